@@ -1,0 +1,10 @@
+// VdUserData: selects its row of the build table and runs the program.
+#include "kit/sdl.h"
+#include "shell/entry.h"
+#include "state/build_profile.h"
+
+int main(int, char** argv) {
+    selectProfile(Deliverable::UserData);
+    useSdlBackendIfPossible();
+    return WinMain(argv[0]);
+}

@@ -1,0 +1,141 @@
+// The kit's set-up, frame and time calls, carried out by the active backend.
+#include "kit/kit.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "kit/backend.h"
+#include "kit/text.h"
+
+namespace {
+
+const KitBackend* sdlLinked = nullptr;
+const KitBackend* chosen = nullptr;
+KitWindowSettings settings;
+std::string titleText;
+int initDone = 0;
+int windowClosed = 0;
+
+}  // namespace
+
+void registerSdlBackend(const KitBackend* backend) { sdlLinked = backend; }
+const KitBackend* sdlBackendIfLinked() { return sdlLinked; }
+
+const KitBackend* activeBackend() {
+    if (chosen) return chosen;
+    const char* want = std::getenv("VD_KIT");
+    if (want && std::string(want) == "null") {
+        chosen = nullBackend();
+    } else if (want && std::string(want) == "sdl") {
+        chosen = sdlLinked ? sdlLinked : nullBackend();
+    } else {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        int hasDisplay = (display && *display) || (wayland && *wayland);
+        chosen = (sdlLinked && hasDisplay) ? sdlLinked : nullBackend();
+    }
+    return chosen;
+}
+
+void selectBackend(const KitBackend* backend) { chosen = backend; }
+
+int ChangeWindowMode(int windowed) { settings.windowed = windowed; return 0; }
+
+int SetMainWindowText(const char* title) {
+    titleText = cp932ToUtf8(title ? title : "");
+    if (initDone) activeBackend()->setTitle(titleText.c_str());
+    return 0;
+}
+
+int SetGraphMode(int width, int height, int bits, int refreshRate) {
+    settings.width = width;
+    settings.height = height;
+    settings.bits = bits;
+    settings.refreshRate = refreshRate;
+    return 0;
+}
+
+int SetWindowSizeChangeEnableFlag(int enable, int fitScreen) {
+    settings.resizable = enable;
+    settings.fitScreen = fitScreen;
+    return 0;
+}
+
+int SetWindowSizeExtendRate(double scaleX, double scaleY) {
+    settings.scaleX = scaleX;
+    settings.scaleY = scaleY < 0 ? scaleX : scaleY;
+    return 0;
+}
+
+int SetAlwaysRunFlag(int flag) { settings.alwaysRun = flag; return 0; }
+int SetOutApplicationLogValidFlag(int flag) { settings.kitLog = flag; return 0; }
+int SetMultiThreadFlag(int flag) { settings.multiThread = flag; return 0; }
+int SetWaitVSyncFlag(int flag) { settings.waitVSync = flag; return 0; }
+int SetUseDisplayIndex(int index) { settings.displayIndex = index; return 0; }
+
+int DxLib_Init() {
+    if (initDone) return 0;
+    windowClosed = 0;
+    if (activeBackend()->init(settings, titleText.c_str()) != 0) return -1;
+    initDone = 1;
+    return 0;
+}
+
+int DxLib_End() {
+    if (!initDone) return 0;
+    activeBackend()->end();
+    initDone = 0;
+    return 0;
+}
+
+int DxLib_IsInit() { return initDone; }
+
+int ProcessMessage() {
+    if (windowClosed) return -1;
+    if (!initDone) return 0;
+    if (activeBackend()->processMessage() != 0) windowClosed = 1;
+    return windowClosed ? -1 : 0;
+}
+
+int ClearDrawScreen() {
+    if (initDone) activeBackend()->clear();
+    return 0;
+}
+
+int ScreenFlip() {
+    if (initDone) activeBackend()->flip();
+    return 0;
+}
+
+int GetNowCount() { return activeBackend()->nowMs(); }
+
+int WaitTimer(int ms) {
+    // Sleep in 1 ms steps while handling the window's events, and spin through the last 4 ms so
+    // that the frame period is met closely.
+    const KitBackend* backend = activeBackend();
+    int start = backend->nowMs();
+    for (;;) {
+        int left = ms - (backend->nowMs() - start);
+        if (left <= 0) return 0;
+        if (ProcessMessage() != 0) return -1;
+        if (left > 4) backend->sleepMs(1);
+        else backend->sleepMs(0);
+    }
+}
+
+int GetDateTime(DateData* out) {
+    if (!out) return -1;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    out->Year = local.tm_year + 1900;
+    out->Mon = local.tm_mon + 1;
+    out->Day = local.tm_mday;
+    out->Hour = local.tm_hour;
+    out->Min = local.tm_min;
+    out->Sec = local.tm_sec;
+    return 0;
+}

@@ -1,0 +1,57 @@
+// CP932 <-> UTF-8 through iconv, and character-boundary helpers for CP932 byte strings.
+#include "kit/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::string convert(const char* from, const char* to, const char* text, const char* bad) {
+    std::string out;
+    if (!text) return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == (iconv_t)-1) return text;
+    size_t inLeft = std::strlen(text);
+    char* in = const_cast<char*>(text);
+    char buffer[256];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, outPtr - buffer);
+        if (r == (size_t)-1 && errno != E2BIG) {
+            // An unconvertible or cut byte: replace it and go on with the next one.
+            out.append(bad);
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string cp932ToUtf8(const char* text) { return convert("CP932", "UTF-8", text, "\xEF\xBF\xBD"); }
+std::string utf8ToCp932(const char* text) { return convert("UTF-8", "CP932", text, "?"); }
+
+size_t cp932FitLength(const char* text, size_t maxBytes) {
+    size_t i = 0;
+    while (text[i] != '\0') {
+        size_t width = (isCp932Lead((unsigned char)text[i]) && text[i + 1] != '\0') ? 2 : 1;
+        if (i + width > maxBytes) break;
+        i += width;
+    }
+    return i;
+}
+
+void cp932Copy(char* dst, size_t dstSize, const char* src) {
+    if (dstSize == 0) return;
+    size_t n = cp932FitLength(src, dstSize - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}

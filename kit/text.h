@@ -1,0 +1,22 @@
+// Text services of the kit: code page 932 to UTF-8 for what leaves the program (window titles,
+// message boxes, drawn text), and the byte-wise helpers that must not split a CP932 character.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Converts CP932 text to UTF-8; bytes that do not convert become U+FFFD.
+std::string cp932ToUtf8(const char* text);
+// Converts UTF-8 text to CP932 (used by tests and tools only); unconvertible characters become '?'.
+std::string utf8ToCp932(const char* text);
+
+// 1 when the byte starts a two-byte CP932 character.
+inline int isCp932Lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// The length of the longest prefix of text (at most maxBytes bytes) that ends on a character boundary.
+size_t cp932FitLength(const char* text, size_t maxBytes);
+
+// Copies src into dst (size dstSize, dstSize >= 1), cut on a character boundary, always terminated.
+void cp932Copy(char* dst, size_t dstSize, const char* src);

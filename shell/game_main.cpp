@@ -1,0 +1,219 @@
+// One run of the program: the start-up in its fixed order, the screens, and the shutdown with the
+// result tables.
+#include <cstdio>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "kit/text.h"
+#include "kit/win32.h"
+#include "shell/entry.h"
+#include "shell/instr_buttons.h"
+#include "shell/run_state.h"
+#include "shell/window.h"
+#include "state/build_profile.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/run_context.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+
+namespace {
+
+// [SECTION] start-up
+
+struct BuiltInType {
+    const char* name;
+    const char* mark;
+    int8_t attrA, attrB;
+};
+
+const BuiltInType kBuiltInTypes[12] = {
+    {"普通", "普", 2, 0},     {"快速", "快", 1, 2}, {"急行", "急", 0, 1},     {"特急", "特", 0, 1},
+    {"回送", "回", 3, 0},     {"試運転", "試", 3, 0}, {"単行", "単", 2, 0},   {"貨物", "貨", 2, 0},
+    {"区間快速", "区", 1, 2}, {"附属", "附", -1, 0}, {"臨時", "臨", 2, 0},     {"特別快速", "速", 1, 1},
+};
+
+// States saved before the train types were part of the data get the built-in ones.
+void setBuiltInTrainTypes() {
+    for (int i = 0; i < 16; ++i) {
+        ShubetsuType& t = gD.shubetsuTable[i];
+        std::memset(t.name, 0, sizeof t.name);
+        std::memset(t.mark, 0, sizeof t.mark);
+        if (i < 12) {
+            std::snprintf(t.name, sizeof t.name, "%s", kBuiltInTypes[i].name);
+            std::snprintf(t.mark, sizeof t.mark, "%s", kBuiltInTypes[i].mark);
+            t.typeAttrA = kBuiltInTypes[i].attrA;
+            t.typeAttrB = kBuiltInTypes[i].attrB;
+        } else {
+            t.typeAttrA = -1;
+            t.typeAttrB = 0;
+            t.typeAttrC = 0;
+        }
+    }
+}
+
+void setBuiltInPanelPositions() {
+    gD.hdr[kHdrClockBoxX] = timetableYear < 2016 ? 200 : 280;
+    gD.hdr[kHdrClockBoxY] = 570;
+    gD.hdr[kHdrPanel2X] = 480;
+    gD.hdr[kHdrPanel2Y] = 11;
+    gD.hdr[kHdrInstrBoxX] = 749;
+    gD.hdr[kHdrInstrBoxY] = 753;
+    gD.hdr[kHdrTickerX] = 1224;
+    gD.hdr[kHdrTickerY] = 15;
+}
+
+void clearOccupancy() {
+    for (int l = 0; l < kLocations; ++l) {
+        ZaisenEntry& e = gD.zaisenTable[l];
+        e.count = 0;
+        e.aux = 0;
+        for (int s = 0; s < 4; ++s) e.slot[s] = {-1, 0};
+        gD.zaisenAux[l] = 0;
+    }
+    std::memset(gD.scoreCount, 0, sizeof gD.scoreCount);
+    std::memset(gD.platformStats, 0, sizeof gD.platformStats);
+}
+
+void resetPlayState() {
+    gD.singleTrack[0] = -4;
+    gD.singleTrack[1] = 0;
+    gD.singleTrack[2] = 0;
+    std::memset(gD.hdr, 0, sizeof gD.hdr);
+    std::memset(gD.opLog, 0, sizeof gD.opLog);
+    gD.opCount = 0;
+    gD.onTimeStreak = 0;
+    gD.recoveryTime = 0;
+}
+
+// Steps 1 to 20 of the start-up, up to the window. 0, or -1 when the run must end.
+int startUp() {
+    const BuildProfile& profile = activeProfile();
+    runCount += 1;
+    gC.sdataFlg = 0;
+    trainLimit = kTrainTableSize;
+    lastPlatform = 11;
+
+    char caption[128];
+    std::snprintf(caption, sizeof caption, "【%s】 霧岬駅%d%s%s", runPrefix, timetableYear,
+                  userDataBuild == 1 ? " 《ユーザ》" : "", dataGenBuild == 1 ? " データ生成ツール" : "");
+    cp932Copy(windowCaption, sizeof windowCaption, caption);
+
+    std::snprintf(versionText, sizeof versionText, "%s", profile.versionText);
+    dataVersion = profile.dataVersion;
+    putLog("プログラムの実行を開始しました。(%s)", versionText);
+
+    setEnvironmentVariable("TEMP", "Temp");
+    setEnvironmentVariable("TMP", "Temp");
+
+    // The text settings file decides the log level; the environment file read later never does.
+    gC.logLevel = 0;
+    dbgspd = 0;
+    int16_t configLogLevel = gC.logLevel;
+
+    setOptionDefaults();
+    resetRunState();
+    resetPlayState();
+    resetInstrButtons();
+    if (timetableYear < 2016) removeOldEraButton();
+
+    createNamedLock("DA1980Veduz");
+    createNamedLock("VU1980Zaisen");
+    createNamedLock("VU1980TrainDB");
+
+    clearTrainTable();
+    clearOccupancy();
+
+    gC.logLevel = configLogLevel;
+    repairSettings();
+
+    // The world and the timetable are in gD and the train table from here on.
+
+    if (gD.hdr[kHdrLoadedVersion] < 1320) setBuiltInTrainTypes();
+    if (userDataBuild == 0 || dataGenBuild == 1 || gD.hdr[kHdrClockBoxX] < 1) setBuiltInPanelPositions();
+
+    if (userDataBuild == 1) {
+        gD.stationName[kUserNameCountSlot][0] = 0;
+        gD.trainName[kUserNameCountSlot][0] = 0;
+        if (gD.trainNameCount > 64) gD.trainNameCount = 64;
+        systemDataYear = timetableYear >= 2023 ? 2023
+                         : timetableYear == 2022 ? 2022
+                         : (timetableYear == 2020 || timetableYear == 2021) ? 2020
+                                                                             : 2019;
+    }
+    if (dataGenBuild == 1) {
+        dbgspd = 1;
+        gD.hdr[kHdrLoadedVersion] = dataVersion;
+    }
+    if (userDataBuild == 1) applyHeaderButtonLayout();
+    return 0;
+}
+
+// [SECTION] shutdown
+
+void writeResultTables() {
+    char line[256];
+    int recovery = gC.runFlg == 2 || gC.runFlg == 4;
+    if (((timetableYear >= 2023 && userDataBuild == 0) || xScore == 1) && !recovery) {
+        std::snprintf(line, sizeof line, "得点%s", gC.hideScore ? "　【非表示指定のため参考値】" : "");
+        writeLogLine(line);
+        std::snprintf(line, sizeof line, "合　　　計 :  %6d", gD.hdr[kHdrScore + 0]);
+        writeLogLine(line);
+        writeLogLine("----------------------");
+        std::snprintf(line, sizeof line, "定時運行分 :  %6d", gD.hdr[kHdrScore + 1]);
+        writeLogLine(line);
+        std::snprintf(line, sizeof line, "着発番線分 :  %6d", gD.hdr[kHdrScore + 2]);
+        writeLogLine(line);
+        std::snprintf(line, sizeof line, "列車接続分 :  %6d", gD.hdr[kHdrScore + 3]);
+        writeLogLine(line);
+        writeLogLine("----------------------");
+    }
+    writeLogLine("結果");
+    struct Row {
+        const char* label;
+        int row;
+    };
+    const Row recoveryRows[4] = {{"回復 本", 0}, {"　　 分", 5}, {"遅延 本", 1}, {"　　 分", 2}};
+    const Row normalRows[5] = {{"定刻 本", 0}, {"≦５ 本", 1}, {"　　 分", 2}, {"５＜ 本", 3}, {"　　 分", 4}};
+    const Row* rows = recovery ? recoveryRows : normalRows;
+    int rowCount = recovery ? 4 : 5;
+    for (int r = 0; r < rowCount; ++r) {
+        const int32_t* c = gD.scoreCount[rows[r].row];
+        int32_t v[5];
+        for (int k = 0; k < 5; ++k) v[k] = recovery && c[k] < 0 ? -c[k] : c[k];
+        std::snprintf(line, sizeof line, "%s : %4d %4d %4d %4d %5d", rows[r].label, v[0], v[1], v[2], v[3], v[4]);
+        writeLogLine(line);
+    }
+    for (int extra = 0; extra < 2; ++extra) {
+        writeLogLine(extra ? "臨時列車　（着 / 発）" : "定期列車　（着 / 発）");
+        for (int p = 1; p <= 11; ++p) {
+            const int32_t* s = gD.platformStats[p];
+            std::snprintf(line, sizeof line, "%2d : %4d %4d %4d %4d  %4d / %4d %4d %4d %4d  %4d", p, s[extra + 0],
+                          s[extra + 2], s[extra + 4], s[extra + 6], s[extra + 8], s[extra + 10], s[extra + 12],
+                          s[extra + 14], s[extra + 16], s[extra + 18]);
+            writeLogLine(line);
+        }
+    }
+    writeLogLine("おわり");
+    char dashes[81];
+    std::memset(dashes, '-', 80);
+    dashes[80] = '\0';
+    writeLogLine(dashes);
+}
+
+int shutDown(int result) {
+    putLog("プログラムを正常終了しました。");
+    WaitTimer(50);
+    DxLib_End();
+    writeResultTables();
+    return result;
+}
+
+}  // namespace
+
+int gameMain() {
+    if (startUp() != 0) return -1;
+    if (openGameWindow() != 0) return -1;
+    // The title menu, the game and the ending come here; without them a run ends after start-up.
+    return shutDown(0);
+}

@@ -1,0 +1,152 @@
+// The log: level rules, the game-time prefixes, bounded formatting.
+#include "state/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/files.h"
+#include "kit/kit.h"
+#include "kit/text.h"
+#include "state/game_data.h"
+#include "state/run_context.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+
+namespace {
+
+// A message holds at most 509 bytes; the prefixed lines count their prefix in them.
+constexpr size_t kMessageBytes = 510;
+
+thread_local char logName[250];
+
+// vsnprintf cuts at a byte count; a cut inside a two-byte character would leave a lone lead byte,
+// so the text is cut back to the last whole character.
+void formatBounded(char* out, size_t size, const char* format, va_list args) {
+    int n = std::vsnprintf(out, size, format, args);
+    if (n < 0) {
+        out[0] = '\0';
+        return;
+    }
+    if ((size_t)n >= size) out[cp932FitLength(out, size - 1)] = '\0';
+}
+
+void appendBounded(char* out, size_t size, const char* format, ...) {
+    size_t used = std::strlen(out);
+    if (used + 1 >= size) return;
+    va_list args;
+    va_start(args, format);
+    formatBounded(out + used, size - used, format, args);
+    va_end(args);
+}
+
+// A record's text field need not hold its terminator; read it within its width.
+template <size_t N>
+const char* field(const char (&text)[N], char (&copy)[N + 1]) {
+    std::memcpy(copy, text, N);
+    copy[N] = '\0';
+    return copy;
+}
+
+void clockPrefix(char* out, size_t size) {
+    std::snprintf(out, size, "%02d:%02d(%d-%d): ", gD.clockMinute / 60, gD.clockMinute % 60, gD.clockMinute,
+                  gD.clockTick);
+}
+
+int level() { return gC.logLevel; }
+
+}  // namespace
+
+const char* logFileName() {
+    std::snprintf(logName, sizeof logName, "%sx.log", runPrefix);
+    return logName;
+}
+
+void clearLogFile() {
+    FILE* f = openFile(logFileName(), "w");
+    if (f) std::fclose(f);
+}
+
+int writeLogLine(const char* message) {
+    DateData now{};
+    GetDateTime(&now);
+    char text[1000];
+    cp932Copy(text, sizeof text, message ? message : "");
+    FILE* f = openFile(logFileName(), "a");
+    if (!f) return -1;
+    std::fprintf(f, "%02d/%02d/%02d %02d:%02d:%02d %s\n", now.Year % 100, now.Mon, now.Day, now.Hour, now.Min,
+                 now.Sec, text);
+    std::fclose(f);
+    return 0;
+}
+
+int putLog(const char* format, ...) {
+    char line[kMessageBytes];
+    va_list args;
+    va_start(args, format);
+    formatBounded(line, sizeof line, format, args);
+    va_end(args);
+    writeLogLine(line);
+    return 0;
+}
+
+int putDebugLog(const char* format, ...) {
+    if (level() != 2 && level() != 3) return 0;
+    char line[kMessageBytes];
+    va_list args;
+    va_start(args, format);
+    formatBounded(line, sizeof line, format, args);
+    va_end(args);
+    writeLogLine(line);
+    return 0;
+}
+
+int putTimedLog(const char* format, ...) {
+    if (level() != 2 && level() != 3) return 0;
+    char line[kMessageBytes];
+    clockPrefix(line, sizeof line);
+    size_t used = std::strlen(line);
+    va_list args;
+    va_start(args, format);
+    formatBounded(line + used, sizeof line - used, format, args);
+    va_end(args);
+    writeLogLine(line);
+    return 0;
+}
+
+int putTraceLog(const char* format, ...) {
+    if (level() != 2) return 0;
+    char line[kMessageBytes];
+    clockPrefix(line, sizeof line);
+    size_t used = std::strlen(line);
+    va_list args;
+    va_start(args, format);
+    formatBounded(line + used, sizeof line - used, format, args);
+    va_end(args);
+    writeLogLine(line);
+    return 0;
+}
+
+int putTrainLog(int train, const char* format, ...) {
+    if (level() != 2) return 0;
+    char line[kMessageBytes];
+    clockPrefix(line, sizeof line);
+    if (train >= 0 && train < kTrainTableSize) {
+        const TrainRecord& t = trainTable[train];
+        char typeName[9], suffix[3], name[37], dest[37];
+        appendBounded(line, sizeof line, "%d(%d) %d(%s%d%s,%s,%s) %d-%d ", train, t.state, (uint16_t)t.trainNo,
+                      field(t.inTypeName, typeName), (uint16_t)t.inNumber, field(t.inSuffix, suffix),
+                      field(t.inName, name), field(t.inDestination, dest), t.location, t.destination);
+    } else {
+        appendBounded(line, sizeof line, "%d(-) ", train);
+    }
+    size_t used = std::strlen(line);
+    if (used + 1 < sizeof line) {
+        va_list args;
+        va_start(args, format);
+        formatBounded(line + used, sizeof line - used, format, args);
+        va_end(args);
+    }
+    writeLogLine(line);
+    return 0;
+}

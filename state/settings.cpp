@@ -1,0 +1,59 @@
+// The settings record, its defaults and its repair rule, and the copies between gC and gL.
+#include "state/settings.h"
+
+#include <cstring>
+
+#include "state/build_profile.h"
+#include "state/run_context.h"
+
+GameConfig gC;
+OpLogHeader gL;
+int32_t dbgspd = 0;
+int32_t winflg = 0;
+int32_t mouseB = 0;
+int32_t xScore = 0;
+int32_t hideScoreKept = 0;
+
+void setOptionDefaults() {
+    gC.cfgVersion = (int16_t)dataVersion;
+    gC.hideScore = 0;
+    if (activeProfile().scoreDisplaySwitch) gC.showScoreSet = 0;
+    gC.runFlg = 3;
+    gC.amaiFlg = 0;
+    gC.gameSpeed = 5;
+    gC.bgmVolume = 7;
+    gC.seVolume = 7;
+    gC.seMute = 0;
+    gC.extraSeOff = (gC.runFlg == 2 || gC.runFlg == 4) ? 1 : 0;
+    for (int p = 0; p < 12; ++p) gC.closedPlatform[p] = 0;
+    gC.rinjiOpt = 1;
+    gC.sdataFlg = 0;
+    gC.chienTime = 900;
+}
+
+int repairSettings() {
+    if (gC.hideScore >= 0 && gC.hideScore <= 1 && gC.cfgVersion >= 2500 && gC.cfgVersion <= 10000) return 0;
+    // hideScore and the eight bytes behind it (showScoreSet in the 2025 edition) are one unit.
+    std::memset(reinterpret_cast<unsigned char*>(&gC) + offsetof(GameConfig, hideScore), 0, offsetof(GameConfig, cfgVersion) - offsetof(GameConfig, hideScore));
+    gC.cfgVersion = (int16_t)dataVersion;
+    return 1;
+}
+
+void fillOpLogHeader() {
+    gC.runFlgAtStart = gC.runFlg;
+    gL.sdataFlg = gC.sdataFlg;
+    gL.chienTime = gC.chienTime;
+    gL.runFlg = gC.runFlgAtStart;
+    gL.amaiFlg = gC.amaiFlg;
+    for (int p = 1; p <= 11; ++p) gL.closedPlatform[p] = gC.closedPlatform[p];
+    gL.rinjiOpt = gC.rinjiOpt;
+}
+
+void applyOpLogHeader() {
+    gC.sdataFlg = gL.sdataFlg;
+    gC.chienTime = gL.chienTime;
+    gC.runFlg = gL.runFlg;
+    gC.amaiFlg = gL.amaiFlg;
+    for (int p = 1; p <= 11; ++p) gC.closedPlatform[p] = gL.closedPlatform[p];
+    gC.rinjiOpt = gL.rinjiOpt;
+}

@@ -1,0 +1,60 @@
+// CP932 in the sources and out of the kit: literal bytes, conversion, character-boundary cuts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "kit/text.h"
+
+namespace {
+
+std::string hex(const char* s) {
+    std::string out;
+    char b[4];
+    for (const unsigned char* p = (const unsigned char*)s; *p; ++p) {
+        std::snprintf(b, sizeof b, "%02x", *p);
+        out += b;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Cp932Literals, CompileToCodePage932) {
+    struct Case {
+        const char* literal;
+        const char* bytes;
+    } cases[] = {
+        {"表", "955c"},          // second byte 0x5C, the byte a path split must not take for '\'
+        {"霧岬駅", "96b696a68977"},
+        {"普通", "958192ca"},
+        {"ソ", "835c"},
+        {"　", "8140"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hex(c.literal), c.bytes) << c.bytes;
+}
+
+TEST(Cp932Conversion, RoundTripsThroughUtf8) {
+    const char* text = "【Vd2023】 霧岬駅2023 表示";
+    std::string utf8 = cp932ToUtf8(text);
+    EXPECT_EQ(utf8, std::string((const char*)u8"【Vd2023】 霧岬駅2023 表示"));
+    EXPECT_EQ(utf8ToCp932(utf8.c_str()), text);
+}
+
+TEST(Cp932Conversion, BadBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(cp932ToUtf8("a\x81"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(cp932ToUtf8(""), "");
+}
+
+TEST(Cp932Cut, NeverSplitsACharacter) {
+    const char* text = "ab表示";  // a b 95 5c 8e a6
+    struct Case {
+        size_t max, fit;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 6}, {99, 6}};
+    for (const Case& c : cases) EXPECT_EQ(cp932FitLength(text, c.max), c.fit) << c.max;
+    char small[4];
+    cp932Copy(small, sizeof small, text);
+    EXPECT_STREQ(small, "ab");
+    // A lone lead byte at the end counts as one byte.
+    EXPECT_EQ(cp932FitLength("a\x95", 5), 2u);
+}

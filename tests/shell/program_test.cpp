@@ -1,0 +1,41 @@
+// The programs themselves, started headless in an empty folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+int run(const std::string& program) {
+    std::string command = "VD_KIT=null '" + program + "' > out.txt 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+TEST(Programs, EditionRunWritesItsLog) {
+    TempDir dir;
+    EXPECT_EQ(run(VD2023V1_PATH), 0);
+    std::string log = dir.read("Vd2023x.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(firstLine(log).find("プログラムの実行を開始しました。(Ver.2.51e)"), std::string::npos) << log;
+    EXPECT_NE(log.find("プログラムを正常終了しました。"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory("SaveData"));
+    EXPECT_TRUE(std::filesystem::is_directory("Temp"));
+}
+
+TEST(Programs, UserDataRefusesAnEraBefore1994) {
+    TempDir dir;
+    std::filesystem::copy_file(VDUSERDATA_PATH, dir.path() + "/Vd1990vTest");
+    EXPECT_EQ(run(dir.path() + "/Vd1990vTest"), 255);
+    std::string log = dir.read("Vd1990Userx.log");
+    EXPECT_NE(log.find("1994年より前を設定してゲームを実行することはできません。1990"), std::string::npos) << log;
+    EXPECT_EQ(log.find("プログラムの実行を開始しました。"), std::string::npos);
+}

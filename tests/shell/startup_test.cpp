@@ -1,0 +1,90 @@
+// One headless run: the start-up sets the run's state, the shutdown writes the result tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "kit/win32.h"
+#include "shell/entry.h"
+#include "shell/instr_buttons.h"
+#include "state/build_profile.h"
+#include "state/game_data.h"
+#include "state/run_context.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+int runOnce(Deliverable id, const char* exe) {
+    selectProfile(id);
+    applyBuildProfile();
+    setProgramPath(exe);
+    deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
+    return gameMain();
+}
+
+}  // namespace
+
+TEST(StartUp, SetsTheRunStateAndEndsWithTheResultTables) {
+    TempDir dir;
+    std::memset(&gD, 0x33, sizeof gD);
+    std::memset(&gC, 0x44, sizeof gC);
+    EXPECT_EQ(runOnce(Deliverable::Ed2024, "Vd2024V1"), 0);
+    EXPECT_STREQ(windowCaption, "【Vd2024】 霧岬駅2024");
+    EXPECT_STREQ(versionText, "Ver.2.55e");
+    EXPECT_EQ(gC.cfgVersion, 2555);
+    EXPECT_EQ(gC.runFlg, 3);
+    EXPECT_EQ(gD.singleTrack[0], -4);
+    EXPECT_EQ(gD.opCount, 0);
+    EXPECT_EQ(gD.zaisenTable[7].count, 0);
+    EXPECT_EQ(gD.zaisenTable[7].slot[3].train, -1);
+    EXPECT_EQ(gD.platformStats[11][19], 0);
+    EXPECT_EQ(trainTable[1023].route[0], -1);
+    EXPECT_EQ(gD.hdr[kHdrClockBoxX], 280);
+    EXPECT_EQ(gD.hdr[kHdrInstrBoxX], 749);
+    EXPECT_STREQ(gD.shubetsuTable[8].name, "区間快速");
+    EXPECT_EQ(gD.shubetsuTable[9].typeAttrA, -1);
+    EXPECT_EQ(gD.shubetsuTable[13].typeAttrA, -1);
+    EXPECT_EQ(instrButton[4].x, 759);
+    EXPECT_EQ(openNamedLock("VU1980Zaisen") >= 0, true);
+    std::string log = dir.read("Vd2024x.log");
+    EXPECT_NE(log.find("プログラムの実行を開始しました。(Ver.2.55e)"), std::string::npos);
+    EXPECT_NE(log.find("得点\n"), std::string::npos);
+    EXPECT_NE(log.find("定刻 本 :    0    0    0    0     0"), std::string::npos);
+    EXPECT_NE(log.find("11 :    0    0    0    0     0 /    0    0    0    0     0"), std::string::npos);
+    EXPECT_EQ(log.substr(log.size() - 81), std::string(80, '-') + "\n");
+}
+
+TEST(StartUp, UserDataCaptionAndOldEraButton) {
+    TempDir dir;
+    EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2015vDataGen"), 0);
+    EXPECT_STREQ(windowCaption, "【Vd2015User】 霧岬駅2015 《ユーザ》 データ生成ツール");
+    EXPECT_EQ(gD.hdr[kHdrClockBoxX], 200);
+    EXPECT_EQ(instrButton[4].x, -1);
+    EXPECT_EQ(instrButton[4].further[2], -1);
+    EXPECT_EQ(systemDataYear, 2019);
+    EXPECT_EQ(gD.hdr[kHdrLoadedVersion], 2513);
+    std::string log = dir.read("Vd2015Userx.log");
+    // The user-data builds score only with xScore: no score block.
+    EXPECT_EQ(log.find("得点"), std::string::npos);
+    EXPECT_NE(log.find("結果"), std::string::npos);
+    selectProfile(Deliverable::Ed2023);
+}
+
+TEST(InstrButtons, HeaderLayoutReplacesTheBuiltInOne) {
+    resetInstrButtons();
+    std::memset(gD.hdr, 0, sizeof gD.hdr);
+    applyHeaderButtonLayout();
+    EXPECT_EQ(instrButton[0].x, 865);  // all zero: built-in layout stays
+    gD.hdr[kHdrInstrBoxX] = 749;
+    gD.hdr[kHdrInstrBoxY] = 753;
+    gD.hdr[kHdrButtonPos + 2] = 116 * 10000 + 25 + 10001000;
+    applyHeaderButtonLayout();
+    EXPECT_EQ(instrButton[0].x, -1);
+    EXPECT_EQ(instrButton[0].further[2], 0);
+    EXPECT_EQ(instrButton[2].x, 749 + 116);
+    EXPECT_EQ(instrButton[2].y, 753 + 25);
+    EXPECT_EQ(instrButton[2].w, 96);
+    EXPECT_EQ(instrButton[2].h, 36);
+}
