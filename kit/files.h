@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Maps a system path to a host path: '\\' becomes '/', relative to the current folder. For reads the
 // caller may ask for the case-insensitive match of an existing file (resolveExisting).
@@ -19,3 +20,19 @@ FILE* openFile(const char* systemPath, const char* mode);
 // 0 success, -1 failure.
 int removeFile(const char* systemPath);
 int renameFile(const char* fromSystemPath, const char* toSystemPath);
+
+// A file or folder found by findFiles: its name as it stands in the folder (no folder part).
+struct FoundFile {
+    std::string name;
+    int isFolder;
+};
+// The entries of the pattern's folder ("Temp\\tmp*.tmp": the folder Temp, any case) whose names match
+// its last part under matchWildcard; "." and ".." are never listed. Sorted by name ignoring ASCII case
+// (then byte order), so the result does not depend on the order the folder lists them in. Empty when
+// the folder is missing.
+std::vector<FoundFile> findFiles(const char* systemPattern);
+// 1 when name matches the Windows wildcard pattern, ignoring ASCII case: '*' matches any run of
+// characters; '?' matches one character, except that where the name has a '.' or has ended it matches
+// nothing ("sv??.bin" takes sv01.bin, sv1.bin and sv.bin); a '.' followed by a wildcard also matches
+// the end of the name ("*.*" takes README). A CP932 character counts as one.
+int matchWildcard(const char* pattern, const char* name);

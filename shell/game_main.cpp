@@ -11,10 +11,15 @@
 #include "shell/run_state.h"
 #include "shell/window.h"
 #include "state/build_profile.h"
+#include "state/config_text.h"
+#include "state/env_file.h"
 #include "state/game_data.h"
+#include "state/init_file.h"
+#include "state/keys.h"
 #include "state/log.h"
 #include "state/run_context.h"
 #include "state/settings.h"
+#include "state/temp_files.h"
 #include "state/train_record.h"
 
 namespace {
@@ -109,7 +114,9 @@ int startUp() {
     // The text settings file decides the log level; the environment file read later never does.
     gC.logLevel = 0;
     dbgspd = 0;
+    loadConfigText();
     int16_t configLogLevel = gC.logLevel;
+    loadKeySettings();
 
     setOptionDefaults();
     resetRunState();
@@ -124,10 +131,13 @@ int startUp() {
     clearTrainTable();
     clearOccupancy();
 
+    loadEnvFile();
     gC.logLevel = configLogLevel;
     repairSettings();
 
-    // The world and the timetable are in gD and the train table from here on.
+    // The loader has logged and shown its refusal.
+    if (loadInitFile() < 0) return -1;
+    restoreTdB();
 
     if (gD.hdr[kHdrLoadedVersion] < 1320) setBuiltInTrainTypes();
     if (userDataBuild == 0 || dataGenBuild == 1 || gD.hdr[kHdrClockBoxX] < 1) setBuiltInPanelPositions();
@@ -206,6 +216,7 @@ int shutDown(int result) {
     WaitTimer(50);
     DxLib_End();
     writeResultTables();
+    cleanTempFiles();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/text.h"
@@ -32,6 +33,57 @@ int sameNameIgnoringCase(const char* a, const char* b) {
         if (cb >= 'A' && cb <= 'Z') cb = (unsigned char)(cb - 'A' + 'a');
         if (ca != cb) return 0;
     }
+}
+
+int charLength(const char* s) { return isCp932Lead((unsigned char)s[0]) && s[1] ? 2 : 1; }
+
+unsigned char foldCase(unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c - 'A' + 'a') : c; }
+
+int matchFrom(const char* p, const char* n) {
+    while (*p) {
+        if (*p == '*') {
+            while (*p == '*') ++p;
+            for (const char* k = n;; k += charLength(k)) {
+                if (matchFrom(p, k)) return 1;
+                if (!*k) return 0;
+            }
+        }
+        if (*p == '?') {
+            // The old DOS rule the save and log lists rely on: at a dot or at the end of the name a
+            // run of '?' matches nothing.
+            if (*n == '\0' || *n == '.') {
+                while (*p == '?') ++p;
+                continue;
+            }
+            n += charLength(n);
+            ++p;
+            continue;
+        }
+        if (*p == '.' && *n == '\0' && (p[1] == '*' || p[1] == '?')) {
+            ++p;
+            continue;
+        }
+        int pl = charLength(p), nl = charLength(n);
+        if (pl != nl) return 0;
+        if (pl == 2) {
+            if (p[0] != n[0] || p[1] != n[1]) return 0;
+        } else if (foldCase((unsigned char)p[0]) != foldCase((unsigned char)n[0])) {
+            return 0;
+        }
+        p += pl;
+        n += nl;
+    }
+    return *n == '\0';
+}
+
+int compareNames(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        unsigned char ca = foldCase((unsigned char)a[i]), cb = foldCase((unsigned char)b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
 }
 
 }  // namespace
@@ -116,4 +168,34 @@ int renameFile(const char* fromSystemPath, const char* toSystemPath) {
         if (!folder.empty()) to = folder + to.substr(slash);
     }
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+int matchWildcard(const char* pattern, const char* name) {
+    if (!pattern || !name) return 0;
+    return matchFrom(pattern, name);
+}
+
+std::vector<FoundFile> findFiles(const char* systemPattern) {
+    std::vector<FoundFile> found;
+    std::string mapped = mapPath(systemPattern);
+    size_t slash = mapped.find_last_of('/');
+    const std::string pattern = slash == std::string::npos ? mapped : mapped.substr(slash + 1);
+    const std::string resolved = slash == std::string::npos ? std::string(".")
+                                 : slash == 0               ? std::string("/")
+                                                            : resolveExisting(mapped.substr(0, slash).c_str());
+    if (resolved.empty() || pattern.empty()) return found;
+    DIR* dir = opendir(resolved.c_str());
+    if (!dir) return found;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (!matchFrom(pattern.c_str(), entry->d_name)) continue;
+        struct stat st {};
+        std::string path = resolved + "/" + entry->d_name;
+        int isFolder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+        found.push_back({entry->d_name, isFolder});
+    }
+    closedir(dir);
+    std::sort(found.begin(), found.end(),
+              [](const FoundFile& a, const FoundFile& b) { return compareNames(a.name, b.name) < 0; });
+    return found;
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-int run(const std::string& program) {
-    std::string command = "VD_KIT=null '" + program + "' > out.txt 2>&1";
+int run(const std::string& program, const std::string& arguments = "") {
+    std::string command = "VD_KIT=null '" + program + "' " + arguments + " > out.txt 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
 }
@@ -22,6 +22,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 TEST(Programs, EditionRunWritesItsLog) {
     TempDir dir;
+    ASSERT_EQ(run(VDINITWRITER_PATH, "Vd2023b.bin"), 0);
     EXPECT_EQ(run(VD2023V1_PATH), 0);
     std::string log = dir.read("Vd2023x.log");
     ASSERT_FALSE(log.empty());
@@ -38,4 +39,14 @@ TEST(Programs, UserDataRefusesAnEraBefore1994) {
     std::string log = dir.read("Vd1990Userx.log");
     EXPECT_NE(log.find("1994年より前を設定してゲームを実行することはできません。1990"), std::string::npos) << log;
     EXPECT_EQ(log.find("プログラムの実行を開始しました。"), std::string::npos);
+}
+
+TEST(Programs, EditionWithoutItsInitialSettingsFileEnds) {
+    TempDir dir;
+    EXPECT_EQ(run(VD2023V1_PATH), 255);
+    std::string log = dir.read("Vd2023x.log");
+    EXPECT_NE(log.find("必須ファイル：Vd2023b.binがオープンできません。"), std::string::npos) << log;
+    EXPECT_EQ(log.find("プログラムを正常終了しました。"), std::string::npos);
+    // Headless, the message box goes to the error output, in UTF-8.
+    EXPECT_NE(dir.read("out.txt").find(reinterpret_cast<const char*>(u8"必須ファイル：Vd2023b.binがオープンできません。")), std::string::npos);
 }

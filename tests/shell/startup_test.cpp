@@ -8,17 +8,20 @@
 #include "shell/entry.h"
 #include "shell/instr_buttons.h"
 #include "state/build_profile.h"
+#include "state/env_file.h"
 #include "state/game_data.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/init_file_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-int runOnce(Deliverable id, const char* exe) {
+int runOnce(Deliverable id, const char* exe, int withInitFile = 1) {
     selectProfile(id);
     applyBuildProfile();
+    if (withInitFile) writeEmptyInitFile();
     setProgramPath(exe);
     deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
     return gameMain();
@@ -87,4 +90,40 @@ TEST(InstrButtons, HeaderLayoutReplacesTheBuiltInOne) {
     EXPECT_EQ(instrButton[2].y, 753 + 25);
     EXPECT_EQ(instrButton[2].w, 96);
     EXPECT_EQ(instrButton[2].h, 36);
+}
+
+TEST(StartUp, WithoutTheInitialSettingsFileTheRunEnds) {
+    TempDir dir;
+    EXPECT_EQ(runOnce(Deliverable::Ed2024, "Vd2024V1", 0), -1);
+    std::string log = dir.read("Vd2024x.log");
+    EXPECT_NE(log.find("必須ファイル：Vd2024b.binがオープンできません。"), std::string::npos) << log;
+    EXPECT_EQ(log.find("プログラムを正常終了しました。"), std::string::npos);
+    selectProfile(Deliverable::Ed2023);
+}
+
+TEST(StartUp, ReadsTheDataFilesInTheirOrder) {
+    TempDir dir;
+    selectProfile(Deliverable::Ed2023);
+    applyBuildProfile();
+    // The environment file brings the player's settings, but not its log level.
+    setOptionDefaults();
+    gC.gameSpeed = 8;
+    gC.logLevel = 3;
+    ASSERT_EQ(saveEnvFile(), 0);
+    dir.write("Vd2023d.cnf", "dbgflg=2\n");
+    static GameData world;
+    makeEmptyWorld(&world);
+    static TrainRecord trains[5];
+    for (TrainRecord& t : trains) t.category = 1;
+    ASSERT_EQ(writeInitFile("Vd2023b.bin", trains, 2, trains + 2, 3, world), 0);
+    dir.write("Temp/tmp1.tmp", "x");
+    EXPECT_EQ(runOnce(Deliverable::Ed2023, "Vd2023V1", 0), 0);
+    EXPECT_EQ(gC.gameSpeed, 8);
+    EXPECT_EQ(gC.logLevel, 2);
+    EXPECT_EQ(gD.trainCount, 5);  // the second train block is appended
+    EXPECT_EQ(dir.read("Temp/tmp1.tmp"), "");  // deleted at the shutdown
+    std::string log = dir.read("Vd2023x.log");
+    EXPECT_NE(log.find("dbgflg=2 を設定しました。"), std::string::npos) << log;
+    EXPECT_NE(log.find("初期設定ファイル(tdB)の入力が正常終了しました : 3"), std::string::npos) << log;
+    gC.logLevel = 0;
 }

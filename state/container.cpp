@@ -1,0 +1,134 @@
+// The "TD" container pieces: magic, headers, slot tables, block data, and the safe writer.
+#include "state/container.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kit/files.h"
+#include "state/byte_order.h"
+#include "state/cipher.h"
+
+namespace {
+
+// Reads what is there; the number of bytes read.
+size_t readSome(FILE* f, void* out, size_t size) { return f ? std::fread(out, 1, size, f) : 0; }
+
+}  // namespace
+
+// [SECTION] reading
+
+int readMagic(FILE* f, int* bytesRead) {
+    char magic[2] = {0, 0};
+    size_t n = readSome(f, magic, 2);
+    if (bytesRead) *bytesRead = (int)n;
+    return n == 2 && magic[0] == 'T' && magic[1] == 'D' ? 0 : -1;
+}
+
+int readBlockHeader(FILE* f, BlockHeader* out) {
+    std::memset(out, 0, sizeof *out);
+    return readSome(f, out, sizeof *out) == sizeof *out ? 0 : -1;
+}
+
+int readFileHeader(FILE* f, FileHeader* out) {
+    std::memset(out, 0, sizeof *out);
+    return readSome(f, out, sizeof *out) == sizeof *out ? 0 : -1;
+}
+
+int readSlotTable(FILE* f, int32_t* slots, int count) {
+    if (count < 0) return -1;
+    return readSome(f, slots, sizeof(int32_t) * (size_t)count) == sizeof(int32_t) * (size_t)count ? 0 : -1;
+}
+
+int blockLengthWithin(int32_t length, int32_t limit) { return length >= 1 && length <= limit; }
+
+uint8_t* readBlockData(FILE* f, int32_t length) {
+    if (!blockLengthWithin(length, kLargeBlockLimit)) return nullptr;
+    uint8_t* data = static_cast<uint8_t*>(std::malloc((size_t)length));
+    if (!data) return nullptr;
+    if (readSome(f, data, (size_t)length) != (size_t)length) {
+        std::free(data);
+        return nullptr;
+    }
+    return data;
+}
+
+uint8_t* decodeBlock(const uint8_t* cipher, int length, const char* xorKey, const char* aesKey, int* plainLength) {
+    *plainLength = 0;
+    if (!cipher || length < 1) return nullptr;
+    uint8_t* copy = static_cast<uint8_t*>(std::malloc((size_t)length));
+    if (!copy) return nullptr;
+    std::memcpy(copy, cipher, (size_t)length);
+    scrambleData(xorKey, copy, length);
+    uint8_t* plain = decryptData(aesKey, copy, length, plainLength);
+    std::free(copy);
+    return plain;
+}
+
+// [SECTION] writing
+
+int beginSafeWrite(SafeWrite* w, const char* systemPath) {
+    std::memset(w, 0, sizeof *w);
+    if (!systemPath || std::strlen(systemPath) >= sizeof w->target) return -1;
+    std::snprintf(w->target, sizeof w->target, "%s", systemPath);
+    std::snprintf(w->temp, sizeof w->temp, "%s.tmp", systemPath);
+    w->file = openFile(w->temp, "wb");
+    return w->file ? 0 : -1;
+}
+
+int writeBytes(SafeWrite* w, const void* data, size_t size) {
+    if (!w->file || w->failed) return -1;
+    if (size && std::fwrite(data, 1, size, w->file) != size) w->failed = 1;
+    return w->failed ? -1 : 0;
+}
+
+int finishSafeWrite(SafeWrite* w) {
+    if (!w->file) return -1;
+    int ok = !w->failed && std::fflush(w->file) == 0 && !std::ferror(w->file);
+    ok = std::fclose(w->file) == 0 && ok;
+    w->file = nullptr;
+    if (ok && renameFile(w->temp, w->target) == 0) return 0;
+    removeFile(w->temp);
+    return -1;
+}
+
+void abandonSafeWrite(SafeWrite* w) {
+    if (!w->file) return;
+    std::fclose(w->file);
+    w->file = nullptr;
+    removeFile(w->temp);
+}
+
+int writeMagic(SafeWrite* w) { return writeBytes(w, "TD", 2); }
+
+int writeBlockHeader(SafeWrite* w, int32_t tag, int32_t length) {
+    const BlockHeader header = {tag, length, 0, 0};
+    return writeBytes(w, &header, sizeof header);
+}
+
+int writeFileHeader(SafeWrite* w, const FileHeader& header) { return writeBytes(w, &header, sizeof header); }
+
+int writeEndBlock(SafeWrite* w) {
+    const BlockHeader end = {kEndBlockTag, 0, 32767, 32767};
+    return writeBytes(w, &end, sizeof end);
+}
+
+uint8_t* encodeBlock(const uint8_t* plain, int length, const char* aesKey, const char* xorKey, int* cipherLength) {
+    uint8_t* cipher = encryptData(aesKey, plain, length, cipherLength);
+    if (cipher) scrambleData(xorKey, cipher, *cipherLength);
+    return cipher;
+}
+
+int writeBlock(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
+               const char* aesKey, const char* xorKey) {
+    int cipherLength = 0;
+    uint8_t* cipher = encodeBlock(plain, length, aesKey, xorKey, &cipherLength);
+    if (!cipher) {
+        w->failed = 1;
+        return -1;
+    }
+    writeBlockHeader(w, tag, cipherLength);
+    if (slotCount > 0) writeBytes(w, slots, sizeof(int32_t) * (size_t)slotCount);
+    int result = writeBytes(w, cipher, (size_t)cipherLength);
+    std::free(cipher);
+    return result;
+}

@@ -1,0 +1,154 @@
+// The data-file cipher: the XOR layer, the AES layer's lengths, known answer and refusals.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "state/cipher.h"
+#include "state/keys.h"
+
+namespace {
+
+std::vector<uint8_t> pattern(int length, int seed) {
+    std::vector<uint8_t> out((size_t)length);
+    uint32_t x = 2463534242u + (uint32_t)seed;
+    for (uint8_t& b : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = (uint8_t)x;
+    }
+    return out;
+}
+
+std::string hex(const uint8_t* data, int length) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < length; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+const char* kKey = "K3yTextOfSixteen";
+
+}  // namespace
+
+TEST(Scramble, UsesAtMost32KeyCharactersCyclically) {
+    const char* key = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef0123456789";  // 42 characters
+    std::vector<uint8_t> data(100, 0);
+    scrambleData(key, data.data(), 100);
+    EXPECT_EQ(data[0], 'A');
+    EXPECT_EQ(data[31], 'f');
+    EXPECT_EQ(data[32], 'A');  // character 32 and later are never used
+    EXPECT_EQ(data[99], key[99 % 32]);
+    scrambleData(key, data.data(), 100);
+    EXPECT_EQ(data, std::vector<uint8_t>(100, 0));  // its own inverse
+}
+
+TEST(Scramble, NullKeyIsTheDefaultTextAndEmptyKeyChangesNothing) {
+    resetKeySettings();
+    std::vector<uint8_t> a = pattern(77, 1), b = a, c = a;
+    scrambleData(nullptr, a.data(), 77);
+    scrambleData(keyText(kKeyScrambleDefault), b.data(), 77);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    scrambleData("", c.data(), 77);
+    EXPECT_EQ(c, pattern(77, 1));
+}
+
+TEST(Aes, KnownAnswerOfFips197) {
+    // FIPS-197 appendix C.1. The key holds NUL bytes, which no key text can, so it goes in as bytes;
+    // encryptData copies its key text into the same 16 bytes (next test).
+    uint8_t key[16], plain[16];
+    for (int i = 0; i < 16; ++i) {
+        key[i] = (uint8_t)i;
+        plain[i] = (uint8_t)(i * 0x11);
+    }
+    int length = 0;
+    uint8_t* cipher = encryptDataWithKey(key, plain, 16, &length);
+    ASSERT_NE(cipher, nullptr);
+    ASSERT_EQ(length, 32);  // a whole block of padding follows a whole block
+    EXPECT_EQ(hex(cipher, 16), "69c4e0d86a7b0430d8cdb78070b4c55a");
+    int back = 0;
+    uint8_t* again = decryptDataWithKey(key, cipher, length, &back);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(back, 16);
+    EXPECT_EQ(std::memcmp(again, plain, 16), 0);
+    std::free(cipher);
+    std::free(again);
+}
+
+TEST(Aes, TextKeyIsItsFirstSixteenCharacters) {
+    std::vector<uint8_t> plain = pattern(100, 2);
+    int a = 0, b = 0;
+    uint8_t* byText = encryptData("0123456789abcdefTAIL", plain.data(), 100, &a);
+    uint8_t* byBytes = encryptDataWithKey(reinterpret_cast<const uint8_t*>("0123456789abcdef"), plain.data(), 100, &b);
+    ASSERT_NE(byText, nullptr);
+    ASSERT_NE(byBytes, nullptr);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(std::memcmp(byText, byBytes, (size_t)a), 0);
+    std::free(byText);
+    std::free(byBytes);
+}
+
+TEST(Aes, CipherLengthIsThePaddedLength) {
+    struct Case {
+        int plain, cipher;
+    } cases[] = {{208, 224}, {1144, 1152}, {2288, 2304}, {0, 16}, {1, 16}, {15, 16}, {16, 32}, {181328, 181344}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> plain = pattern(c.plain, c.plain);
+        int length = -1;
+        uint8_t* cipher = encryptData(kKey, plain.data(), c.plain, &length);
+        ASSERT_NE(cipher, nullptr) << c.plain;
+        EXPECT_EQ(length, c.cipher) << c.plain;
+        int back = -1;
+        uint8_t* again = decryptData(kKey, cipher, length, &back);
+        ASSERT_NE(again, nullptr) << c.plain;
+        EXPECT_EQ(back, c.plain);
+        EXPECT_EQ(std::memcmp(again, plain.data(), (size_t)c.plain), 0) << c.plain;
+        EXPECT_EQ(again[c.plain], 0) << "a zero byte follows the plain text";
+        std::free(cipher);
+        std::free(again);
+    }
+}
+
+TEST(Aes, ShortKeysAreRefused) {
+    uint8_t data[16] = {0};
+    int length = 7;
+    EXPECT_EQ(encryptData("fifteen-chars!!", data, 16, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(encryptData(nullptr, data, 16, &length), nullptr);
+    EXPECT_EQ(decryptData("fifteen-chars!!", data, 16, &length), nullptr);
+    EXPECT_EQ(encryptData(kKey, data, -1, &length), nullptr);
+}
+
+TEST(Aes, WrongKeyOrDamagedDataIsRefused) {
+    // 208 bytes are a whole number of blocks: without the padding check a wrong key would give
+    // exactly 208 bytes of garbage, the length the reader expects.
+    std::vector<uint8_t> plain = pattern(208, 3);
+    int length = 0;
+    uint8_t* cipher = encryptData(kKey, plain.data(), 208, &length);
+    ASSERT_NE(cipher, nullptr);
+    const char* wrongKeys[] = {"K3yTextOfSixteeN", "k3yTextOfSixteen", "AAAAAAAAAAAAAAAA", "0123456789abcdef",
+                               "K3yTextOfSixteen"};
+    for (int k = 0; k < 4; ++k) {
+        int back = -1;
+        EXPECT_EQ(decryptData(wrongKeys[k], cipher, length, &back), nullptr) << wrongKeys[k];
+        EXPECT_EQ(back, 0);
+    }
+    struct Damage {
+        int length;
+        int flip;  // byte to change, -1 none
+    } damages[] = {{length, length - 1}, {length, length - 16}, {length - 1, -1}, {0, -1}, {17, -1}};
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> bytes(cipher, cipher + length);
+        if (d.flip >= 0) bytes[(size_t)d.flip] ^= 0x5A;
+        int back = -1;
+        EXPECT_EQ(decryptData(wrongKeys[4], bytes.data(), d.length, &back), nullptr) << d.length << " " << d.flip;
+    }
+    std::free(cipher);
+}
