@@ -109,7 +109,9 @@ TEST(Aes, CipherLengthIsThePaddedLength) {
         uint8_t* again = decryptData(kKey, cipher, length, &back);
         ASSERT_NE(again, nullptr) << c.plain;
         EXPECT_EQ(back, c.plain);
-        EXPECT_EQ(std::memcmp(again, plain.data(), (size_t)c.plain), 0) << c.plain;
+        if (c.plain > 0) {
+            EXPECT_EQ(std::memcmp(again, plain.data(), (size_t)c.plain), 0) << c.plain;
+        }
         EXPECT_EQ(again[c.plain], 0) << "a zero byte follows the plain text";
         std::free(cipher);
         std::free(again);
