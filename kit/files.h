@@ -29,7 +29,7 @@ struct FoundFile {
 // The entries of the pattern's folder ("Temp\\tmp*.tmp": the folder Temp, any case) whose names match
 // its last part under matchWildcard; "." and ".." are never listed. Sorted by name ignoring ASCII case
 // (then byte order), so the result does not depend on the order the folder lists them in. Empty when
-// the folder is missing.
+// the folder is missing. Any thread; reads the folder at once (blocks on the disk, briefly).
 std::vector<FoundFile> findFiles(const char* systemPattern);
 // 1 when name matches the Windows wildcard pattern, ignoring ASCII case: '*' matches any run of
 // characters; '?' matches one character, except that where the name has a '.' or has ended it matches
