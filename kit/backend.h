@@ -1,6 +1,12 @@
 // The seam between the kit's calls and the backend that carries them out (SDL window or headless).
-// Only kit/ includes this; the game sees kit.h.
+// Only kit/ includes this; the game sees kit.h and win32.h.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kit/win32.h"
 
 struct KitWindowSettings {
     int windowed = 1;
@@ -9,6 +15,52 @@ struct KitWindowSettings {
     double scaleX = 1.0, scaleY = 1.0;
     int alwaysRun = 0, multiThread = 0, waitVSync = 1, displayIndex = -1;
     int kitLog = 0;
+    int iconId = 0;
+    int hasPosition = 0, x = 0, y = 0;  // SetWindowPosition before DxLib_Init
+};
+
+// One drawing of (a rectangle of) a backend image. The destination is a rectangle of the draw target
+// in pixels; a rotated drawing turns it by `angle` radians clockwise around its centre.
+struct KitImageDraw {
+    int handle;              // the kit's handle, for the headless backend's record
+    int image;               // the backend's image
+    int sx, sy, sw, sh;      // source rectangle in the image
+    double dx, dy, dw, dh;   // destination rectangle
+    double angle;
+    int trans;
+    int bilinear;
+    int kind;                // KitDrawKind, for the record
+};
+
+struct KitBlendDraw {
+    int handle, maskHandle;
+    int image, sx, sy, sw, sh;
+    int mask, mx, my, mw, mh;
+    int x, y;
+    int trans;
+    int border, range;
+};
+
+// What the headless backend counts and records.
+enum KitDrawKind : int {
+    kDrawGraph = 0,
+    kDrawExtend,
+    kDrawRota,
+    kDrawBox,
+    kDrawBlend,
+    kDrawText,
+    kDrawClear,
+    kDrawFlip,
+    kDrawCopyToGraph,
+    kDrawCopyToSoft,
+    kDrawKinds
+};
+
+// A monitor as the backend reports it.
+struct KitMonitor {
+    Win32Rect bounds;
+    Win32Rect work;
+    int primary;
 };
 
 struct KitBackend {
@@ -17,12 +69,46 @@ struct KitBackend {
     void (*end)();
     int (*processMessage)();  // 0, or -1 once the window was closed
     void (*setTitle)(const char* titleUtf8);
-    void (*clear)();
+    void (*clear)();          // the current draw target
     void (*flip)();
     int (*nowMs)();
     void (*sleepMs)(int ms);  // one short sleep; the kit loops and processes messages around it
     // Shows a message box; returns 0 when shown, -1 when the backend cannot (the kit falls back).
     int (*messageBox)(const char* textUtf8, const char* titleUtf8);
+
+    // Images: the backend's own ids (>= 0). Loading decodes PNG or BMP bytes; a picture without an
+    // alpha channel gets alpha 0 on its black pixels (the kit's transparent colour).
+    int (*loadImage)(const unsigned char* bytes, size_t size, int* width, int* height);
+    int (*createImage)(int width, int height, int alpha);
+    void (*deleteImage)(int image);
+    int (*setDrawTarget)(int image);  // -1: the back buffer
+    void (*drawImage)(const KitImageDraw& draw);
+    void (*drawBox)(int x1, int y1, int x2, int y2, uint32_t color, int fill);
+    void (*drawBlend)(const KitBlendDraw& draw);
+    // Copies the rectangle (x, y, w, h) of the draw target into the image at (dx, dy); from the back
+    // buffer the copy is opaque.
+    void (*copyToImage)(int handle, int x, int y, int w, int h, int image, int dx, int dy);
+    // Reads the rectangle of the draw target as 0xAARRGGBB (alpha 255 from the back buffer); pixels
+    // outside the target are black.
+    void (*readPixels)(int x, int y, int w, int h, uint32_t* argb);
+    // Saves the rectangle of the back buffer as PNG at a host path. -1 when the backend has no pixels.
+    int (*savePng)(int x, int y, int w, int h, const char* hostPath);
+    void (*setMouseVisible)(int show);
+
+    // Fonts: the backend's own ids. Texts are CP932; the backend converts them.
+    int (*createFont)(const char* faceCp932, int size, int thick, int type);
+    void (*deleteFont)(int font);
+    void (*drawText)(int handle, int font, int x, int y, const char* textCp932, size_t length, uint32_t color,
+                     uint32_t edgeColor);
+    int (*textWidth)(int font, const char* textCp932, size_t length);
+
+    // Window and monitors. The window calls fail (0) while there is no window.
+    int (*getWindowRect)(Win32Rect* rect);
+    int (*setWindowPos)(int x, int y);
+    int (*monitorCount)();
+    int (*monitorInfo)(int index, KitMonitor* monitor);
+    int (*cursorPos)(int* x, int* y);
+    int (*systemMetric)(int index);
 };
 
 const KitBackend* nullBackend();
@@ -35,3 +121,23 @@ const KitBackend* activeBackend();
 // Tests and tools force a backend (nullptr: choose again).
 void selectBackend(const KitBackend* backend);
 const KitBackend* sdlBackendIfLinked();
+
+// ---- what the backends feed back into the kit ----------------------------------------------------
+
+// Input, from the backend's event handling (main thread, inside processMessage).
+void kitKeyEvent(int keyCode, int down);
+void kitMouseMove(int x, int y);  // drawing-surface pixels
+void kitMouseButton(int button, int down, int x, int y);
+void kitReleaseAllKeys();          // the window lost the focus
+void kitResetInput();              // the kit starts or ends
+
+// The drawing surface's size (SetGraphMode).
+void kitScreenSize(int* width, int* height);
+
+// The kit ends: every graphic, soft image and font handle goes.
+void kitReleaseGraphics();
+void kitReleaseFonts();
+
+// The one place where the kit reads a whole asset file (pictures; later sounds and movies) by its
+// system path. 0 with the bytes, -1 when the file is missing or unreadable. Any thread.
+int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes);

@@ -1,6 +1,8 @@
 // The Windows-shaped services the game calls beside the kit: message boxes, the executable's name,
-// named locks, environment variables and folders.
+// named locks, environment variables, folders, monitors and the window's rectangle.
 #pragma once
+
+#include <cstdint>
 
 // Remembers the program's argv[0]; the apps' main calls it before anything else.
 void setProgramPath(const char* argv0);
@@ -29,3 +31,51 @@ int closeNamedLock(int handle);
 int setEnvironmentVariable(const char* name, const char* value);
 // Creates a folder (a system path); an existing folder is success. 0 success, -1 failure.
 int createFolder(const char* path);
+
+// ---- monitors and the window (main thread; the start-up of a run calls them, before and after
+// DxLib_Init; none blocks) -------------------------------------------------------------------------
+//
+// Desktop coordinates. A rectangle's right and bottom are one past its last pixel, as in Windows.
+// With the SDL backend the monitors are SDL's displays (display 0 is the primary one) and their usable
+// bounds are the work areas; the headless backend has the monitors a test scripted (kit/null.h).
+
+struct Win32Rect {
+    int32_t left, top, right, bottom;
+};
+struct Win32Point {
+    int32_t x, y;
+};
+
+constexpr uint32_t MONITORINFOF_PRIMARY = 1;
+struct MonitorInfoEx {
+    Win32Rect rcMonitor;
+    Win32Rect rcWork;
+    uint32_t dwFlags;    // MONITORINFOF_PRIMARY
+    char szDevice[32];   // "\\.\DISPLAY1", ...
+};
+
+// Called once per monitor, in enumeration order, with its handle and rectangle; the device context is
+// always null here. Return nonzero to go on.
+typedef int (*MonitorEnumProc)(int monitor, void* dc, const Win32Rect* rect, intptr_t data);
+// Enumerates every monitor. 1 when the enumeration ran to its end or the callback stopped it, 0 when
+// there are no monitors.
+int enumDisplayMonitors(MonitorEnumProc proc, intptr_t data);
+// 1 when filled, 0 for a handle that is not a monitor.
+int getMonitorInfo(int monitor, MonitorInfoEx* info);
+// The work area of the primary monitor (the desktop work area). 1 when filled.
+int getDesktopWorkArea(Win32Rect* rect);
+// The mouse cursor on the desktop. 1 when filled.
+int getCursorPos(Win32Point* point);
+
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXSIZEFRAME = 32;
+constexpr int SM_CYSIZEFRAME = 33;
+// A system metric; 0 for one this system does not know. With the SDL backend the frame and caption
+// sizes are the window manager's borders once the window is open, else 0.
+int getSystemMetrics(int index);
+
+// The outer rectangle of a window (GetMainWindowHandle). 1 when filled.
+int getWindowRect(int window, Win32Rect* rect);
+// Moves the window's outer top-left corner to (x, y), keeping its size, and puts it at the top of the
+// z-order. 1 when done.
+int setWindowPos(int window, int x, int y);

@@ -9,6 +9,7 @@
 #include "shell/entry.h"
 #include "shell/instr_buttons.h"
 #include "shell/run_state.h"
+#include "shell/start_pictures.h"
 #include "shell/window.h"
 #include "state/build_profile.h"
 #include "state/config_text.h"
@@ -213,6 +214,7 @@ void writeResultTables() {
 
 int shutDown(int result) {
     putLog("プログラムを正常終了しました。");
+    deleteStartPictures();
     WaitTimer(50);
     DxLib_End();
     writeResultTables();
@@ -225,6 +227,8 @@ int shutDown(int result) {
 int gameMain() {
     if (startUp() != 0) return -1;
     if (openGameWindow() != 0) return -1;
-    // The title menu, the game and the ending come here; without them a run ends after start-up.
+    if (dataGenBuild == 0) fadeSplashToTitle();
+    // The title music, the title menu, the game and the ending come here; without them a run ends
+    // after start-up.
     return shutDown(0);
 }

@@ -1,4 +1,4 @@
-// The kit's set-up, frame and time calls, carried out by the active backend.
+// The kit's set-up, frame and time calls, carried out by the active backend, and the screenshot hook.
 #include "kit/kit.h"
 
 #include <atomic>
@@ -18,8 +18,30 @@ KitWindowSettings settings;
 std::string titleText;
 int initDone = 0;
 int windowClosed = 0;
+int flipCount = 0;
+
+// VD_SCREENSHOT=<file.png> saves the shown screen at flip VD_SCREENSHOT_FRAME, or at the kit's end.
+const char* screenshotPath() {
+    const char* path = std::getenv("VD_SCREENSHOT");
+    return path && *path ? path : nullptr;
+}
+
+int screenshotFrame() {
+    const char* frame = std::getenv("VD_SCREENSHOT_FRAME");
+    return frame && *frame ? std::atoi(frame) : 0;
+}
+
+void saveScreenshot(const char* path) {
+    if (activeBackend()->savePng(0, 0, settings.width, settings.height, path) != 0)
+        std::fprintf(stderr, "screenshot: cannot write %s\n", path);
+}
 
 }  // namespace
+
+void kitScreenSize(int* width, int* height) {
+    if (width) *width = settings.width;
+    if (height) *height = settings.height;
+}
 
 void registerSdlBackend(const KitBackend* backend) { sdlLinked = backend; }
 const KitBackend* sdlBackendIfLinked() { return sdlLinked; }
@@ -75,10 +97,21 @@ int SetOutApplicationLogValidFlag(int flag) { settings.kitLog = flag; return 0; 
 int SetMultiThreadFlag(int flag) { settings.multiThread = flag; return 0; }
 int SetWaitVSyncFlag(int flag) { settings.waitVSync = flag; return 0; }
 int SetUseDisplayIndex(int index) { settings.displayIndex = index; return 0; }
+int SetWindowIconID(int resourceId) { settings.iconId = resourceId; return 0; }
+
+int SetWindowPosition(int x, int y) {
+    if (initDone) return activeBackend()->setWindowPos(x, y) ? 0 : -1;
+    settings.hasPosition = 1;
+    settings.x = x;
+    settings.y = y;
+    return 0;
+}
 
 int DxLib_Init() {
     if (initDone) return 0;
     windowClosed = 0;
+    flipCount = 0;
+    kitResetInput();
     if (activeBackend()->init(settings, titleText.c_str()) != 0) return -1;
     initDone = 1;
     return 0;
@@ -86,12 +119,25 @@ int DxLib_Init() {
 
 int DxLib_End() {
     if (!initDone) return 0;
+    if (const char* path = screenshotPath()) {
+        if (screenshotFrame() <= 0) saveScreenshot(path);
+    }
+    kitReleaseFonts();
+    kitReleaseGraphics();
     activeBackend()->end();
+    kitResetInput();
     initDone = 0;
+    // A later run of the program starts from the same settings as the first one did.
+    settings.hasPosition = 0;
+    settings.displayIndex = -1;
     return 0;
 }
 
 int DxLib_IsInit() { return initDone; }
+
+int GetMainWindowHandle() { return initDone ? 1 : -1; }
+
+int GetDisplayNum() { return activeBackend()->monitorCount(); }
 
 int ProcessMessage() {
     if (windowClosed) return -1;
@@ -106,7 +152,12 @@ int ClearDrawScreen() {
 }
 
 int ScreenFlip() {
-    if (initDone) activeBackend()->flip();
+    if (!initDone) return 0;
+    activeBackend()->flip();
+    flipCount += 1;
+    if (const char* path = screenshotPath()) {
+        if (screenshotFrame() == flipCount) saveScreenshot(path);
+    }
     return 0;
 }
 

@@ -117,3 +117,73 @@ int createFolder(const char* path) {
     if (!found.empty() && stat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
     return mkdir(mapPath(path).c_str(), 0777) == 0 ? 0 : -1;
 }
+
+// ---- monitors and the window --------------------------------------------------------------------
+//
+// A monitor's handle is its index plus one, so that no monitor has the handle 0 or -1.
+
+int enumDisplayMonitors(MonitorEnumProc proc, intptr_t data) {
+    const KitBackend* backend = activeBackend();
+    int count = backend->monitorCount();
+    if (count <= 0 || !proc) return 0;
+    for (int i = 0; i < count; ++i) {
+        KitMonitor m{};
+        if (!backend->monitorInfo(i, &m)) continue;
+        if (!proc(i + 1, nullptr, &m.bounds, data)) break;
+    }
+    return 1;
+}
+
+int getMonitorInfo(int monitor, MonitorInfoEx* info) {
+    KitMonitor m{};
+    if (!info || monitor < 1 || !activeBackend()->monitorInfo(monitor - 1, &m)) return 0;
+    info->rcMonitor = m.bounds;
+    info->rcWork = m.work;
+    info->dwFlags = m.primary ? MONITORINFOF_PRIMARY : 0;
+    std::snprintf(info->szDevice, sizeof info->szDevice, "\\\\.\\DISPLAY%d", monitor);
+    return 1;
+}
+
+int getDesktopWorkArea(Win32Rect* rect) {
+    if (!rect) return 0;
+    const KitBackend* backend = activeBackend();
+    int count = backend->monitorCount();
+    KitMonitor first{};
+    int haveFirst = 0;
+    for (int i = 0; i < count; ++i) {
+        KitMonitor m{};
+        if (!backend->monitorInfo(i, &m)) continue;
+        if (m.primary) {
+            *rect = m.work;
+            return 1;
+        }
+        if (!haveFirst) {
+            first = m;
+            haveFirst = 1;
+        }
+    }
+    if (!haveFirst) return 0;
+    *rect = first.work;
+    return 1;
+}
+
+int getCursorPos(Win32Point* point) {
+    if (!point) return 0;
+    int x = 0, y = 0;
+    if (!activeBackend()->cursorPos(&x, &y)) return 0;
+    point->x = x;
+    point->y = y;
+    return 1;
+}
+
+int getSystemMetrics(int index) { return activeBackend()->systemMetric(index); }
+
+int getWindowRect(int window, Win32Rect* rect) {
+    if (window != GetMainWindowHandle() || window < 0 || !rect) return 0;
+    return activeBackend()->getWindowRect(rect);
+}
+
+int setWindowPos(int window, int x, int y) {
+    if (window != GetMainWindowHandle() || window < 0) return 0;
+    return activeBackend()->setWindowPos(x, y);
+}

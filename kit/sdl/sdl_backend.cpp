@@ -1,16 +1,65 @@
-// SDL backend: one window showing a persistent 1920x1024 screen texture, scaled to the window at flip.
-#include <SDL.h>
-
+// SDL backend: one window showing a persistent 1920x1024 screen texture, scaled to the window at flip;
+// its events, its place on the desktop, and SDL's displays as the monitors.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/sdl.h"
+#include "kit/sdl/sdl_internal.h"
 
-namespace {
+namespace sdlkit {
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* screen = nullptr;
 int screenW = 1920, screenH = 1024;
+
+}  // namespace sdlkit
+
+using namespace sdlkit;
+
+namespace {
+
+// Monitor queries come before the window exists; they bring SDL's video up on their own once, and
+// the kit's end takes it down again.
+int videoForQueries = 0;
+
+int ensureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    videoForQueries = 1;
+    return 1;
+}
+
+// SDL's drivers without a screen: nobody can see a window or answer a message box there.
+int headlessDriver() {
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+void windowBorders(int* top, int* left, int* bottom, int* right) {
+    *top = *left = *bottom = *right = 0;
+    if (!window || SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
+}
+
+// Window pixels to drawing-surface pixels (the screen is stretched over the whole window).
+void toSurface(int wx, int wy, int* x, int* y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    *x = w > 0 ? (int)((long long)wx * screenW / w) : wx;
+    *y = h > 0 ? (int)((long long)wy * screenH / h) : wy;
+}
+
+int mouseBit(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return MOUSE_INPUT_LEFT;
+    case SDL_BUTTON_RIGHT: return MOUSE_INPUT_RIGHT;
+    case SDL_BUTTON_MIDDLE: return MOUSE_INPUT_MIDDLE;
+    default: return 0;
+    }
+}
 
 int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -19,7 +68,7 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
     }
     screenW = s.width;
     screenH = s.height;
-    int w = (int)(s.width * s.scaleX + 0.5), h = (int)(s.height * s.scaleY + 0.5);
+    int w = (int)std::lround(s.width * s.scaleX), h = (int)std::lround(s.height * s.scaleY);
     if (w < 64 || h < 64) {
         w = s.width;
         h = s.height;
@@ -27,30 +76,47 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
     int display = s.displayIndex >= 0 && s.displayIndex < SDL_GetNumVideoDisplays() ? s.displayIndex : 0;
     Uint32 flags = SDL_WINDOW_SHOWN | (s.resizable ? SDL_WINDOW_RESIZABLE : 0) |
                    (s.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window = SDL_CreateWindow(titleUtf8, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display), w, h, flags);
+    int x = s.hasPosition ? s.x : (int)SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    int y = s.hasPosition ? s.y : (int)SDL_WINDOWPOS_CENTERED_DISPLAY(display);
+    window = SDL_CreateWindow(titleUtf8, x, y, w, h, flags);
     if (!window) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
-    renderer = SDL_CreateRenderer(window, -1, s.waitVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
+    // Without a screen the software renderer draws the same pixels every time; a screenshot taken there
+    // is what the program shows.
+    Uint32 rendererFlags = headlessDriver() ? SDL_RENDERER_SOFTWARE : (s.waitVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer = SDL_CreateRenderer(window, -1, rendererFlags | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer) screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, screenW, screenH);
+    if (!renderer || !screen || fontsInit() != 0) {
+        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        if (screen) SDL_DestroyTexture(screen);
+        if (renderer) SDL_DestroyRenderer(renderer);
         SDL_DestroyWindow(window);
+        screen = nullptr;
+        renderer = nullptr;
         window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, screenW, screenH);
+    SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(screen, SDL_ScaleModeLinear);
     SDL_SetRenderTarget(renderer, screen);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    SDL_ShowCursor(SDL_DISABLE);
+    int mx = 0, my = 0, sx = 0, sy = 0;
+    SDL_GetMouseState(&mx, &my);
+    toSurface(mx, my, &sx, &sy);
+    kitMouseMove(sx, sy);
     return 0;
 }
 
 void sdlEnd() {
+    fontsEnd();
+    imagesEnd();
     if (screen) SDL_DestroyTexture(screen);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -58,27 +124,44 @@ void sdlEnd() {
     renderer = nullptr;
     window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (videoForQueries) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoForQueries = 0;
+    }
 }
 
 int sdlProcessMessage() {
     SDL_Event e;
     int closed = 0;
+    int x = 0, y = 0;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) closed = 1;
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) closed = 1;
+        switch (e.type) {
+        case SDL_QUIT: closed = 1; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = 1;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) kitReleaseAllKeys();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            kitKeyEvent(directInputCode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            toSurface(e.motion.x, e.motion.y, &x, &y);
+            kitMouseMove(x, y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            toSurface(e.button.x, e.button.y, &x, &y);
+            if (int bit = mouseBit(e.button.button)) kitMouseButton(bit, e.type == SDL_MOUSEBUTTONDOWN, x, y);
+            break;
+        default: break;
+        }
     }
     return closed ? -1 : 0;
 }
 
 void sdlSetTitle(const char* titleUtf8) {
     if (window) SDL_SetWindowTitle(window, titleUtf8);
-}
-
-void sdlClear() {
-    if (!renderer) return;
-    SDL_SetRenderTarget(renderer, screen);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
 }
 
 void sdlFlip() {
@@ -89,18 +172,80 @@ void sdlFlip() {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, screen, nullptr, nullptr);
     SDL_RenderPresent(renderer);
-    SDL_SetRenderTarget(renderer, screen);
+    restoreDrawTarget();
 }
 
 int sdlNowMs() { return (int)SDL_GetTicks(); }
 void sdlSleepMs(int ms) { SDL_Delay(ms > 0 ? (Uint32)ms : 0); }
 
 int sdlMessageBox(const char* textUtf8, const char* titleUtf8) {
+    if (headlessDriver()) return -1;
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8, textUtf8, window) == 0 ? 0 : -1;
 }
 
+void sdlSetMouseVisible(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+int sdlGetWindowRect(Win32Rect* rect) {
+    if (!window) return 0;
+    int x = 0, y = 0, w = 0, h = 0, top, left, bottom, right;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    windowBorders(&top, &left, &bottom, &right);
+    *rect = {x - left, y - top, x + w + right, y + h + bottom};
+    return 1;
+}
+
+int sdlSetWindowPos(int x, int y) {
+    if (!window) return 0;
+    int top, left, bottom, right;
+    windowBorders(&top, &left, &bottom, &right);
+    SDL_SetWindowPosition(window, x + left, y + top);
+    SDL_RaiseWindow(window);
+    return 1;
+}
+
+int sdlMonitorCount() {
+    if (!ensureVideo()) return 0;
+    int n = SDL_GetNumVideoDisplays();
+    return n > 0 ? n : 0;
+}
+
+int sdlMonitorInfo(int index, KitMonitor* m) {
+    if (!ensureVideo() || index < 0 || index >= SDL_GetNumVideoDisplays()) return 0;
+    SDL_Rect b{}, u{};
+    if (SDL_GetDisplayBounds(index, &b) != 0) return 0;
+    if (SDL_GetDisplayUsableBounds(index, &u) != 0) u = b;
+    m->bounds = {b.x, b.y, b.x + b.w, b.y + b.h};
+    m->work = {u.x, u.y, u.x + u.w, u.y + u.h};
+    m->primary = index == 0;
+    return 1;
+}
+
+int sdlCursorPos(int* x, int* y) {
+    if (!ensureVideo()) return 0;
+    SDL_GetGlobalMouseState(x, y);
+    return 1;
+}
+
+int sdlSystemMetric(int index) {
+    int top, left, bottom, right;
+    windowBorders(&top, &left, &bottom, &right);
+    switch (index) {
+    case SM_CXSIZEFRAME: return left;
+    case SM_CYSIZEFRAME: return bottom;
+    case SM_CYCAPTION: return top > bottom ? top - bottom : 0;
+    default: return 0;
+    }
+}
+
 const KitBackend backend = {
-    "sdl", sdlInit, sdlEnd, sdlProcessMessage, sdlSetTitle, sdlClear, sdlFlip, sdlNowMs, sdlSleepMs, sdlMessageBox,
+    "sdl",          sdlInit,          sdlEnd,          sdlProcessMessage, sdlSetTitle,
+    clearTarget,    sdlFlip,          sdlNowMs,        sdlSleepMs,        sdlMessageBox,
+    loadImage,      createImage,      deleteImage,     setDrawTarget,     drawImage,
+    drawBox,        drawBlend,        copyToImage,     readPixels,        savePng,
+    sdlSetMouseVisible, createFont,   deleteFont,      drawText,          textWidth,
+    sdlGetWindowRect, sdlSetWindowPos, sdlMonitorCount, sdlMonitorInfo,   sdlCursorPos,
+    sdlSystemMetric,
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 TEST(Programs, EditionRunWritesItsLog) {
     TempDir dir;
     ASSERT_EQ(run(VDINITWRITER_PATH, "Vd2023b.bin"), 0);
+    dir.write("Vd2023a/Vd2023M99.png", solidPng(16, 16, 0xFF2040C0));
     EXPECT_EQ(run(VD2023V1_PATH), 0);
     std::string log = dir.read("Vd2023x.log");
     ASSERT_FALSE(log.empty());

@@ -14,9 +14,16 @@
 #include "state/settings.h"
 #include "state/train_record.h"
 #include "tests/support/init_file_writer.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// A run needs its splash picture; the other start-up pictures are optional.
+void writeSplash(const TempDir& dir) {
+    dir.write("Vd2023a/Vd2023M99.png", solidPng(16, 16, 0xFF2040C0));
+    dir.write("Vd2023a/Vd2023M99b.png", solidPng(16, 16, 0xFF2040C0));
+}
 
 int runOnce(Deliverable id, const char* exe, int withInitFile = 1) {
     selectProfile(id);
@@ -31,6 +38,7 @@ int runOnce(Deliverable id, const char* exe, int withInitFile = 1) {
 
 TEST(StartUp, SetsTheRunStateAndEndsWithTheResultTables) {
     TempDir dir;
+    writeSplash(dir);
     std::memset(&gD, 0x33, sizeof gD);
     std::memset(&gC, 0x44, sizeof gC);
     EXPECT_EQ(runOnce(Deliverable::Ed2024, "Vd2024V1"), 0);
@@ -61,6 +69,7 @@ TEST(StartUp, SetsTheRunStateAndEndsWithTheResultTables) {
 
 TEST(StartUp, UserDataCaptionAndOldEraButton) {
     TempDir dir;
+    writeSplash(dir);
     EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2015vDataGen"), 0);
     EXPECT_STREQ(windowCaption, "【Vd2015User】 霧岬駅2015 《ユーザ》 データ生成ツール");
     EXPECT_EQ(gD.hdr[kHdrClockBoxX], 200);
@@ -103,6 +112,7 @@ TEST(StartUp, WithoutTheInitialSettingsFileTheRunEnds) {
 
 TEST(StartUp, ReadsTheDataFilesInTheirOrder) {
     TempDir dir;
+    writeSplash(dir);
     selectProfile(Deliverable::Ed2023);
     applyBuildProfile();
     // The environment file brings the player's settings, but not its log level.

@@ -1,0 +1,82 @@
+// The headless backend's controls for tests and batch runs: scripted monitors, cursor and system
+// metrics, scripted input, and the record of what was drawn. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/win32.h"
+
+// ---- monitors (the start-up's monitor choice reads these) ----------------------------------------
+
+struct NullMonitor {
+    Win32Rect bounds;
+    Win32Rect work;
+    int primary;
+};
+// Replaces the monitors; the default is one 1920x1080 primary monitor with a 1920x1040 work area.
+void nullSetMonitors(const std::vector<NullMonitor>& monitors);
+void nullSetCursorPos(int x, int y);  // default (960, 540)
+// The sizing-frame width and height and the caption height (default 4, 4, 23, as on Windows 10).
+void nullSetFrameMetrics(int frameX, int frameY, int caption);
+// Back to the defaults above, no input queued and an empty record.
+void nullResetBackend();
+
+// The headless window while the kit is up: its outer rectangle (the client area is the drawing
+// surface times the size scale, with the frame and caption around it), the display it was made on,
+// its title (UTF-8), whether it was raised and whether the mouse cursor is shown.
+struct NullWindowState {
+    int open;
+    Win32Rect rect;
+    int display;
+    double scale;
+    std::string title;
+    int raised;
+    int cursorShown;
+};
+NullWindowState nullWindowState();
+
+// ---- input script ---------------------------------------------------------------------------------
+
+enum NullInputKind : int {
+    kNullKeyDown = 0,   // a = DirectInput key code
+    kNullKeyUp,
+    kNullMouseMove,     // a, b = x, y in drawing-surface pixels
+    kNullMousePress,    // a, b = x, y; c = button bit (MOUSE_INPUT_LEFT, ...)
+    kNullMouseRelease,
+    kNullClose,         // the window is closed
+};
+struct NullInputEvent {
+    int frame;  // applied by the first ProcessMessage once this many screens were flipped
+    int kind;
+    int a, b, c;
+};
+void nullQueueInput(const NullInputEvent& event);
+// Reads a script file (host path), one event per line: "<frame> keydown <code>", "<frame> keyup
+// <code>", "<frame> move <x> <y>", "<frame> press <x> <y> [button]", "<frame> release <x> <y> [button]",
+// "<frame> close"; '#' starts a comment. 0, or -1 (nothing queued) for a missing file or a bad line.
+// The headless kit reads the file named by VD_NULL_INPUT when it starts.
+int nullLoadInputScript(const char* hostPath);
+// Screens flipped since the kit started.
+int nullFrameCount();
+
+// ---- what was drawn -----------------------------------------------------------------------------
+
+// Counts by KitDrawKind (kit/backend.h order: graph, extend, rota, box, blend, text, clear, flip,
+// copy to graph, copy to soft image) since the last reset. Always kept.
+int nullDrawCount(int kind);
+
+struct NullDrawRecord {
+    int kind;
+    int handle;               // graphic or font handle, -1 for boxes and clears
+    int x1, y1, x2, y2;       // destination (text: position and width, height 0)
+    int extra1, extra2;       // rotation: angle and scale in thousandths; blend: border, range
+    int maskHandle;           // blend: the mask
+    uint32_t color;           // boxes and texts
+    std::string text;         // texts, CP932
+};
+// Keeps a record of every drawing call (off by default, at most 200000 entries).
+void nullRecordDraws(int on);
+const std::vector<NullDrawRecord>& nullDrawLog();
+void nullClearDrawLog();  // also the counts

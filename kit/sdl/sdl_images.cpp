@@ -1,0 +1,433 @@
+// SDL backend pictures: PNG (libpng, from memory, gamma left alone) and BMP decoding, image textures,
+// drawing with SDL's renderer, the blend-mask transition on the processor, screen reads and the PNG
+// screenshot writer.
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/sdl/sdl_internal.h"
+
+namespace sdlkit {
+
+namespace {
+
+// [SECTION] image table
+
+struct SdlImage {
+    int live = 0;
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    int alpha = 1;
+    // A copy of the texture's pixels for the blend transition, read back when first needed and
+    // dropped whenever the texture changes.
+    std::vector<uint32_t> pixels;
+    int pixelsValid = 0;
+};
+
+std::vector<SdlImage> images;
+int targetImage = -1;  // -1: the screen
+SDL_Texture* scratch = nullptr;
+int scratchW = 0, scratchH = 0;
+std::vector<uint32_t> blendPixels;
+
+SdlImage* imageOf(int image) {
+    if (image < 0 || (size_t)image >= images.size() || !images[image].live) return nullptr;
+    return &images[image];
+}
+
+// Something was drawn into the current target: its pixel copy is out of date.
+void touchTarget() {
+    if (SdlImage* t = imageOf(targetImage)) t->pixelsValid = 0;
+}
+
+int addImage(SDL_Texture* tex, int w, int h, int alpha) {
+    size_t slot = 0;
+    while (slot < images.size() && images[slot].live) ++slot;
+    if (slot == images.size()) images.emplace_back();
+    SdlImage& im = images[slot];
+    im.live = 1;
+    im.tex = tex;
+    im.w = w;
+    im.h = h;
+    im.alpha = alpha;
+    im.pixels.clear();
+    im.pixelsValid = 0;
+    return (int)slot;
+}
+
+SDL_Texture* newTexture(int w, int h) {
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return tex;
+}
+
+// A texture from decoded 0xAARRGGBB pixels.
+int imageFromPixels(const std::vector<uint32_t>& pixels, int w, int h) {
+    SDL_Texture* tex = newTexture(w, h);
+    if (!tex) return -1;
+    if (SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4) != 0) {
+        SDL_DestroyTexture(tex);
+        return -1;
+    }
+    return addImage(tex, w, h, 1);
+}
+
+int ensurePixels(SdlImage& im) {
+    if (im.pixelsValid) return 1;
+    im.pixels.assign((size_t)im.w * im.h, 0);
+    SDL_SetRenderTarget(renderer, im.tex);
+    int ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, im.pixels.data(), im.w * 4) == 0;
+    restoreDrawTarget();
+    im.pixelsValid = ok;
+    return ok;
+}
+
+void targetSize(int* w, int* h) {
+    if (SdlImage* t = imageOf(targetImage)) {
+        *w = t->w;
+        *h = t->h;
+    } else {
+        *w = screenW;
+        *h = screenH;
+    }
+}
+
+// [SECTION] decoding
+
+struct MemoryReader {
+    const unsigned char* bytes;
+    size_t size, at;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t length) {
+    MemoryReader* r = (MemoryReader*)png_get_io_ptr(png);
+    if (length > r->size - r->at) png_error(png, "truncated");
+    std::memcpy(out, r->bytes + r->at, length);
+    r->at += length;
+}
+
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+// Decodes a PNG to 0xAARRGGBB. 0 success; hasAlpha tells whether it carried alpha or a tRNS colour.
+int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& out, int* width, int* height,
+              int* hasAlpha) {
+    std::vector<png_bytep> rows;
+    MemoryReader reader{bytes, size, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) return -1;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return -1;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return -1;
+    }
+    png_set_user_limits(png, 16384, 16384);
+    png_set_read_fn(png, &reader, pngRead);
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    int colorType = png_get_color_type(png, info);
+    int tRNS = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    *hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || tRNS;
+    // Everything becomes 8-bit B, G, R, A in memory (0xAARRGGBB as a little-endian word). The file's
+    // gamma is deliberately not applied: the pictures look as their pixels say.
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (tRNS) png_set_tRNS_to_alpha(png);
+    if (!*hasAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != (png_size_t)w * 4) png_error(png, "unexpected row size");
+    out.assign((size_t)w * h, 0);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = (png_bytep)&out[(size_t)y * w];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    *width = (int)w;
+    *height = (int)h;
+    return 0;
+}
+
+int decodeBmp(const unsigned char* bytes, size_t size, std::vector<uint32_t>& out, int* width, int* height,
+              int* hasAlpha) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
+    if (!rw) return -1;
+    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
+    if (!loaded) return -1;
+    *hasAlpha = loaded->format->Amask != 0;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return -1;
+    out.assign((size_t)s->w * s->h, 0);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(&out[(size_t)y * s->w], (const unsigned char*)s->pixels + (size_t)y * s->pitch, (size_t)s->w * 4);
+    SDL_UnlockSurface(s);
+    *width = s->w;
+    *height = s->h;
+    SDL_FreeSurface(s);
+    return 0;
+}
+
+// [SECTION] PNG writer
+
+int writePng(const char* hostPath, const std::vector<uint32_t>& argb, int w, int h) {
+    std::string temp = std::string(hostPath) + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return -1;
+    std::vector<unsigned char> row((size_t)w * 3);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::remove(temp.c_str());
+        return -1;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::remove(temp.c_str());
+        return -1;
+    }
+    png_init_io(png, f);
+    png_set_compression_level(png, 3);
+    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = argb[(size_t)y * w + x];
+            row[3 * x + 0] = (unsigned char)(c >> 16);
+            row[3 * x + 1] = (unsigned char)(c >> 8);
+            row[3 * x + 2] = (unsigned char)c;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0 || std::rename(temp.c_str(), hostPath) != 0) {
+        std::remove(temp.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// [SECTION] backend calls
+
+SDL_Texture* drawTargetTexture() {
+    SdlImage* t = imageOf(targetImage);
+    return t ? t->tex : screen;
+}
+
+void restoreDrawTarget() { SDL_SetRenderTarget(renderer, drawTargetTexture()); }
+
+void markTargetDrawn() { touchTarget(); }
+
+void imagesEnd() {
+    for (SdlImage& im : images) {
+        if (im.live && im.tex) SDL_DestroyTexture(im.tex);
+        im = SdlImage{};
+    }
+    images.clear();
+    if (scratch) SDL_DestroyTexture(scratch);
+    scratch = nullptr;
+    scratchW = scratchH = 0;
+    blendPixels.clear();
+    blendPixels.shrink_to_fit();
+    targetImage = -1;
+}
+
+int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) {
+    if (!renderer || !bytes || size < 8) return -1;
+    std::vector<uint32_t> pixels;
+    int hasAlpha = 0, decoded = -1;
+    if (png_sig_cmp((png_const_bytep)bytes, 0, 8) == 0)
+        decoded = decodePng(bytes, size, pixels, width, height, &hasAlpha);
+    else if (bytes[0] == 'B' && bytes[1] == 'M')
+        decoded = decodeBmp(bytes, size, pixels, width, height, &hasAlpha);
+    if (decoded != 0 || *width <= 0 || *height <= 0) return -1;
+    if (!hasAlpha) {
+        // The kit's transparent colour: black, for pictures that carry no alpha of their own.
+        for (uint32_t& c : pixels) c = (c & 0xFFFFFF) == 0 ? 0 : (c | 0xFF000000u);
+    }
+    return imageFromPixels(pixels, *width, *height);
+}
+
+int createImage(int width, int height, int alpha) {
+    if (!renderer) return -1;
+    SDL_Texture* tex = newTexture(width, height);
+    if (!tex) return -1;
+    SDL_SetRenderTarget(renderer, tex);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha ? 0 : 255);
+    SDL_RenderClear(renderer);
+    restoreDrawTarget();
+    return addImage(tex, width, height, alpha);
+}
+
+void deleteImage(int image) {
+    SdlImage* im = imageOf(image);
+    if (!im) return;
+    if (image == targetImage) {
+        targetImage = -1;
+        restoreDrawTarget();
+    }
+    SDL_DestroyTexture(im->tex);
+    *im = SdlImage{};
+}
+
+int setDrawTarget(int image) {
+    if (!renderer) return -1;
+    targetImage = imageOf(image) ? image : -1;
+    restoreDrawTarget();
+    return 0;
+}
+
+void clearTarget() {
+    if (!renderer) return;
+    SdlImage* t = imageOf(targetImage);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, t && t->alpha ? 0 : 255);
+    SDL_RenderClear(renderer);
+    touchTarget();
+}
+
+void drawImage(const KitImageDraw& d) {
+    SdlImage* im = imageOf(d.image);
+    if (!im || d.image == targetImage) return;  // a target cannot be drawn into itself
+    SDL_SetTextureScaleMode(im->tex, d.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(im->tex, d.trans ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
+    SDL_FRect dst{(float)d.dx, (float)d.dy, (float)d.dw, (float)d.dh};
+    int flip = SDL_FLIP_NONE;
+    // A rectangle given right to left (or bottom to top) mirrors the picture.
+    if (dst.w < 0) {
+        dst.x += dst.w;
+        dst.w = -dst.w;
+        flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (dst.h < 0) {
+        dst.y += dst.h;
+        dst.h = -dst.h;
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    if (d.angle != 0.0 || flip != SDL_FLIP_NONE)
+        SDL_RenderCopyExF(renderer, im->tex, &src, &dst, d.angle * 180.0 / M_PI, nullptr, (SDL_RendererFlip)flip);
+    else
+        SDL_RenderCopyF(renderer, im->tex, &src, &dst);
+    touchTarget();
+}
+
+void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill) {
+    if (!renderer) return;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, (Uint8)(color >> 16), (Uint8)(color >> 8), (Uint8)color, 255);
+    SDL_Rect r{x1, y1, x2 - x1, y2 - y1};
+    if (fill)
+        SDL_RenderFillRect(renderer, &r);
+    else
+        SDL_RenderDrawRect(renderer, &r);
+    touchTarget();
+}
+
+void drawBlend(const KitBlendDraw& d) {
+    SdlImage* im = imageOf(d.image);
+    SdlImage* mask = imageOf(d.mask);
+    if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return;
+    if (!ensurePixels(*im) || !ensurePixels(*mask)) return;
+    // The visible part of each mask level: the border moves a soft edge of `range` levels from below
+    // the darkest level (border 0: everything shows) to above the brightest (border 256: nothing).
+    int alphaOf[256];
+    int threshold = d.border * (256 + d.range) / 256 - d.range;
+    for (int m = 0; m < 256; ++m) {
+        int a = (m - threshold) * 255 / d.range;
+        alphaOf[m] = a < 0 ? 0 : a > 255 ? 255 : a;
+    }
+    blendPixels.resize((size_t)d.sw * d.sh);
+    for (int y = 0; y < d.sh; ++y) {
+        int my = d.my + (int)((long long)y * d.mh / d.sh);
+        const uint32_t* maskRow = &mask->pixels[(size_t)my * mask->w];
+        const uint32_t* srcRow = &im->pixels[(size_t)(d.sy + y) * im->w + d.sx];
+        uint32_t* out = &blendPixels[(size_t)y * d.sw];
+        for (int x = 0; x < d.sw; ++x) {
+            uint32_t m = maskRow[d.mx + (int)((long long)x * d.mw / d.sw)];
+            int level = (int)(((m >> 16 & 0xFF) + (m >> 8 & 0xFF) + (m & 0xFF)) / 3);
+            uint32_t c = srcRow[x];
+            uint32_t a = d.trans ? c >> 24 : 255;
+            a = a * (uint32_t)alphaOf[level] / 255;
+            out[x] = a << 24 | (c & 0xFFFFFF);
+        }
+    }
+    if (!scratch || scratchW < d.sw || scratchH < d.sh) {
+        if (scratch) SDL_DestroyTexture(scratch);
+        scratchW = d.sw > scratchW ? d.sw : scratchW;
+        scratchH = d.sh > scratchH ? d.sh : scratchH;
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
+        if (!scratch) {
+            scratchW = scratchH = 0;
+            return;
+        }
+        SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
+    }
+    SDL_Rect part{0, 0, d.sw, d.sh};
+    if (SDL_UpdateTexture(scratch, &part, blendPixels.data(), d.sw * 4) != 0) return;
+    SDL_Rect dst{d.x, d.y, d.sw, d.sh};
+    SDL_RenderCopy(renderer, scratch, &part, &dst);
+    touchTarget();
+}
+
+void readPixels(int x, int y, int w, int h, uint32_t* argb) {
+    for (size_t i = 0; i < (size_t)w * h; ++i) argb[i] = 0xFF000000u;
+    if (!renderer) return;
+    int tw = 0, th = 0;
+    targetSize(&tw, &th);
+    int x1 = x < 0 ? 0 : x, y1 = y < 0 ? 0 : y;
+    int x2 = x + w > tw ? tw : x + w, y2 = y + h > th ? th : y + h;
+    if (x2 <= x1 || y2 <= y1) return;
+    std::vector<uint32_t> part((size_t)(x2 - x1) * (y2 - y1));
+    SDL_Rect r{x1, y1, x2 - x1, y2 - y1};
+    if (SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, part.data(), r.w * 4) != 0) return;
+    // The back buffer has no alpha of its own: what it shows is opaque.
+    uint32_t opaque = imageOf(targetImage) ? 0 : 0xFF000000u;
+    for (int row = 0; row < r.h; ++row)
+        for (int col = 0; col < r.w; ++col)
+            argb[(size_t)(y1 - y + row) * w + (x1 - x + col)] = part[(size_t)row * r.w + col] | opaque;
+}
+
+void copyToImage(int, int x, int y, int w, int h, int image, int dx, int dy) {
+    SdlImage* im = imageOf(image);
+    if (!im || w <= 0 || h <= 0) return;
+    std::vector<uint32_t> pixels((size_t)w * h);
+    readPixels(x, y, w, h, pixels.data());
+    SDL_Rect r{dx, dy, w, h};
+    SDL_UpdateTexture(im->tex, &r, pixels.data(), w * 4);
+    im->pixelsValid = 0;
+}
+
+int savePng(int x, int y, int w, int h, const char* hostPath) {
+    if (!renderer || !hostPath) return -1;
+    int saved = targetImage;
+    targetImage = -1;
+    restoreDrawTarget();
+    std::vector<uint32_t> pixels((size_t)w * h);
+    readPixels(x, y, w, h, pixels.data());
+    targetImage = saved;
+    restoreDrawTarget();
+    return writePng(hostPath, pixels, w, h);
+}
+
+}  // namespace sdlkit

@@ -1,0 +1,52 @@
+// What the SDL backend's files share: the window, the renderer, the screen texture and the draw target.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kit/backend.h"
+
+namespace sdlkit {
+
+extern SDL_Window* window;
+extern SDL_Renderer* renderer;
+extern SDL_Texture* screen;  // the persistent back buffer, drawing-surface size
+extern int screenW, screenH;
+
+// The texture drawn into now: the screen, or an image made by MakeScreen.
+SDL_Texture* drawTargetTexture();
+void restoreDrawTarget();
+
+// Images (sdl_images.cpp).
+void imagesEnd();
+int loadImage(const unsigned char* bytes, size_t size, int* width, int* height);
+int createImage(int width, int height, int alpha);
+void deleteImage(int image);
+int setDrawTarget(int image);
+void drawImage(const KitImageDraw& draw);
+void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill);
+void drawBlend(const KitBlendDraw& draw);
+void copyToImage(int handle, int x, int y, int w, int h, int image, int dx, int dy);
+void readPixels(int x, int y, int w, int h, uint32_t* argb);
+int savePng(int x, int y, int w, int h, const char* hostPath);
+void clearTarget();
+// Something was drawn into the current target (its pixel copy is out of date).
+void markTargetDrawn();
+
+// Fonts (sdl_fonts.cpp).
+int fontsInit();
+void fontsEnd();
+int createFont(const char* faceCp932, int size, int thick, int type);
+void deleteFont(int font);
+void drawText(int handle, int font, int x, int y, const char* textCp932, size_t length, uint32_t color,
+              uint32_t edgeColor);
+int textWidth(int font, const char* textCp932, size_t length);
+// The font file a face name maps to (the first candidate that can be opened); "" when none.
+const char* fontFileForFace(const char* faceCp932);
+
+// Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
+int directInputCode(SDL_Scancode scancode);
+
+}  // namespace sdlkit
