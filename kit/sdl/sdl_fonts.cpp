@@ -3,6 +3,7 @@
 // widths so a frame that draws the same texts again converts and renders nothing.
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -68,10 +69,17 @@ const char* firstReadable(const char* const* files) {
 
 // [SECTION] fonts
 
-struct SdlFont {
-    int live = 0;
+struct FontPair {
     TTF_Font* font = nullptr;
     TTF_Font* outline = nullptr;  // the edge, for edged types
+};
+
+// A Latin face lacks the Japanese glyphs; as Windows does, the text falls back to a Japanese font for
+// those characters.
+struct SdlFont {
+    int live = 0;
+    FontPair main;
+    FontPair fallback;
     int type = 0;
 };
 
@@ -156,28 +164,122 @@ SDL_Surface* renderLine(TTF_Font* f, const char* utf8, uint32_t color, int smoot
     return argb;
 }
 
-// The texture of one text: the edge (when the font has one) with the text over it, offset by the edge.
+// One run of text in one font: the edge (when the font has one) with the text over it, offset by the
+// edge. An ARGB surface, or null.
+SDL_Surface* renderRun(const FontPair& p, const char* utf8, uint32_t color, uint32_t edge, int smooth) {
+    SDL_Surface* body = renderLine(p.font, utf8, color, smooth);
+    if (!body || !p.outline) return body;
+    SDL_Surface* rim = renderLine(p.outline, utf8, edge, smooth);
+    if (!rim) return body;
+    SDL_SetSurfaceBlendMode(body, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{kEdge, kEdge, body->w, body->h};
+    SDL_BlitSurface(body, nullptr, rim, &at);
+    SDL_FreeSurface(body);
+    return rim;
+}
+
+// The next UTF-8 character of text at i (moved past it).
+Uint32 nextChar(const std::string& text, size_t& i) {
+    unsigned char c = (unsigned char)text[i++];
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    Uint32 cp = more == 0 ? c : c & (0x3F >> more);
+    for (; more > 0 && i < text.size(); --more) cp = cp << 6 | ((unsigned char)text[i++] & 0x3F);
+    return cp;
+}
+
+struct Run {
+    const FontPair* pair;
+    std::string text;
+};
+
+// The text cut into runs of characters that the same font draws.
+std::vector<Run> splitRuns(const SdlFont& f, const std::string& utf8) {
+    std::vector<Run> runs;
+    if (!f.fallback.font) {
+        runs.push_back({&f.main, utf8});
+        return runs;
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        size_t start = i;
+        Uint32 cp = nextChar(utf8, i);
+        const FontPair* pair = cp < 0x80 || TTF_GlyphIsProvided32(f.main.font, cp) ? &f.main : &f.fallback;
+        if (runs.empty() || runs.back().pair != pair) runs.push_back({pair, std::string()});
+        runs.back().text.append(utf8, start, i - start);
+    }
+    return runs;
+}
+
 SDL_Texture* renderText(const SdlFont& f, const std::string& utf8, uint32_t color, uint32_t edge, int* w, int* h) {
     int smooth = antialiased(f.type);
-    SDL_Surface* body = renderLine(f.font, utf8.c_str(), color, smooth);
-    if (!body) return nullptr;
-    SDL_Surface* result = body;
-    if (f.outline) {
-        SDL_Surface* rim = renderLine(f.outline, utf8.c_str(), edge, smooth);
-        if (rim) {
-            SDL_SetSurfaceBlendMode(body, SDL_BLENDMODE_BLEND);
-            SDL_Rect at{kEdge, kEdge, body->w, body->h};
-            SDL_BlitSurface(body, nullptr, rim, &at);
-            SDL_FreeSurface(body);
-            result = rim;
+    std::vector<Run> runs = splitRuns(f, utf8);
+    SDL_Surface* result = nullptr;
+    if (runs.size() == 1) {
+        result = renderRun(*runs[0].pair, utf8.c_str(), color, edge, smooth);
+    } else {
+        // Side by side on one baseline.
+        std::vector<SDL_Surface*> parts;
+        int width = 0, height = 0, ascent = 0;
+        for (const Run& r : runs) ascent = std::max(ascent, TTF_FontAscent(r.pair->font));
+        for (const Run& r : runs) {
+            SDL_Surface* part = renderRun(*r.pair, r.text.c_str(), color, edge, smooth);
+            parts.push_back(part);
+            if (!part) continue;
+            width += part->w;
+            height = std::max(height, ascent - TTF_FontAscent(r.pair->font) + part->h);
+        }
+        if (width > 0 && height > 0)
+            result = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        int x = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (!parts[i]) continue;
+            if (result) {
+                SDL_SetSurfaceBlendMode(parts[i], SDL_BLENDMODE_NONE);
+                SDL_Rect at{x, ascent - TTF_FontAscent(runs[i].pair->font), parts[i]->w, parts[i]->h};
+                SDL_BlitSurface(parts[i], nullptr, result, &at);
+            }
+            x += parts[i]->w;
+            SDL_FreeSurface(parts[i]);
         }
     }
+    if (!result) return nullptr;
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, result);
     *w = result->w;
     *h = result->h;
     SDL_FreeSurface(result);
     if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return tex;
+}
+
+int measureText(const SdlFont& f, const std::string& utf8) {
+    int width = 0;
+    for (const Run& r : splitRuns(f, utf8)) {
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(r.pair->font, r.text.c_str(), &w, &h) == 0) width += w;
+    }
+    return width;
+}
+
+void closePair(FontPair& p) {
+    if (p.font) TTF_CloseFont(p.font);
+    if (p.outline) TTF_CloseFont(p.outline);
+    p = FontPair{};
+}
+
+FontPair openPair(const char* file, int size, int thick, int type) {
+    FontPair p;
+    p.font = TTF_OpenFont(file, size);
+    if (!p.font) return p;
+    if (edged(type)) {
+        p.outline = TTF_OpenFont(file, size);
+        if (p.outline) TTF_SetFontOutline(p.outline, kEdge);
+    }
+    int hinting = antialiased(type) ? TTF_HINTING_LIGHT : TTF_HINTING_MONO;
+    for (TTF_Font* f : {p.font, p.outline}) {
+        if (!f) continue;
+        if (thick >= 7) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+        TTF_SetFontHinting(f, hinting);
+    }
+    return p;
 }
 
 }  // namespace
@@ -204,8 +306,8 @@ void fontsEnd() {
     textCache.clear();
     widthCache.clear();
     for (SdlFont& f : fonts) {
-        if (f.font) TTF_CloseFont(f.font);
-        if (f.outline) TTF_CloseFont(f.outline);
+        closePair(f.main);
+        closePair(f.fallback);
         f = SdlFont{};
     }
     fonts.clear();
@@ -217,24 +319,18 @@ int createFont(const char* faceCp932, int size, int thick, int type) {
     if (!ttfUp) return -1;
     const char* file = fontFileForFace(faceCp932);
     if (!*file) return -1;
-    TTF_Font* font = TTF_OpenFont(file, size);
-    if (!font) return -1;
-    TTF_Font* outline = nullptr;
-    if (edged(type)) {
-        outline = TTF_OpenFont(file, size);
-        if (outline) TTF_SetFontOutline(outline, kEdge);
-    }
-    if (thick >= 7) {
-        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-        if (outline) TTF_SetFontStyle(outline, TTF_STYLE_BOLD);
-    }
-    int hinting = antialiased(type) ? TTF_HINTING_LIGHT : TTF_HINTING_MONO;
-    TTF_SetFontHinting(font, hinting);
-    if (outline) TTF_SetFontHinting(outline, hinting);
+    SdlFont f;
+    f.live = 1;
+    f.type = type;
+    f.main = openPair(file, size, thick, type);
+    if (!f.main.font) return -1;
+    const char* japanese = firstReadable(kJapaneseFallback);
+    if (japanese && std::strcmp(japanese, file) != 0 && !TTF_GlyphIsProvided32(f.main.font, 0x3042))
+        f.fallback = openPair(japanese, size, thick, type);
     size_t slot = 0;
     while (slot < fonts.size() && fonts[slot].live) ++slot;
     if (slot == fonts.size()) fonts.emplace_back();
-    fonts[slot] = {1, font, outline, type};
+    fonts[slot] = f;
     return (int)slot;
 }
 
@@ -242,15 +338,15 @@ void deleteFont(int font) {
     SdlFont* f = fontOf(font);
     if (!f) return;
     forgetFont(font);
-    TTF_CloseFont(f->font);
-    if (f->outline) TTF_CloseFont(f->outline);
+    closePair(f->main);
+    closePair(f->fallback);
     *f = SdlFont{};
 }
 
 void drawText(int, int font, int x, int y, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor) {
     SdlFont* f = fontOf(font);
     if (!f || !renderer || length == 0) return;
-    uint32_t edge = f->outline ? edgeColor : 0;
+    uint32_t edge = f->main.outline ? edgeColor : 0;
     std::string_view key = makeKey(font, color, edge, textCp932, length);
     auto it = textCache.find(key);
     if (it == textCache.end()) {
@@ -263,7 +359,7 @@ void drawText(int, int font, int x, int y, const char* textCp932, size_t length,
         it = textCache.emplace(std::string(key), e).first;
     }
     it->second.lastUse = ++useCounter;
-    int at = f->outline ? kEdge : 0;
+    int at = f->main.outline ? kEdge : 0;
     SDL_Rect dst{x - at, y - at, it->second.w, it->second.h};
     SDL_RenderCopy(renderer, it->second.tex, nullptr, &dst);
     markTargetDrawn();
@@ -278,8 +374,7 @@ int textWidth(int font, const char* textCp932, size_t length) {
         std::string utf8 = cp932ToUtf8(std::string(textCp932, length).c_str());
         WidthEntry e;
         e.font = font;
-        int h = 0;
-        if (TTF_SizeUTF8(f->font, utf8.c_str(), &e.width, &h) != 0) e.width = 0;
+        e.width = measureText(*f, utf8);
         if (widthCache.size() >= kCacheEntries) evictOldest(widthCache);
         it = widthCache.emplace(std::string(key), e).first;
     }

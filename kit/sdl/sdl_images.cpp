@@ -23,6 +23,7 @@ struct SdlImage {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
     int alpha = 1;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     // A copy of the texture's pixels for the blend transition, read back when first needed and
     // dropped whenever the texture changes.
     std::vector<uint32_t> pixels;
@@ -62,7 +63,10 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
 
 SDL_Texture* newTexture(int w, int h) {
     SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    if (tex) {
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    }
     return tex;
 }
 
@@ -309,7 +313,14 @@ void clearTarget() {
 void drawImage(const KitImageDraw& d) {
     SdlImage* im = imageOf(d.image);
     if (!im || d.image == targetImage) return;  // a target cannot be drawn into itself
-    SDL_SetTextureScaleMode(im->tex, d.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // The renderer queues drawings and reads a texture's sampling only when it carries them out, so
+    // the queue is emptied before the sampling of a texture changes.
+    SDL_ScaleMode mode = d.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    if (mode != im->scaleMode) {
+        SDL_RenderFlush(renderer);
+        SDL_SetTextureScaleMode(im->tex, mode);
+        im->scaleMode = mode;
+    }
     SDL_SetTextureBlendMode(im->tex, d.trans ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
     SDL_FRect dst{(float)d.dx, (float)d.dy, (float)d.dw, (float)d.dh};
