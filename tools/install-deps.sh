@@ -7,6 +7,7 @@ packages=(
   libssl-dev libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libvorbis-dev libogg-dev libopusfile-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
+  xvfb
 )
 missing=()
 for p in "${packages[@]}"; do

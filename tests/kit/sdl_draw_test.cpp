@@ -1,4 +1,4 @@
-// The SDL backend under SDL's offscreen driver with the software renderer: pictures drawn plain,
+// The SDL backend under SDL's dummy video driver with the software renderer: pictures drawn plain,
 // stretched, rotated and through a blend mask, Japanese text in every mapped face, the screen copies
 // and the screenshot, checked pixel by pixel where it matters.
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ struct SdlKit : ::testing::Test {
     TempDir dir;
     int probe = -1;
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         useSdlBackendIfPossible();
         selectBackend(sdlBackendIfLinked());
         SetGraphMode(1920, 1024, 32, 60);

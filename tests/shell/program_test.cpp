@@ -52,3 +52,13 @@ TEST(Programs, EditionWithoutItsInitialSettingsFileEnds) {
     // Headless, the message box goes to the error output, in UTF-8.
     EXPECT_NE(dir.read("out.txt").find(reinterpret_cast<const char*>(u8"必須ファイル：Vd2023b.binがオープンできません。")), std::string::npos);
 }
+
+TEST(Programs, EditionWithoutItsSplashStopsWithTheFatalMessage) {
+    TempDir dir;
+    ASSERT_EQ(run(VDINITWRITER_PATH, "Vd2023b.bin"), 0);
+    EXPECT_EQ(run(VD2023V1_PATH), 255);
+    std::string log = dir.read("Vd2023x.log");
+    EXPECT_NE(log.find("必須ファイル：Vd2023a.binが存在しないか異常です。-1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("プログラムを正常終了しました。"), std::string::npos);
+    EXPECT_EQ(log.find("結果"), std::string::npos);  // no result tables after a fatal start-up
+}
