@@ -20,7 +20,7 @@ void nullSetMonitors(const std::vector<NullMonitor>& monitors);
 void nullSetCursorPos(int x, int y);  // default (960, 540)
 // The sizing-frame width and height and the caption height (default 4, 4, 23, as on Windows 10).
 void nullSetFrameMetrics(int frameX, int frameY, int caption);
-// Back to the defaults above, no input queued and an empty record.
+// Back to the defaults above, no input queued, the frame count 0 and an empty record.
 void nullResetBackend();
 
 // The headless window while the kit is up: its outer rectangle (the client area is the drawing
@@ -48,7 +48,8 @@ enum NullInputKind : int {
     kNullClose,         // the window is closed
 };
 struct NullInputEvent {
-    int frame;  // applied by the first ProcessMessage once this many screens were flipped
+    int frame;  // applied by the first ProcessMessage once this many screens were flipped (counted
+                // from the program's start, across its runs)
     int kind;
     int a, b, c;
 };
@@ -56,9 +57,9 @@ void nullQueueInput(const NullInputEvent& event);
 // Reads a script file (host path), one event per line: "<frame> keydown <code>", "<frame> keyup
 // <code>", "<frame> move <x> <y>", "<frame> press <x> <y> [button]", "<frame> release <x> <y> [button]",
 // "<frame> close"; '#' starts a comment. 0, or -1 (nothing queued) for a missing file or a bad line.
-// The headless kit reads the file named by VD_NULL_INPUT when it starts.
+// The headless kit reads the file named by VD_NULL_INPUT when it first starts.
 int nullLoadInputScript(const char* hostPath);
-// Screens flipped since the kit started.
+// Screens flipped since the program started (or since nullResetBackend).
 int nullFrameCount();
 
 // ---- what was drawn -----------------------------------------------------------------------------

@@ -121,10 +121,12 @@ void applyInput() {
 }
 
 int nullInit(const KitWindowSettings& s, const char* titleUtf8) {
-    frames = 0;
+    // The script is the player of the whole program: read once, its frames counted across runs.
+    static int scriptRead = 0;
     const char* script = std::getenv("VD_NULL_INPUT");
-    if (script && *script && nullLoadInputScript(script) != 0)
+    if (!scriptRead && script && *script && nullLoadInputScript(script) != 0)
         std::fprintf(stderr, "VD_NULL_INPUT: cannot read the script %s\n", script);
+    scriptRead = 1;
     int display = s.displayIndex >= 0 && (size_t)s.displayIndex < monitors.size() ? s.displayIndex : 0;
     for (size_t i = 0; s.displayIndex < 0 && i < monitors.size(); ++i)
         if (monitors[i].primary) display = (int)i;
@@ -329,6 +331,7 @@ void nullResetBackend() {
     frameY = 4;
     captionY = 23;
     inputQueue.clear();
+    frames = 0;
     nullRecordDraws(0);
     nullClearDrawLog();
 }
