@@ -2,6 +2,7 @@
 // message boxes, drawn text), and the byte-wise helpers that must not split a CP932 character.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 
@@ -17,6 +18,10 @@ inline int isCp932Lead(unsigned char c) {
 
 // The length of the longest prefix of text (at most maxBytes bytes) that ends on a character boundary.
 size_t cp932FitLength(const char* text, size_t maxBytes);
+
+// vsnprintf into out (size >= 1) that never leaves half a character: a text cut at the end is cut
+// back to the last whole character.
+void cp932FormatV(char* out, size_t size, const char* format, va_list args);
 
 // Copies src into dst (size dstSize, dstSize >= 1), cut on a character boundary, always terminated.
 void cp932Copy(char* dst, size_t dstSize, const char* src);

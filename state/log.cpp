@@ -20,23 +20,12 @@ constexpr size_t kMessageBytes = 510;
 
 thread_local char logName[250];
 
-// vsnprintf cuts at a byte count; a cut inside a two-byte character would leave a lone lead byte,
-// so the text is cut back to the last whole character.
-void formatBounded(char* out, size_t size, const char* format, va_list args) {
-    int n = std::vsnprintf(out, size, format, args);
-    if (n < 0) {
-        out[0] = '\0';
-        return;
-    }
-    if ((size_t)n >= size) out[cp932FitLength(out, size - 1)] = '\0';
-}
-
 void appendBounded(char* out, size_t size, const char* format, ...) {
     size_t used = std::strlen(out);
     if (used + 1 >= size) return;
     va_list args;
     va_start(args, format);
-    formatBounded(out + used, size - used, format, args);
+    cp932FormatV(out + used, size - used, format, args);
     va_end(args);
 }
 
@@ -84,7 +73,7 @@ int putLog(const char* format, ...) {
     char line[kMessageBytes];
     va_list args;
     va_start(args, format);
-    formatBounded(line, sizeof line, format, args);
+    cp932FormatV(line, sizeof line, format, args);
     va_end(args);
     writeLogLine(line);
     return 0;
@@ -95,7 +84,7 @@ int putDebugLog(const char* format, ...) {
     char line[kMessageBytes];
     va_list args;
     va_start(args, format);
-    formatBounded(line, sizeof line, format, args);
+    cp932FormatV(line, sizeof line, format, args);
     va_end(args);
     writeLogLine(line);
     return 0;
@@ -108,7 +97,7 @@ int putTimedLog(const char* format, ...) {
     size_t used = std::strlen(line);
     va_list args;
     va_start(args, format);
-    formatBounded(line + used, sizeof line - used, format, args);
+    cp932FormatV(line + used, sizeof line - used, format, args);
     va_end(args);
     writeLogLine(line);
     return 0;
@@ -121,7 +110,7 @@ int putTraceLog(const char* format, ...) {
     size_t used = std::strlen(line);
     va_list args;
     va_start(args, format);
-    formatBounded(line + used, sizeof line - used, format, args);
+    cp932FormatV(line + used, sizeof line - used, format, args);
     va_end(args);
     writeLogLine(line);
     return 0;
@@ -144,7 +133,7 @@ int putTrainLog(int train, const char* format, ...) {
     if (used + 1 < sizeof line) {
         va_list args;
         va_start(args, format);
-        formatBounded(line + used, sizeof line - used, format, args);
+        cp932FormatV(line + used, sizeof line - used, format, args);
         va_end(args);
     }
     writeLogLine(line);

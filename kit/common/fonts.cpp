@@ -33,24 +33,6 @@ Font* fontOf(int handle) {
     return &f;
 }
 
-// Formats into out (size bytes); a text cut at the end is cut back to a whole character, so a lead
-// byte whose trail byte was cut off goes too.
-void formatText(char* out, size_t size, const char* format, va_list args) {
-    int n = std::vsnprintf(out, size, format, args);
-    if (n < 0) {
-        out[0] = '\0';
-        return;
-    }
-    if ((size_t)n < size) return;
-    size_t end = 0, length = std::strlen(out);
-    while (end < length) {
-        size_t width = isCp932Lead((unsigned char)out[end]) ? 2 : 1;
-        if (end + width > length) break;
-        end += width;
-    }
-    out[end] = '\0';
-}
-
 int drawText(int x, int y, const char* text, size_t length, unsigned int color, int handle, unsigned int edge) {
     Font* f = fontOf(handle);
     if (!f || !text) return -1;
@@ -123,7 +105,7 @@ int DrawFormatStringToHandle(int x, int y, unsigned int color, int fontHandle, c
     char text[1024];
     va_list args;
     va_start(args, format);
-    formatText(text, sizeof text, format, args);
+    cp932FormatV(text, sizeof text, format, args);
     va_end(args);
     return drawText(x, y, text, std::strlen(text), color, fontHandle, 0);
 }
@@ -154,7 +136,7 @@ int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) 
     char text[1024];
     va_list args;
     va_start(args, format);
-    formatText(text, sizeof text, format, args);
+    cp932FormatV(text, sizeof text, format, args);
     va_end(args);
     return drawText(x, y, text, std::strlen(text), color, handle, 0);
 }

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -42,7 +43,12 @@ std::string utf8ToCp932(const char* text) { return convert("UTF-8", "CP932", tex
 size_t cp932FitLength(const char* text, size_t maxBytes) {
     size_t i = 0;
     while (text[i] != '\0') {
-        size_t width = (isCp932Lead((unsigned char)text[i]) && text[i + 1] != '\0') ? 2 : 1;
+        size_t width = 1;
+        if (isCp932Lead((unsigned char)text[i])) {
+            // A lead byte without its trail byte (a text cut inside a character) is dropped.
+            if (text[i + 1] == '\0') break;
+            width = 2;
+        }
         if (i + width > maxBytes) break;
         i += width;
     }
@@ -54,4 +60,13 @@ void cp932Copy(char* dst, size_t dstSize, const char* src) {
     size_t n = cp932FitLength(src, dstSize - 1);
     std::memcpy(dst, src, n);
     dst[n] = '\0';
+}
+
+void cp932FormatV(char* out, size_t size, const char* format, va_list args) {
+    int n = std::vsnprintf(out, size, format, args);
+    if (n < 0) {
+        out[0] = '\0';
+        return;
+    }
+    if ((size_t)n >= size) out[cp932FitLength(out, size - 1)] = '\0';
 }

@@ -55,6 +55,8 @@ TEST(Cp932Cut, NeverSplitsACharacter) {
     char small[4];
     cp932Copy(small, sizeof small, text);
     EXPECT_STREQ(small, "ab");
-    // A lone lead byte at the end counts as one byte.
-    EXPECT_EQ(cp932FitLength("a\x95", 5), 2u);
+    // A lead byte whose trail byte was cut off is dropped.
+    EXPECT_EQ(cp932FitLength("a\x95", 5), 1u);
+    cp932Copy(small, sizeof small, "ab\x95");
+    EXPECT_STREQ(small, "ab");
 }

@@ -115,6 +115,13 @@ TEST_F(LogTest, LongMessagesAreCutOnACharacterBoundary) {
     EXPECT_EQ((unsigned char)m[m.size() - 2], 0x95);
     EXPECT_EQ((unsigned char)m[m.size() - 1], 0x5c);
 
+    // Cut exactly between a lead byte and its trail byte: the lone lead byte goes.
+    clearLogFile();
+    std::string odd = "ab";
+    for (int i = 0; i < 300; ++i) odd += "表";
+    putLog("%s", odd.c_str());
+    EXPECT_EQ(message(logLines().at(0)).size(), 508u);
+
     clearLogFile();
     std::string even(600, 'x');
     gC.logLevel = 2;
