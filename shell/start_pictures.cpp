@@ -5,6 +5,7 @@
 
 #include "kit/kit.h"
 #include "kit/win32.h"
+#include "shell/tables/display_tables.h"
 #include "state/build_profile.h"
 #include "state/log.h"
 #include "state/run_context.h"
@@ -130,8 +131,9 @@ void loadStartPictures() {
         }
     }
 
-    // The image sheets and the reset of the display tables belong here, between the list overlays
-    // and the fonts, once they exist.
+    // The image sheets belong here, between the list overlays and the fonts, once they exist. The
+    // tables a game draws start empty; a loaded save or snapshot brings its own.
+    resetDisplayTables();
 
     fontHandle[4] = CreateFontToHandle("Tahoma", 72, -1, DX_FONTTYPE_ANTIALIASING_EDGE);
     fontHandle[3] = CreateFontToHandle("ＭＳＰゴシック", 20, -1, DX_FONTTYPE_ANTIALIASING);

@@ -59,6 +59,9 @@ TEST(StartUp, SetsTheRunStateAndEndsWithTheResultTables) {
     EXPECT_EQ(gD.shubetsuTable[13].typeAttrA, -1);
     EXPECT_EQ(instrButton[4].x, 759);
     EXPECT_EQ(openNamedLock("VU1980Zaisen") >= 0, true);
+    EXPECT_EQ(gD.labelTrain[3].slot2, -1);  // display tables reset
+    EXPECT_EQ(gD.boardState[4][0], -1);
+    EXPECT_EQ(gD.selection, -1);
     std::string log = dir.read("Vd2024x.log");
     EXPECT_NE(log.find("プログラムの実行を開始しました。(Ver.2.55e)"), std::string::npos);
     EXPECT_NE(log.find("得点\n"), std::string::npos);

@@ -1,0 +1,92 @@
+// Counting the trains that are active, still working, and due next.
+#include "sim/census.h"
+
+#include "state/bounds.h"
+#include "state/game_data.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+
+namespace {
+
+constexpr int kLatestMinute = 4320;
+
+int isActive(const TrainRecord& t) { return t.state != -1 && t.state != 21; }
+
+// Whether an active train still has work. A category-9 train going to its partner (state 13) has
+// work for countRunningTrains (running 1) but not for countActiveTrains (running 0).
+int hasWork(const TrainRecord& t, int running) {
+    int s = t.state;
+    if (t.category == 9) {
+        if (s == 7 || s == 11 || s == 12) return 0;
+        if (s == 13) return running;
+        return 1;
+    }
+    int32_t c = t.category;
+    if (c == 10 || c == 11 || c == 10010 || c == 10011) return 0;
+    return s != 6 && s != 10 && s != 12;
+}
+
+}  // namespace
+
+int categoryDroppedAt(int32_t category, int rinjiOpt) {
+    static const int32_t dropped[4][5] = {
+        {6, 7, 8, -1, -1},
+        {5, 6, 7, -1, -1},
+        {2, 5, 6, 8, -1},
+        {1, 2, 5, 8, 11},
+    };
+    if (rinjiOpt < 0 || rinjiOpt > 3) return 0;
+    for (int32_t c : dropped[rinjiOpt]) {
+        if (c < 0) break;
+        if (category == c || category == c + 10000) return 1;
+    }
+    return 0;
+}
+
+int countActiveTrains() {
+    int active = 0, working = 0;
+    int count = trainsInUse();
+    for (int i = 0; i < count; ++i) {
+        const TrainRecord& t = trainTable[i];
+        if (!isActive(t)) continue;
+        active += 1;
+        if (hasWork(t, 0)) working += 1;
+    }
+    if (active == 0) return -1;
+    if (working == 0) return -2;
+    return active;
+}
+
+int countRunningTrains() {
+    int active = 0, working = 0;
+    int count = trainsInUse();
+    for (int i = 0; i < count; ++i) {
+        const TrainRecord& t = trainTable[i];
+        if (!isActive(t)) continue;
+        active += 1;
+        if (hasWork(t, 1)) working += 1;
+    }
+    if (active == 0) return -1;
+    if (working == 0) return -2;
+    return working;
+}
+
+int getNextAppearanceTime() {
+    if (gD.trainCount <= 0) return -1;
+    int best = kLatestMinute;
+    int count = trainsInUse();
+    for (int i = 0; i < count; ++i) {
+        const TrainRecord& t = trainTable[i];
+        if (t.state == -1) continue;
+        if (gD.clockMinute < 1440 && categoryDroppedAt(t.category, gC.rinjiOpt)) continue;
+        int s = t.state;
+        int idle = s == 0 || s == 6 || s == 10 || s == 11 || s == 12 || s == 13 || s == 21;
+        if (!idle || t.activateMinute > kLatestMinute) return 0;
+        int candidate;
+        if (t.activateMinute > 0) candidate = t.activateMinute;
+        else if (t.schedArrival - 4 > 0) candidate = t.schedArrival - 4;
+        else continue;
+        if (candidate < best) best = candidate;
+    }
+    return best == kLatestMinute ? -1 : best;
+}

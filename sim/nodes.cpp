@@ -1,0 +1,159 @@
+// Painting the node-state map from the trains, the closed platforms and the lock database.
+#include "sim/nodes.h"
+
+#include "sim/locks.h"
+#include "state/bounds.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/run_context.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+
+namespace {
+
+constexpr int kRouteSize = 128;
+
+int isMoving(int state) { return state == 1 || state == 2 || state == 8 || state == 9; }
+
+int isStanding(int state) {
+    switch (state) {
+        case 3: case 5: case 6: case 7: case 10: case 11: case 12: case 13: case 21: return 1;
+        default: return 0;
+    }
+}
+
+// The node at a route index, or -1 when the index or the node lies outside its table (logged; the
+// route's own end marker -1 is not).
+int routeNode(const TrainRecord& t, int k) {
+    if (!inRange(k, kRouteSize, "経路インデックス")) return -1;
+    int n = t.route[k];
+    if (n == -1) return -1;
+    return validNode(n) ? n : -1;
+}
+
+int takesMarkOver(int16_t state) { return state == kNodeFree || (state >= 251 && state <= 254); }
+
+// The route mark in front of a train, by its state class and direction; 0 when it gets none.
+int16_t markOf(const TrainRecord& t) {
+    int plus = t.direction == 1, minus = t.direction == -1;
+    if (!plus && !minus) return 0;
+    switch (t.state) {
+        case 1: case 2: case 8: case 9: return plus ? 204 : 201;
+        case 3: case 10: case 11: case 12: return plus ? 205 : 202;
+        case 5: case 7: case 13: return plus ? 206 : 203;
+        default: return 0;
+    }
+}
+
+void paintReservation(int16_t train, const TrainRecord& t) {
+    int last = -1;
+    for (int k = 0; k < kRouteSize - 1; ++k) {
+        if (t.route[k] != -1) last = k;
+    }
+    int16_t code = kNodeReservedAhead;
+    for (int k = last; k >= 0; --k) {
+        int n = routeNode(t, k);
+        if (n < 0) continue;
+        if (n == t.tailNode || code == kNodeReservedBehind) {
+            code = kNodeReservedBehind;
+            if (n == t.homeNode) code = kNodePassable;
+        }
+        if (t.progress == 2 && n == t.pS) code = kNodePassable;
+        int16_t& state = gD.nodeState[n];
+        if (state == kNodeFree || state == kNodePassable) {
+            state = code;
+            if (code == kNodeReservedAhead || code == kNodeReservedBehind) gD.nodeTrain[n] = train;
+        }
+    }
+}
+
+}  // namespace
+
+void applyLockPass(int overPassable) {
+    int pairs = gD.lockCount;
+    if (pairs > kLocks) {
+        putDebugLog("【範囲外】連動数：%d", pairs);
+        pairs = kLocks;
+    }
+    for (int i = 0; i < pairs; ++i) {
+        int a = gD.lockA[i], b = gD.lockB[i];
+        if (!validNode(a) || !validNode(b)) continue;
+        int16_t sa = gD.nodeState[a], sb = gD.nodeState[b];
+        if (sa < 1 || sa > 9999 || sa == kNodePassable) continue;
+        if (sb == kNodeFree || sb > kNodeHoldBase || (overPassable && sb == kNodePassable)) gD.nodeState[b] = kNodeLocked;
+    }
+}
+
+int applyLocks() {
+    int lock = takeLock(kNodeMapLock);
+    applyLockPass(1);
+    releaseLock(lock);
+    return 0;
+}
+
+int paintNodeMap(int16_t stationaryOnly) {
+    int lock = takeLock(kNodeMapLock);
+    // A closed platform shows its glyph on six nodes from its stop node for six cars.
+    const int16_t glyph[6] = {241, 242, 243, 244, 245, 241};
+    for (int p = lastPlatform - 10; p <= lastPlatform; ++p) {
+        if (p < 1 || p > 11 || gC.closedPlatform[p] == 0) continue;
+        int first = gD.stopNodeS[p][6];
+        if (first < 0) {
+            putDebugLog("【範囲外】閉鎖番線の停止位置：%d (%d番線)", first, p);
+            continue;
+        }
+        for (int k = 0; k < 6; ++k) {
+            if (validNode(first + k)) gD.nodeState[first + k] = glyph[k];
+        }
+    }
+    int count = trainsInUse();
+    for (int i = 0; i < count; ++i) {
+        int state = trainTable[i].state;
+        if (state < 1) continue;
+        if (stationaryOnly == 0 || isStanding(state)) paintTrain((int16_t)i);
+    }
+    releaseLock(lock);
+    return 0;
+}
+
+int paintTrain(int16_t train) {
+    if (!validTrain(train)) return -1;
+    const TrainRecord& t = trainTable[train];
+    if (t.state < 1) return -1;
+
+    if (isMoving(t.state)) paintReservation(train, t);
+
+    int16_t mark = t.state == 6 || t.state == 21 ? 0 : markOf(t);
+    if (mark != 0 && t.formation[0] != 255) {
+        int n = routeNode(t, t.routePos + 2);
+        if (n >= 0 && takesMarkOver(gD.nodeState[n])) gD.nodeState[n] = mark;
+    }
+
+    int cars = t.cars;
+    if (cars > 16) {
+        putDebugLog("【範囲外】両数：%d (列車%d)", cars, train);
+        cars = 16;
+    }
+    int painted = 0;
+    for (int j = 0; j < cars; ++j) {
+        int k = t.routePos - 2 * j;
+        uint8_t code = t.formation[j];
+        // Slots behind the formation hold no car.
+        uint8_t behind = j + 1 < 16 ? t.formation[j + 1] : 0;
+        if (mark != 0 && !painted && code == 255 && behind != 255) {
+            // The mark stands in front of the first real car, on the unknown car's place.
+            int ahead = routeNode(t, k + 2);
+            int n = routeNode(t, k);
+            if (ahead >= 0 && n >= 0 && takesMarkOver(gD.nodeState[ahead])) gD.nodeState[n] = mark;
+        }
+        if (code >= 1 && code <= 199) {
+            int n = routeNode(t, k);
+            if (n < 0) continue;
+            gD.nodeState[n] = code;
+            gD.nodeDrawAngle[n] = t.routeAttr[k];
+            gD.nodeTrain[n] = train;
+            painted = 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,117 @@
+// The run-number table: reservation when a train appears, release when it leaves.
+#include "sim/run_numbers.h"
+
+#include "state/bounds.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/train_record.h"
+
+RunNumberEntry runNumberTable[kRunNumberEntries];
+
+namespace {
+
+int carries(const RunNumberEntry& e, int16_t runNo) { return runNo > 0 && e.runNo == runNo; }
+
+// Enters one run number in the first free entry; 1 when written.
+int enter(int16_t train, int16_t runNo, const char* overflowTrace) {
+    for (RunNumberEntry& e : runNumberTable) {
+        if (e.runNo == 0) {
+            e = {runNo, train, 1};
+            return 1;
+        }
+    }
+    putTrainLog(train, "%s", overflowTrace);
+    return 0;
+}
+
+}  // namespace
+
+void clearRunNumberTable() {
+    for (RunNumberEntry& e : runNumberTable) e = {0, 0, 0};
+}
+
+int isExternalTurnaroundTrain(int16_t train) {
+    if (!validTrain(train)) return 0;
+    int place = trainTable[train].viaExtra[23];
+    if (place < 0) return 0;
+    if (!validLocation(place)) return 0;
+    return gD.bansenKind[place] < -1;
+}
+
+int checkRunNumbers(int16_t train) {
+    if (!validTrain(train)) return 0;
+    const TrainRecord& t = trainTable[train];
+    if (t.state != 0) return 0;
+    if (t.runNo[0] <= 0 && t.runNo[1] <= 0) return 0;
+    // Each of the two numbers is looked for only when the timetable gives it.
+    auto needed = [&](const RunNumberEntry& e) {
+        return e.runNo != 0 && (e.runNo == t.runNo[0] || e.runNo == t.runNo[1]);
+    };
+    if (!isExternalTurnaroundTrain(train)) {
+        for (const RunNumberEntry& e : runNumberTable) {
+            if (needed(e)) return -1;
+        }
+        return 0;
+    }
+    // The returning train may appear while its unit is out at the turnaround.
+    int busy = 0;
+    for (const RunNumberEntry& e : runNumberTable) {
+        if (!needed(e)) continue;
+        if (e.state == 3) return 0;
+        busy += 1;
+    }
+    return busy > 0 ? -1 : 0;
+}
+
+int registerRunNumbers(int16_t train) {
+    if (!validTrain(train)) return -1;
+    TrainRecord& t = trainTable[train];
+    if (isExternalTurnaroundTrain(train) && (t.runNo[0] > 0 || t.runNo[1] > 0)) {
+        int taken = 0;
+        for (int which = 0; which < 2; ++which) {
+            for (RunNumberEntry& e : runNumberTable) {
+                if (e.state != 3 || !carries(e, t.runNo[which])) continue;
+                if (validTrain(e.train)) trainTable[e.train].runNoCountdown = 0;
+                e.train = train;
+                e.state = 1;
+                taken += 1;
+            }
+        }
+        if (taken > 0) return 0;
+        putTrainLog(train, "【W】運番テーブル 外部折返指定レコード処理失敗");
+    }
+    int written = 0;
+    if (t.runNo[0] > 0) {
+        if (t.heldRunNo[0] <= 0) t.heldRunNo[0] = t.runNo[0];
+        written += enter(train, t.runNo[0], "【エラー】運番テーブル オーバーフロー（１）");
+    }
+    if (t.runNo[1] > 0) {
+        if (t.heldRunNo[1] <= 0) t.heldRunNo[1] = t.runNo[1];
+        written += enter(train, t.runNo[1], "【エラー】運番テーブル オーバーフロー（２）");
+    }
+    return written > 0 ? 0 : -1;
+}
+
+int finishRunNumbers(int16_t train) {
+    if (!validTrain(train)) return -1;
+    TrainRecord& t = trainTable[train];
+    int turnaround = isExternalTurnaroundTrain(train);
+    int found = 0;
+    for (int which = 0; which < 2; ++which) {
+        int16_t runNo = t.heldRunNo[which];
+        if (runNo <= 0) continue;
+        for (RunNumberEntry& e : runNumberTable) {
+            if (carries(e, runNo)) {
+                e.state = turnaround ? 3 : 2;
+                found = 1;
+                break;
+            }
+        }
+        // Deadheads and test runs free their unit sooner than trains that carry passengers.
+        int attr = 0;
+        if (inRange(t.outType, 16, "列車種別")) attr = gD.shubetsuTable[t.outType].typeAttrA;
+        if (turnaround) t.runNoCountdown = (int16_t)(train + 2000);
+        else t.runNoCountdown = attr < 3 ? 30 : 14;
+    }
+    return found ? 0 : -1;
+}

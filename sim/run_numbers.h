@@ -1,0 +1,28 @@
+// Run numbers (運番): the units of cars that work a sequence of trains. A train may not appear while
+// a unit it needs is still working another train or has only just finished one. Not saved (the
+// set-up rebuilds the table after a load); main thread only, no lock.
+#pragma once
+
+#include <cstdint>
+
+struct RunNumberEntry {
+    int16_t runNo;  // 0 a free entry
+    int16_t train;  // the train that holds the run number
+    int16_t state;  // 1 in use, 2 finished and counting down, 3 out at an external turnaround
+};
+
+constexpr int kRunNumberEntries = 64;
+extern RunNumberEntry runNumberTable[kRunNumberEntries];
+
+// Every entry free.
+void clearRunNumberTable();
+// 0 the train may appear; -1 it must wait (only trains not yet appeared are gated).
+int checkRunNumbers(int16_t train);
+// Enters the train's run numbers as it appears (a returning train of an external turnaround takes its
+// unit's entries over). 0 at least one entry written or taken over, -1 none.
+int registerRunNumbers(int16_t train);
+// Marks the train's held run numbers finished as it leaves over an outside line and sets its
+// countdown. 0 when an entry was found, -1 otherwise.
+int finishRunNumbers(int16_t train);
+// 1 when the train turns round outside the station (its turnaround location is such a platform).
+int isExternalTurnaroundTrain(int16_t train);

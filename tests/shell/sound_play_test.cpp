@@ -1,0 +1,164 @@
+// The effects the simulation plays: which sound, at what volume and pan.
+#include <gtest/gtest.h>
+
+#include "kit/sound.h"
+#include "shell/tables/sound_play.h"
+#include "state/game_data.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+#include "tests/support/world_test.h"
+
+namespace {
+
+class SoundTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        world::loadTestSounds();
+    }
+    // The sound number of the last play, -1 when nothing was played.
+    int lastNumber(SoundPlayRecord* out = nullptr) const {
+        int n = soundPlayCount();
+        SoundPlayRecord r{};
+        if (n == 0 || soundPlayAt(n - 1, &r) != 0) return -1;
+        if (out) *out = r;
+        for (int nn = 1; nn <= 32; ++nn) {
+            if (soundHandle[nn + 9] == r.handle) return nn;
+        }
+        return -2;
+    }
+    int train(int16_t location) {
+        int t = world::addTrain({.number = 1});
+        trainTable[t].location = location;
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST_F(SoundTest, PlainEffectsOnlyWithinTheLoadedNumbers) {
+    playSound(33);
+    playSound(8);
+    EXPECT_EQ(soundPlayCount(), 0);
+    playSound(25);
+    SoundPlayRecord r{};
+    EXPECT_EQ(lastNumber(&r), 25);
+    EXPECT_EQ(r.volume, 255);
+    EXPECT_EQ(r.playType, DX_PLAYTYPE_BACK);
+    gC.seVolume = 4;
+    playSound(9);
+    EXPECT_EQ(lastNumber(&r), 9);
+    EXPECT_EQ(r.volume, 102);
+}
+
+TEST_F(SoundTest, MutedEffectsStillStartAtVolumeZero) {
+    gC.seMute = 1;
+    playSound(12);
+    SoundPlayRecord r{};
+    EXPECT_EQ(lastNumber(&r), 12);
+    EXPECT_EQ(r.volume, 0);
+    EXPECT_EQ(musicVolume(), 0);
+    gC.seMute = 0;
+    gC.bgmVolume = 3;
+    EXPECT_EQ(musicVolume(), 85);
+}
+
+TEST_F(SoundTest, UnloadedSoundsPlayNothing) {
+    soundHandle[25 + 9] = 0;
+    playSound(25);
+    soundHandle[25 + 9] = -1;
+    playSound(25);
+    EXPECT_EQ(soundPlayCount(), 0);
+}
+
+TEST_F(SoundTest, TrainSoundsPanByLocation) {
+    struct Case {
+        int16_t location;
+        int pan;
+    } cases[] = {{25, 128}, {13, 128}, {24, 128}, {27, 128}, {12, -128}, {21, -128}, {1, -128}};
+    for (const Case& c : cases) {
+        playTrainSound(9, (int16_t)train(c.location));
+        SoundPlayRecord r{};
+        EXPECT_EQ(lastNumber(&r), 9);
+        EXPECT_EQ(r.pan, c.pan) << c.location;
+    }
+    int before = soundPlayCount();
+    playTrainSound(40, (int16_t)train(1));
+    EXPECT_EQ(soundPlayCount(), before);
+}
+
+TEST_F(SoundTest, DepartureSoundIsTheFirstVehiclesFirstSound) {
+    int t = train(world::kPlatform1);
+    playPlatformDepartureSound((int16_t)t);
+    SoundPlayRecord r{};
+    EXPECT_EQ(lastNumber(&r), 18);
+    EXPECT_EQ(r.pan, 64);
+    trainTable[t].direction = -1;
+    playPlatformDepartureSound((int16_t)t);
+    EXPECT_EQ(lastNumber(&r), 18);
+    EXPECT_EQ(r.pan, -64);
+}
+
+TEST_F(SoundTest, ShuntStartPansByTrack) {
+    struct Case {
+        int16_t location, direction;
+        int pan;
+    } cases[] = {{13, 1, 128}, {12, 1, -128}, {16, 1, -128}, {2, 1, 64}, {2, -1, -64}};
+    for (const Case& c : cases) {
+        int t = train(c.location);
+        trainTable[t].direction = c.direction;
+        playShuntStartSound((int16_t)t);
+        SoundPlayRecord r{};
+        EXPECT_EQ(lastNumber(&r), 18);
+        EXPECT_EQ(r.pan, c.pan) << c.location;
+    }
+}
+
+TEST_F(SoundTest, VehicleSoundsOutsideTheTablePlayNothing) {
+    int t = train(1);
+    trainTable[t].formation[0] = 255;  // no known vehicle
+    playPlatformDepartureSound((int16_t)t);
+    trainTable[t].formation[0] = world::kVehicleEmu;
+    gD.sharyoClass[world::kVehicleEmu][0] = 40;
+    playShuntStartSound((int16_t)t);
+    playPlatformDepartureSound(-1);
+    EXPECT_EQ(soundPlayCount(), 0);
+}
+
+TEST_F(SoundTest, ArrivalSoundByTypeVehiclesAndPlatform) {
+    struct Case {
+        const char* what;
+        int16_t inType, outType;
+        uint8_t vehicle;
+        int16_t destination;
+        int16_t departure;
+        int expected;
+    } cases[] = {
+        {"local train, two-sound unit", 0, 0, world::kVehicleEmu, 1, 400, 21},
+        {"local train, one-sound unit", 0, 0, world::kVehicleDmu, 1, 400, 19},
+        {"deadhead staying a deadhead", 4, 4, world::kVehicleEmu, 1, 370, 20},
+        {"deadhead leaving soon as a local", 4, 0, world::kVehicleDmu, 1, 400, 19},
+        {"deadhead leaving later as a local", 4, 0, world::kVehicleDmu, 1, 430, 20},
+        {"local train at a platform of length 0", 0, 0, world::kVehicleEmu, 2, 400, 20},
+    };
+    for (const Case& c : cases) {
+        world::buildStation();
+        world::loadTestSounds();
+        gD.bansenKind[2] = 0;
+        gD.clockMinute = 370;
+        int t = world::addTrain({.number = 1, .type = c.inType, .vehicle = c.vehicle});
+        trainTable[t].location = world::kLineIn;
+        trainTable[t].destination = c.destination;
+        trainTable[t].outType = c.outType;
+        trainTable[t].schedDeparture = c.departure;
+        playArrivalSound((int16_t)t);
+        EXPECT_EQ(lastNumber(), c.expected) << c.what;
+    }
+}
+
+TEST_F(SoundTest, CouplingSound) {
+    playCouplingSound();
+    SoundPlayRecord r{};
+    EXPECT_EQ(lastNumber(&r), 26);
+    EXPECT_EQ(r.volume, 255);
+}
