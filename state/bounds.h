@@ -31,3 +31,10 @@ inline int16_t viaExtraAt(const TrainRecord& t, int k) { return k >= 0 && k < 24
 inline int16_t viaWordBefore(const TrainRecord& t, int k) { return k == 0 ? t.exitLine : viaAt(t, k - 1); }
 // The word in front of viaTime entry k: for k = 0 the last via entry.
 inline int16_t viaTimeWordBefore(const TrainRecord& t, int k) { return k == 0 ? t.via[23] : viaTimeAt(t, k - 1); }
+
+// The node at route index k of the train; -1 (logged) for an index outside the route.
+inline int16_t routeAt(const TrainRecord& t, int k) {
+    if (k >= 0 && k < 128) return t.route[k];
+    putDebugLog("【範囲外】経路インデックス：%d", k);
+    return -1;
+}

@@ -153,6 +153,10 @@ void buildStation() {
     gD.rosenStart[kLineIn] = kLineInAppear;
     gD.rosenHome[kLineIn] = kLineInHome;
     gD.rosenLength[kLineIn] = 16;
+    gD.rosenDir[kSingleTrack] = 1;
+    gD.rosenStart[kSingleTrack] = kSingleTrackAppear;
+    gD.rosenHome[kSingleTrack] = kSingleTrackHome;
+    gD.rosenLength[kSingleTrack] = 16;
     gD.rosenDir[kLineOut] = -1;
     gD.rosenStart[kLineOut] = 1159;
     gD.rosenHome[kLineOut] = kLineOutHome;
@@ -163,11 +167,12 @@ void buildStation() {
     gD.bansenKind[kTurnaround] = -30;
     gD.rosenLength[kTurnaround] = 16;
     gD.rosenExit[kTurnaround] = kLineOut;
-    gD.rosenStart[kTurnaround] = kLineIn;
+    gD.rosenStart[kTurnaround] = kLineIn;  // the returning train comes in over the entrance
     gD.rosenHome[kTurnaround] = 2;  // "北浜"
     gD.rosenDirCheck[kTurnaround] = 1;
 
     setNext(kLineIn, {kPlatform1, kPlatform2, kPlatform3});
+    setNext(kSingleTrack, {kPlatform3});
     setNext(kPlatform1, {kLineOut, kTrack12});
     setNext(kPlatform2, {kLineOut, kTrack12});
     setNext(kPlatform3, {kLineOut, kTrack12});
@@ -190,6 +195,7 @@ void buildStation() {
         addRuns(kTrack12, p, {{459, 400}, {(int16_t)(b + 59), b}});
     }
     addRuns(kTrack12, kLineOut, {{410, 459}, {1100, 1159}});
+    addRuns(kSingleTrack, kPlatform3, {{600, 649}, {300, 359}});
 
     gD.lockA[0] = kLockA;
     gD.lockB[0] = kLockB;
@@ -324,7 +330,9 @@ int standAt(int16_t train, int16_t location, int16_t state) {
     t.state = state;
     t.location = location;
     t.destination = location;
-    t.headNode = stopNodeFor(location, t.cars, dir);
+    // On tracks 12 and 13 the first train runs to the far end, a second one stops behind it.
+    int first = (location == 12 || location == 13) && gD.zaisenTable[location].count == 0;
+    t.headNode = stopNodeFor(location, first ? 13 : t.cars, dir);
     t.routePos = (int16_t)(dir == 1 ? t.headNode - b : b + 59 - t.headNode);
     t.tailNode = t.route[t.routePos + 2 - 2 * t.trainLength];
     t.homeNode = gD.rosenHome[location];

@@ -1,5 +1,5 @@
-// A small station made in code for the simulation tests: one entrance line, three platforms, a
-// station track, an external-turnaround platform and one exit line, with their nodes, base paths and
+// A small station made in code for the simulation tests: an entrance line, the single-track line 21,
+// three platforms, a station track, an external-turnaround platform and an exit line, with their nodes, base paths and
 // a lock, the built-in train types, two vehicles and a helper for timetable trains. It fills gD and
 // the train table the way the loaders do, so a test builds its world in a few lines:
 //
@@ -9,13 +9,15 @@
 //
 // Layout (every train of the timetable runs in direction +1, south to north):
 //
-//   line 21  nodes 0..49      appears on node 30, home signal on node 40
+//   line 23  nodes 0..49      appears on node 30, home signal on node 40 (the entrance)
+//   line 21  nodes 600..649   appears on node 630, home signal on node 640 (single track, to platform 3)
 //   platform 1  block 100..159   platform 2  block 200..259   platform 3  block 300..359
 //   track 12    block 400..459 (two trains one behind the other, 9 cars in all)
 //   line 22  nodes 1100..1159  start of the route out 1110, exit stop node 1150
 //
 // A block B has its south throat B..B+9, the track body B+10..B+49 (baSjo B+10, baNjo B+49) and its
-// north throat B+50..B+59. Paths join the blocks in travel order: 21 -> p runs 0..49 then B..B+59;
+// north throat B+50..B+59. Paths join the blocks in travel order: 23 -> p runs 0..49 then B..B+59
+// (21 -> 3 runs 600..649 then 300..359);
 // p -> 22 runs B+10..B+59 then 1100..1159; p -> 12 runs B+10..B+59 then 400..459; 12 -> p runs
 // 459..400 then B+59..B (direction -1, back into the platform from its north end); 12 -> 22 runs
 // 410..459 then 1100..1159. One lock pair: node 105 (platform 1's throat) locks node 205.
@@ -25,16 +27,19 @@
 
 namespace world {
 
-constexpr int16_t kLineIn = 21;
+constexpr int16_t kLineIn = 23;
+constexpr int16_t kSingleTrack = 21;
 constexpr int16_t kLineOut = 22;
 constexpr int16_t kPlatform1 = 1;   // platform of 6 cars, usable length 8, group 1
 constexpr int16_t kPlatform2 = 2;   // platform of 4 cars, usable length 6, group 1
 constexpr int16_t kPlatform3 = 3;   // platform of 10 cars, usable length 12, group 2
 constexpr int16_t kTrack12 = 12;    // station track without a platform, usable length 9
-constexpr int16_t kTurnaround = 16; // external-turnaround platform: 30 minutes, out over 22, back over 21
+constexpr int16_t kTurnaround = 16; // external-turnaround platform: 30 minutes, out over 22, back over 23
 
 constexpr int16_t kLineInAppear = 30;
 constexpr int16_t kLineInHome = 40;
+constexpr int16_t kSingleTrackAppear = 630;
+constexpr int16_t kSingleTrackHome = 640;
 constexpr int16_t kLineOutHome = 1110;
 constexpr int16_t kLineOutExit = 1150;
 constexpr int16_t kLockA = 105;
@@ -90,11 +95,11 @@ struct TrainSpec {
 int addTrain(const TrainSpec& spec);
 
 // Puts a train at a platform or track as if it had arrived: its route runs along the block in its
-// direction, its head on the stop node for its length, and it is entered there as standing (mode 2 in
-// state 6). 0, or -1 for a location without a block.
+// direction, its head on the stop node for its length (on track 12 the first train at the far end),
+// and it is entered there as standing (mode 2 in state 6). 0, or -1 for a location without a block.
 int standAt(int16_t train, int16_t location, int16_t state = 11);
-// Puts a train at the home signal of its entrance line (state 7) with the entrance route that the
-// placement gives it, entered there as standing.
+// Puts a train at the home signal of line 23 (state 7) with the entrance route that the placement
+// gives it, entered there as standing.
 int waitAtHomeSignal(int16_t train);
 
 }  // namespace world
