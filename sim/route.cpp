@@ -183,15 +183,16 @@ int setPath(int16_t train) {
 
     int dest = t.destination;
     int rc = checkZaisen((int16_t)dest);
-    int free = rc;  // what steps on the occupancy see; rc itself still chooses the stop node
+    // A station track with room enough counts as free; rc itself still chooses the stop node.
+    int seen = rc;
     if ((dest == 12 || dest == 13) && rc >= 101) {
         if (rc - 100 < t.cars) return refuse(kRouteTooLong);
-        free = 0;
+        seen = 0;
     } else if (rc < 0) {
         return refuse(kRouteOccupied);
     }
-    if (location > 20 && free != 0 && free != 2) return refuse(kRouteOccupied);
-    if (free == 1) {
+    if (location > 20 && seen != 0 && seen != 2) return refuse(kRouteOccupied);
+    if (seen == 1) {
         if ((t.state == 12 || t.state == 13) && viaAt(t, t.trViaP) == -1 && t.arrivalWork != 2)
             return refuse(kRouteOccupied);
         if ((t.inType == 6 || t.inType == 9) && t.arrivalWork == 0) return refuse(kRouteCouplingBlocked);

@@ -416,6 +416,20 @@ TEST_F(RouteTest, PassengerTrainMayNotLeaveATrackWithoutPlatformForALine) {
     EXPECT_EQ(setPath((int16_t)s), 0);
 }
 
+TEST_F(RouteTest, ForbiddenDepartureKeepsASearchedDestination) {
+    standing(kPlatform1, 11, 2, 80);
+    standing(kPlatform2, 11, 2, 81);
+    standing(kPlatform3, 11, 2, 82);
+    gC.runFlg = 3;  // no exit test in the search
+    int s = standing(kTrack12, 12, 2, 83);
+    setText(trainTable[s].inTypeName, "単");  // may use a track without a platform...
+    trainTable[s].destination = 255;
+    paintMap();
+    // ...so the search finds the line, but the departure rule looks at the outbound type.
+    EXPECT_EQ(setPath((int16_t)s), kRouteImpossible);
+    EXPECT_EQ(trainTable[s].destination, kLineOut);
+}
+
 TEST_F(RouteTest, BadStates) {
     int t = lineTrain();
     paintMap();
