@@ -21,7 +21,8 @@ namespace {
 
 struct ArchiveSlot {
     int useCount;
-    char path[kMaxFullPath + 72];  // upper-case full path with the extension
+    char path[kMaxFullPath + 72];      // upper-case full path with the extension: the archive's identity
+    char openPath[kMaxFullPath + 72];  // the same path as spelt by the caller, for the raw opens
     Archive archive;
 };
 
@@ -79,12 +80,14 @@ ArchiveSlot* slots[kMaxOpenArchives];
 struct LookupCache {
     int valid;
     char path[kMaxFullPath + 72];
+    char openPath[kMaxFullPath + 72];
     size_t folderLength;
     int slot;
 } cache;
 
 OpenFile* openFiles[kMaxOpenArchivedFiles];
 int openFileCount = 0;
+int freeHint = 0;
 std::vector<ArchiveSearch*> searchTable;
 
 void setUp() {
@@ -120,8 +123,10 @@ int releaseUnusedLocked() {
     return released;
 }
 
-int acquireArchive(const std::string& path, int trySlot) {
-    if (path.size() >= sizeof(ArchiveSlot::path)) return -1;
+// On a case-sensitive disk the upper-case identity could name another folder than the caller's
+// spelling, so archives are opened by the spelling and told apart by the identity.
+int acquireArchive(const std::string& path, const std::string& openPath, int trySlot) {
+    if (path.size() >= sizeof(ArchiveSlot::path) || openPath.size() != path.size()) return -1;
     if (trySlot >= 0 && trySlot < kMaxOpenArchives && slots[trySlot] && path == slots[trySlot]->path) {
         slots[trySlot]->useCount += 1;
         return trySlot;
@@ -146,12 +151,13 @@ int acquireArchive(const std::string& path, int trySlot) {
     ArchiveSlot* slot = (ArchiveSlot*)kitAllocMemory(sizeof(ArchiveSlot));
     if (!slot) return -1;
     std::memset(slot, 0, sizeof *slot);
-    if (openArchive(&slot->archive, path.c_str(), keySet ? keyString : nullptr, keyLength) != 0) {
+    if (openArchive(&slot->archive, openPath.c_str(), keySet ? keyString : nullptr, keyLength) != 0) {
         kitFreeMemory(slot);
         return -1;
     }
     slot->useCount = 1;
     std::memcpy(slot->path, path.c_str(), path.size() + 1);
+    std::memcpy(slot->openPath, openPath.c_str(), openPath.size() + 1);
     slots[free] = slot;
     return free;
 }
@@ -227,7 +233,7 @@ void freeStream(ArchiveStream* s) {
 int openArchiveStream(ArchiveStream* s, int slot, const std::string& inner, int async) {
     Archive* a = &slots[slot]->archive;
     std::memset(s, 0, sizeof *s);
-    s->rawHandle = rawFileOpen(slots[slot]->path, async);
+    s->rawHandle = rawFileOpen(slots[slot]->openPath, async);
     if (s->rawHandle < 0) return -1;
     uint64_t entryOffset, dirOffset;
     if (findArchiveEntry(*a, (const uint8_t*)inner.data(), inner.size(), &entryOffset, &dirOffset) != 0 ||
@@ -467,15 +473,16 @@ int archiveFolderLevels(const std::string& path, std::vector<size_t>* levelEnds)
 }
 
 int findArchiveForPath(const char* path, std::string* inner) {
-    std::string full;
-    if (getFullPath(path, &full) != 0) return -1;
+    std::string spelt;
+    if (getFullPath(path, &spelt) != 0) return -1;
+    std::string full = spelt;
     upperKitPath(&full);
     const char* ext = extensionLength ? extension : "DXA";
     int slot = -1;
     size_t innerStart = 0;
     if (cache.valid && full.size() > cache.folderLength && full.compare(0, cache.folderLength, cache.path, cache.folderLength) == 0 &&
         (full[cache.folderLength] == '\\' || full[cache.folderLength] == '/')) {
-        slot = acquireArchive(cache.path, cache.slot);
+        slot = acquireArchive(cache.path, cache.openPath, cache.slot);
         if (slot < 0) return -1;
         innerStart = cache.folderLength + 1;
     } else {
@@ -483,10 +490,12 @@ int findArchiveForPath(const char* path, std::string* inner) {
         if (archiveFolderLevels(full, &levels) != 0) return -1;
         for (size_t end : levels) {
             std::string candidate = full.substr(0, end) + "." + ext;
-            slot = acquireArchive(candidate, -1);
+            std::string openCandidate = spelt.substr(0, end) + "." + ext;
+            slot = acquireArchive(candidate, openCandidate, -1);
             if (slot < 0) continue;
             if (candidate.size() < sizeof cache.path) {
                 std::memcpy(cache.path, candidate.c_str(), candidate.size() + 1);
+                std::memcpy(cache.openPath, openCandidate.c_str(), openCandidate.size() + 1);
                 cache.folderLength = end;
                 cache.slot = slot;
                 cache.valid = 1;
@@ -543,12 +552,14 @@ uint32_t openArchivedFile(const char* path, const char* mode, int async) {
         return 0;
     }
     int index = -1;
-    for (int i = 0; i < kMaxOpenArchivedFiles; ++i) {
+    for (int k = 0; k < kMaxOpenArchivedFiles; ++k) {
+        int i = (freeHint + k) % kMaxOpenArchivedFiles;
         if (!openFiles[i]) {
             index = i;
             break;
         }
     }
+    if (index >= 0) freeHint = (index + 1) % kMaxOpenArchivedFiles;
     OpenFile* f = index >= 0 ? (OpenFile*)kitAllocMemory(sizeof(OpenFile)) : nullptr;
     if (!f) {
         kitLog("ファイルの情報を格納するメモリの確保に失敗しました\n");
