@@ -41,9 +41,9 @@ int64_t rawFileLastRead(int handle);
 // How many opens were tried since the start (a statistic for tests of the lookup cache).
 uint64_t rawFileOpenCount();
 
-// Raw search on disk: the pattern's folder is found with the case-insensitive fallback; names match
-// the last component ignoring ASCII case with the Windows wildcards ("?" may match nothing before a
-// dot or at the end) and come in byte order of the names. A handle or -1 (no match).
+// Raw search on disk: the names of findFiles (kit/files.h: the Windows wildcards, ASCII case ignored,
+// a stable order), after "." and ".." when the pattern takes them, as a Windows search reports them.
+// A handle or -1 (no match).
 int rawFindFirst(const char* pattern, FileInfo* info);
 int rawFindNext(int handle, FileInfo* info);  // 0, -1 when no more
 int rawFindClose(int handle);

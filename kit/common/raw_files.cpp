@@ -129,44 +129,7 @@ void waitIdle(RawFile* file) {
     while (file->pending.load(std::memory_order_acquire) != 0) usleep(1000);
 }
 
-// [SECTION] wildcards of the raw search
-
-int foldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-size_t cp932CharLength(const char* s) {
-    if (isCp932Lead((unsigned char)s[0]) && s[1] != '\0') return 2;
-    return 1;
-}
-
-// Windows rules: "*" any run of characters, "?" any one character or nothing before a dot or at the
-// end, a "." at the end of the name matches nothing (so "*.*" matches every name); ASCII case ignored.
-int windowsMatch(const char* name, const char* pattern) {
-    if (*pattern == '\0') return *name == '\0';
-    if (*pattern == '*') {
-        while (*pattern == '*') ++pattern;
-        if (*pattern == '\0') return 1;
-        for (const char* n = name;; n += cp932CharLength(n)) {
-            if (windowsMatch(n, pattern)) return 1;
-            if (*n == '\0') return 0;
-        }
-    }
-    if (*pattern == '?') {
-        if (*name == '\0' || *name == '.') {
-            if (windowsMatch(name, pattern + 1)) return 1;
-            if (*name == '\0') return 0;
-        }
-        return windowsMatch(name + cp932CharLength(name), pattern + 1);
-    }
-    if (*pattern == '.' && *name == '\0') return windowsMatch(name, pattern + 1);
-    size_t pl = cp932CharLength(pattern), nl = cp932CharLength(name);
-    if (pl != nl) return 0;
-    if (pl == 2) {
-        if (pattern[0] != name[0] || pattern[1] != name[1]) return 0;
-    } else if (foldAscii((unsigned char)*pattern) != foldAscii((unsigned char)*name)) {
-        return 0;
-    }
-    return windowsMatch(name + nl, pattern + pl);
-}
+// [SECTION] raw search
 
 struct RawSearch {
     std::string folder;               // host path of the folder, with a trailing "/" or empty
@@ -363,25 +326,22 @@ int rawFindFirst(const char* pattern, FileInfo* info) {
     if (!pattern || !info) return -1;
     std::string mapped = mapPath(pattern);
     size_t slash = mapped.find_last_of('/');
-    std::string folderPart = slash == std::string::npos ? std::string() : mapped.substr(0, slash + 1);
     std::string namePattern = slash == std::string::npos ? mapped : mapped.substr(slash + 1);
     if (namePattern.empty()) return -1;
     std::string folder;
-    if (!folderPart.empty()) {
-        folder = resolveExisting(folderPart == "/" ? "/" : folderPart.substr(0, folderPart.size() - 1).c_str());
+    if (slash != std::string::npos) {
+        folder = slash == 0 ? std::string("/") : resolveExisting(mapped.substr(0, slash).c_str());
         if (folder.empty()) return -1;
         if (folder.back() != '/') folder += '/';
     }
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return -1;
     auto search = std::make_unique<RawSearch>();
     search->folder = folder;
-    while (dirent* entry = readdir(dir)) {
-        if (windowsMatch(entry->d_name, namePattern.c_str())) search->names.push_back(entry->d_name);
+    // Like a Windows search, "." and ".." come first when the pattern takes them.
+    for (const char* dots : {".", ".."}) {
+        if (slash != 0 && matchWildcard(namePattern.c_str(), dots)) search->names.push_back(dots);
     }
-    closedir(dir);
+    for (const FoundFile& found : findFiles(pattern)) search->names.push_back(found.name);
     if (search->names.empty()) return -1;
-    std::sort(search->names.begin(), search->names.end());
     fillInfo(*search, search->names[0], info);
     search->next = 1;
     std::lock_guard<std::mutex> lock(searchMutex);
@@ -522,8 +482,11 @@ int getFullPath(const char* path, std::string* out) {
         parts.push_back(part);
     }
     std::string full;
-    for (const std::string& part : parts) full += "/" + part;
-    if (full.empty()) full = "/";
+    for (const std::string& part : parts) {
+        full.push_back('/');
+        full += part;
+    }
+    if (full.empty()) full.push_back('/');
     if (full.size() > kMaxFullPath) return -1;
     *out = full;
     return 0;

@@ -1,5 +1,5 @@
 // The kit's file layer on its own (no archive reader registered): text lines, end test, seek, the raw
-// files with shared descriptors and asynchronous reads, and the disk search with the Windows wildcards.
+// files with shared descriptors and asynchronous reads, and the disk search through the kit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,9 +109,9 @@ TEST(KitFiles, DiskSearchWithWindowsWildcards) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"SaveData\\sv??.bin", {"SV02.BIN", "sv.bin", "sv01.bin", "sv1.bin"}},  // "?" may match nothing before "."
+        {"SaveData\\sv??.bin", {"sv.bin", "sv01.bin", "SV02.BIN", "sv1.bin"}},  // "?" may match nothing before "."
         {"savedata\\*.bmp", {"sv01.bmp"}},
-        {"SaveData\\*.*", {".", "..", "SV02.BIN", "notes", "sub", "sv.bin", "sv01.bin", "sv01.bmp", "sv1.bin", "sv123.bin"}},
+        {"SaveData\\*.*", {".", "..", "notes", "sub", "sv.bin", "sv01.bin", "sv01.bmp", "SV02.BIN", "sv1.bin", "sv123.bin"}},
         {"SaveData\\sub\\*", {".", "..", "inner.bin"}},
         {"SaveData\\*.txt", {}},
         {"Missing\\*", {}},

@@ -12,6 +12,7 @@
 #include "state/build_profile.h"
 #include "state/run_context.h"
 #include "tests/support/archive_writer.h"
+#include "tests/support/init_file_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,6 +22,7 @@ int runOnce() {
     applyBuildProfile();
     setProgramPath("Vd2023V1");
     deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
+    writeEmptyInitFile();
     return gameMain();
 }
 
