@@ -1,5 +1,5 @@
-// The start-up's archive settings: after a run's start-up the kit reads assets from the folder's
-// archive made with the game's key, or with the key of the owner's key-settings file.
+// The start-up's archive settings: a run reads its splash picture from the folder's archive made with
+// the game's key, or with the key of the owner's key-settings file, and so does the kit afterwards.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "state/run_context.h"
 #include "tests/support/archive_writer.h"
 #include "tests/support/init_file_writer.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -39,7 +40,10 @@ std::string archiveWith(const std::string& key, const std::string& defaultKey) {
     ArchiveWriterOptions options;
     options.keyString = key;
     options.defaultKeyString = defaultKey;
-    return buildArchive({{"Vd2023M00a.png", "title picture", kStoreLzHuffman, 0, 0}}, options);
+    // The splash picture, which a run cannot do without, lies only in the archive.
+    return buildArchive({{"Vd2023M00a.png", "title picture", kStoreLzHuffman, 0, 0},
+                         {"Vd2023M99.png", solidPng(16, 16, 0xFF2040C0), kStoreLz, 0, 0}},
+                        options);
 }
 
 }  // namespace
