@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_keys.h"
+#include "archive/archive_streams.h"
+#include "kit/asset_files.h"
 #include "kit/kit.h"
 #include "kit/text.h"
 #include "kit/win32.h"
@@ -92,6 +95,19 @@ void resetPlayState() {
     gD.recoveryTime = 0;
 }
 
+// From here on every file the kit opens is looked up in its folder's asset archive first. The key
+// string comes from the key settings (frozen default, or the owner's key-settings file); it is never
+// logged.
+void setUpAssetArchives() {
+    if (loadArchiveKeySettings(kArchiveKeySettingsFile) == -2) {
+        putLog("キー設定ファイル：%s に不正な行があります。", kArchiveKeySettingsFile);
+    }
+    installArchiveReader();
+    SetDXArchiveExtension("bin");
+    SetUseDXArchiveFlag(1);
+    SetDXArchiveKeyString(assetArchiveKeyString());
+}
+
 // Steps 1 to 20 of the start-up, up to the window. 0, or -1 when the run must end.
 int startUp() {
     const BuildProfile& profile = activeProfile();
@@ -142,6 +158,7 @@ int startUp() {
 
     if (gD.hdr[kHdrLoadedVersion] < 1320) setBuiltInTrainTypes();
     if (userDataBuild == 0 || dataGenBuild == 1 || gD.hdr[kHdrClockBoxX] < 1) setBuiltInPanelPositions();
+    setUpAssetArchives();
 
     if (userDataBuild == 1) {
         gD.stationName[kUserNameCountSlot][0] = 0;

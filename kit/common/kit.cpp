@@ -7,7 +7,9 @@
 #include <ctime>
 #include <string>
 
+#include "kit/asset_files.h"
 #include "kit/backend.h"
+#include "kit/raw_files.h"
 #include "kit/text.h"
 
 namespace {
@@ -93,7 +95,11 @@ int SetWindowSizeExtendRate(double scaleX, double scaleY) {
 }
 
 int SetAlwaysRunFlag(int flag) { settings.alwaysRun = flag; return 0; }
-int SetOutApplicationLogValidFlag(int flag) { settings.kitLog = flag; return 0; }
+int SetOutApplicationLogValidFlag(int flag) {
+    settings.kitLog = flag;
+    setKitLogEnabled(flag);
+    return 0;
+}
 int SetMultiThreadFlag(int flag) { settings.multiThread = flag; return 0; }
 int SetWaitVSyncFlag(int flag) { settings.waitVSync = flag; return 0; }
 int SetUseDisplayIndex(int index) { settings.displayIndex = index; return 0; }
@@ -114,6 +120,7 @@ int DxLib_Init() {
     kitResetInput();
     if (activeBackend()->init(settings, titleText.c_str()) != 0) return -1;
     initDone = 1;
+    startAssetFiles();
     return 0;
 }
 
@@ -124,6 +131,7 @@ int DxLib_End() {
     }
     kitReleaseFonts();
     kitReleaseGraphics();
+    endAssetFiles();
     activeBackend()->end();
     kitResetInput();
     initDone = 0;
