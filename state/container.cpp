@@ -52,6 +52,12 @@ uint8_t* readBlockData(FILE* f, int32_t length) {
     return data;
 }
 
+uint8_t* readExpectedBlock(FILE* f, int32_t tag, int32_t limit, BlockHeader* header) {
+    if (readBlockHeader(f, header) != 0) return nullptr;
+    if (header->tag != tag || !blockLengthWithin(header->length, limit)) return nullptr;
+    return readBlockData(f, header->length);
+}
+
 uint8_t* decodeBlock(const uint8_t* cipher, int length, const char* xorKey, const char* aesKey, int* plainLength) {
     *plainLength = 0;
     if (!cipher || length < 1) return nullptr;

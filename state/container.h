@@ -48,6 +48,9 @@ int blockLengthWithin(int32_t length, int32_t limit);
 // The block's enciphered bytes in a new buffer (std::free), null on a short read or a length outside
 // 1..kLargeBlockLimit.
 uint8_t* readBlockData(FILE* f, int32_t length);
+// Reads a block header and, when its tag is the one expected and its length lies in 1..limit, the
+// block's data (std::free). Null otherwise; *header holds what was read (zeros past a short read).
+uint8_t* readExpectedBlock(FILE* f, int32_t tag, int32_t limit, BlockHeader* header);
 // Undoes a block's layers: XOR with xorKey (null: the scramble default) over a copy of the cipher
 // text, then AES under aesKey. A new buffer (std::free) with the plain text and *plainLength, or null
 // when the block does not decipher (wrong key, damaged data).

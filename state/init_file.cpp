@@ -38,13 +38,6 @@ uint8_t* decodeInitBlock(const uint8_t* cipher, int length, int32_t tag, int* pl
     return plain;
 }
 
-// Reads one block of the file with its expected tag; the enciphered data (std::free) or null.
-uint8_t* readExpectedBlock(FILE* f, int32_t tag, int32_t limit, BlockHeader* header) {
-    if (readBlockHeader(f, header) != 0) return nullptr;
-    if (header->tag != tag || !blockLengthWithin(header->length, limit)) return nullptr;
-    return readBlockData(f, header->length);
-}
-
 }  // namespace
 
 InitBlockKeys initBlockKeys(int32_t tag) {
@@ -107,36 +100,20 @@ int readInitFile(FILE* f, char* message, size_t messageSize) {
     data = readExpectedBlock(f, kTagInitGD, kSmallBlockLimit, &header);
     plain = data ? decodeInitBlock(data, header.length, kTagInitGD, &plainLength) : nullptr;
     std::free(data);
-    if (!plain || plainLength > (int)sizeof(GameData)) {
-        std::free(plain);
-        dropInitTdB();
-        refuse(message, messageSize, "必須ファイル：%sb.binが不正です　3-(%d)。%d", productCode, header.tag,
-               header.length);
-        return -1;
-    }
-    GameData* loaded = static_cast<GameData*>(std::malloc(sizeof(GameData)));
-    if (!loaded) {
-        std::free(plain);
-        dropInitTdB();
-        refuse(message, messageSize, "必須ファイル：%sb.binが不正です　3-(%d)。%d", productCode, header.tag,
-               header.length);
-        return -1;
-    }
-    std::memcpy(loaded, &gD, sizeof(GameData));
-    std::memcpy(loaded, plain, (size_t)plainLength);
-    std::free(plain);
     // The gD block carries a trainCount of its own; the records of tdA decide.
-    loaded->trainCount = (int16_t)n;
     const char* field = "";
     int value = 0;
-    if (checkGameDataCounts(*loaded, &field, &value) != 0) {
-        std::free(loaded);
+    int applied = plain ? applyGameDataImage(plain, plainLength, n, &field, &value) : -1;
+    std::free(plain);
+    if (applied != 0) {
         dropInitTdB();
-        refuse(message, messageSize, "必須ファイル：%sb.binが不正です　3-(%s)。%d", productCode, field, value);
+        if (applied == -2)
+            refuse(message, messageSize, "必須ファイル：%sb.binが不正です　3-(%s)。%d", productCode, field, value);
+        else
+            refuse(message, messageSize, "必須ファイル：%sb.binが不正です　3-(%d)。%d", productCode, header.tag,
+                   header.length);
         return -1;
     }
-    std::memcpy(&gD, loaded, sizeof(GameData));
-    std::free(loaded);
     putDebugLog("初期設定ファイル(gD)の入力が正常終了しました : %d", plainLength);
     return 0;
 }
@@ -197,27 +174,14 @@ int restoreTdB() {
     // A record with a state outside -1..256 is damaged, in either block: it is freed; and the block
     // that brought damaged data in is refused as a whole.
     int firstBad = -1, badState = 0;
-    for (int i = 0; i < gD.trainCount && i < kTrainTableSize; ++i) {
-        TrainRecord& t = trainTable[i];
-        if (trainStateInRange(t.state)) continue;
-        if (firstBad < 0) {
-            firstBad = i;
-            badState = t.state;
-        }
-        freeTrainRecord(t);
-    }
-    if (firstBad >= 0) {
+    if (freeDamagedTrains(gD.trainCount, &firstBad, &badState) > 0) {
         putDebugLog("初期設定ファイル(tdB)に異常を検出しました : %d-%d-%d", n, firstBad, badState);
         for (int i = start; i < start + n; ++i) freeTrainRecord(trainTable[i]);
         return -1;
     }
     if (refused) return -1;
 
-    for (int i = 0; i < gD.trainCount; ++i) {
-        TrainRecord& t = trainTable[i];
-        if (t.category == 3 || t.category == 10003) t.state = -1;
-        if ((gC.runFlg == 2 || gC.runFlg == 4) && t.category == 9) t.state = -1;
-    }
+    freeTrainsNotRun();
     putDebugLog("初期設定ファイル(tdB)の入力が正常終了しました : %d", n);
     for (int i = 0; i < gD.trainCount; ++i)
         if (trainTable[i].category == 9) trainTable[i].state = -1;

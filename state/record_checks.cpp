@@ -2,6 +2,10 @@
 #include "state/record_checks.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "state/settings.h"
 
 namespace {
 
@@ -46,5 +50,51 @@ int checkGameDataCounts(const GameData& d, const char** field, int* value) {
     }
     *field = "";
     *value = 0;
+    return 0;
+}
+
+int freeDamagedTrains(int count, int* firstBad, int* firstState) {
+    if (firstBad) *firstBad = -1;
+    if (firstState) *firstState = 0;
+    if (count > kTrainTableSize) count = kTrainTableSize;
+    int freed = 0;
+    for (int i = 0; i < count; ++i) {
+        TrainRecord& t = trainTable[i];
+        if (trainStateInRange(t.state)) continue;
+        if (freed == 0) {
+            if (firstBad) *firstBad = i;
+            if (firstState) *firstState = t.state;
+        }
+        freeTrainRecord(t);
+        ++freed;
+    }
+    return freed;
+}
+
+void freeTrainsNotRun() {
+    int count = gD.trainCount < 0 ? 0 : gD.trainCount > kTrainTableSize ? kTrainTableSize : gD.trainCount;
+    int recovery = gC.runFlg == 2 || gC.runFlg == 4;
+    for (int i = 0; i < count; ++i) {
+        TrainRecord& t = trainTable[i];
+        if (t.category == 3 || t.category == 10003) t.state = -1;
+        if (recovery && t.category == 9) t.state = -1;
+    }
+}
+
+int applyGameDataImage(const uint8_t* plain, int plainLength, int forcedTrainCount, const char** field, int* value) {
+    *field = "";
+    *value = 0;
+    if (!plain || plainLength < 0 || plainLength > (int)sizeof(GameData)) return -1;
+    GameData* loaded = static_cast<GameData*>(std::malloc(sizeof(GameData)));
+    if (!loaded) return -1;
+    std::memcpy(loaded, &gD, sizeof(GameData));
+    std::memcpy(loaded, plain, (size_t)plainLength);
+    if (forcedTrainCount >= 0) loaded->trainCount = (int16_t)forcedTrainCount;
+    if (checkGameDataCounts(*loaded, field, value) != 0) {
+        std::free(loaded);
+        return -2;
+    }
+    std::memcpy(&gD, loaded, sizeof(GameData));
+    std::free(loaded);
     return 0;
 }
