@@ -21,6 +21,11 @@ FILE* openFile(const char* systemPath, const char* mode);
 int removeFile(const char* systemPath);
 int renameFile(const char* fromSystemPath, const char* toSystemPath);
 
+struct DateData;  // kit/kit.h
+// The local date and time of a file's last write (a system path, found as a read finds it): the
+// save and operation-log lists show it. 0, or -1 when there is no such file.
+int getFileWriteTime(const char* systemPath, DateData* out);
+
 // A file or folder found by findFiles: its name as it stands in the folder (no folder part).
 struct FoundFile {
     std::string name;

@@ -4,11 +4,9 @@
 #include "shell/tables/display_tables.h"
 
 int32_t programPhase = 1;
-int32_t replayState = 0;
 int32_t replayPos = 0;
 int32_t opLogSaved = 0;
 std::atomic<int16_t> soundLoading{1};
-char gameDescription[128] = "";
 char statusText[256] = "";
 int32_t lastMouseOp = -1;
 int32_t lastKeyOp = -1;

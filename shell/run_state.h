@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "state/play_state.h"  // replayState, gameDescription
+
 extern int32_t programPhase;           // 1 title, 2 game, 3 after the game
-extern int32_t replayState;            // 0 live, 1 replaying, 2 replay ended
 extern int32_t replayPos;
 extern int32_t opLogSaved;
 extern std::atomic<int16_t> soundLoading;  // 1 until the sound-loading thread has loaded every sound
-extern char gameDescription[128];
 extern char statusText[256];
 extern int32_t lastMouseOp;
 extern int32_t lastKeyOp;

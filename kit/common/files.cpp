@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
+#include "kit/kit.h"
 #include "kit/text.h"
 
 namespace {
@@ -168,6 +170,15 @@ int renameFile(const char* fromSystemPath, const char* toSystemPath) {
         if (!folder.empty()) to = folder + to.substr(slash);
     }
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+}
+
+int getFileWriteTime(const char* systemPath, DateData* out) {
+    std::string found = resolveExisting(systemPath);
+    struct stat st {};
+    std::tm local {};
+    if (found.empty() || stat(found.c_str(), &st) != 0 || !localtime_r(&st.st_mtime, &local)) return -1;
+    *out = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return 0;
 }
 
 int matchWildcard(const char* pattern, const char* name) {

@@ -1,9 +1,13 @@
 // The path boundary: backslashes, case-insensitive reads, canonical names for created files.
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
+#include <ctime>
 #include <filesystem>
 
 #include "kit/files.h"
+#include "kit/kit.h"
 #include "kit/win32.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,4 +38,28 @@ TEST(PathBoundary, WritesKeepTheNameAsGivenInTheExistingFolder) {
     EXPECT_EQ(renameFile("SaveData\\Vd2023sv01.bin", "SaveData\\Vd2023sv02.bin"), 0);
     EXPECT_EQ(removeFile("savedata\\VD2023SV02.bin"), 0);
     EXPECT_EQ(removeFile("savedata\\VD2023SV02.bin"), -1);
+}
+
+TEST(PathBoundary, FileWriteTimeIsLocalTime) {
+    TempDir dir;
+    dir.write("SaveData/Vd2023sv03.bin", "x");
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 4;  // May
+    local.tm_mday = 6;
+    local.tm_hour = 7;
+    local.tm_min = 8;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    utimbuf times{std::mktime(&local), std::mktime(&local)};
+    ASSERT_EQ(utime((dir.path() + "/SaveData/Vd2023sv03.bin").c_str(), &times), 0);
+    DateData d{};
+    ASSERT_EQ(getFileWriteTime("savedata\\VD2023SV03.bin", &d), 0);  // found as a read finds it
+    EXPECT_EQ(d.Year, 2024);
+    EXPECT_EQ(d.Mon, 5);
+    EXPECT_EQ(d.Day, 6);
+    EXPECT_EQ(d.Hour, 7);
+    EXPECT_EQ(d.Min, 8);
+    EXPECT_EQ(d.Sec, 9);
+    EXPECT_EQ(getFileWriteTime("SaveData\\missing.bin", &d), -1);
 }

@@ -1,0 +1,5 @@
+// The state of the game in play shared by the shell and the data files.
+#include "state/play_state.h"
+
+int32_t replayState = 0;
+char gameDescription[128] = "";
