@@ -2,6 +2,7 @@
 #include "shell/run_state.h"
 
 #include "shell/tables/display_tables.h"
+#include "state/save_list.h"
 
 int32_t programPhase = 1;
 int32_t replayPos = 0;
@@ -17,6 +18,7 @@ void resetRunState() {
     opLogSaved = 0;
     lastEventMinute = 0;
     soundLoading = 1;
+    clearSaveFileList();
     gameDescription[0] = '\0';
     statusText[0] = '\0';
     lastMouseOp = -1;

@@ -62,6 +62,17 @@ int loadEnvFile() {
     return result;
 }
 
+int writeGCBlock(SafeWrite* w) {
+    // From 2025 the rules may force the score hidden; the files keep the player's own choice.
+    int keepChoice = activeProfile().scoreDisplaySwitch && timetableYear >= 2025;
+    int16_t shown = gC.hideScore;
+    if (keepChoice) gC.hideScore = (int16_t)hideScoreKept;
+    int result = writeBlock(w, kTagGC, nullptr, 0, reinterpret_cast<const uint8_t*>(&gC), (int)sizeof gC,
+                            keyText(kKeyGCAes), keyText(kKeyGCXor));
+    if (keepChoice) gC.hideScore = shown;
+    return result;
+}
+
 int saveEnvFile() {
     const char* name = envFileName();
     SafeWrite w;
@@ -69,14 +80,8 @@ int saveEnvFile() {
         putLog("環境ファイル：%sが作成できません。", name);
         return -1;
     }
-    // From 2025 the rules may force the score hidden; the file keeps the player's own choice.
-    int keepChoice = activeProfile().scoreDisplaySwitch && timetableYear >= 2025;
-    int16_t shown = gC.hideScore;
-    if (keepChoice) gC.hideScore = (int16_t)hideScoreKept;
     writeMagic(&w);
-    writeBlock(&w, kTagGC, nullptr, 0, reinterpret_cast<const uint8_t*>(&gC), (int)sizeof gC, keyText(kKeyGCAes),
-               keyText(kKeyGCXor));
-    if (keepChoice) gC.hideScore = shown;
+    writeGCBlock(&w);
     writeEndBlock(&w);
     if (finishSafeWrite(&w) != 0) {
         putLog("環境ファイル：%sの書き込みに失敗しました。", name);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+struct SafeWrite;
+
 constexpr int32_t kTagGC = 107;
 
 // 0 read (also when the block had the wrong length: gC then stays as it is), -1 missing or wrong
@@ -15,5 +17,9 @@ int loadEnvFile();
 int saveEnvFile();
 // loadEnvFile's reading of an open file; name is the file name its messages show.
 int readEnvFile(FILE* f, const char* name);
+// The gC block as the environment file and the slot saves store it: {107, length, 0, 0} and gC under
+// the gC keys; in the 2025 edition from the era year 2025 with hideScoreKept in the place of
+// hideScore (gC itself is left as it was). 0, or -1 when enciphering or a write failed.
+int writeGCBlock(SafeWrite* w);
 // "Vd2023z.bin" (a static text).
 const char* envFileName();
