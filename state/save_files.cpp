@@ -340,13 +340,18 @@ int readSaveFile(FILE* f, const SaveFileChoice& c) {
     std::free(plain);
     putDebugLog("%sデータ tsAを回復しました : %d", c.word, records);
 
-    // tsB: held, still enciphered, for restoreTsB.
+    // tsB: held, still enciphered, for restoreTsB. A refusal here still frees the damaged records
+    // of tsA, so that no state outside its range stays in the table.
     BlockHeader block;
     whole = readBlockHeader(f, &block) == 0;
-    if (!whole || block.tag != c.tsBTag || !blockLengthWithin(block.length, kLargeBlockLimit))
+    data = nullptr;
+    if (whole && block.tag == c.tsBTag && blockLengthWithin(block.length, kLargeBlockLimit) &&
+        readSlotTable(f, heldTsBSlots, kSecondBlockSlots) == 0)
+        data = readBlockData(f, block.length);
+    if (!data) {
+        freeDamagedTrains(kTrainTableSize, nullptr, nullptr);
         return refuseBlock(c, 2, block.tag, block.length);
-    data = readSlotTable(f, heldTsBSlots, kSecondBlockSlots) == 0 ? readBlockData(f, block.length) : nullptr;
-    if (!data) return refuseBlock(c, 2, block.tag, block.length);
+    }
     heldTsB = data;
     heldTsBLength = block.length;
     putDebugLog("%sデータ tsBを入力しました(S) : %d", c.word, block.length);

@@ -837,6 +837,16 @@ TEST_F(SaveFilesTest, DamagedFirstBlockRecordsAreFreedAndCounted) {
     EXPECT_EQ(trainTable[1].activateMinute, 14400);
     EXPECT_EQ(trainTable[0].state, 9);
     EXPECT_TRUE(logHas("初期設定データ 異常データチェック : 1")) << log();
+
+    // Also when the load is refused right behind the first block.
+    const std::string file = dir.read("Vd2023eX0.bin");
+    int32_t firstLength;
+    std::memcpy(&firstLength, file.data() + 6, 4);
+    dir.write("Vd2023eX0.bin", file.substr(0, 2 + 144 + 480 + (size_t)firstLength));
+    clearTrainTable();
+    EXPECT_EQ(loadSaveData("X0"), -2);
+    EXPECT_EQ(trainTable[1].state, -1);
+    EXPECT_EQ(trainTable[0].state, 9);
 }
 
 TEST_F(SaveFilesTest, SecondBlockIsSkippedWithoutTheInitialSettingsSecondBlock) {
