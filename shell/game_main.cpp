@@ -14,6 +14,8 @@
 #include "shell/run_state.h"
 #include "shell/start_pictures.h"
 #include "shell/window.h"
+#include "sim/pairs.h"
+#include "sim/run_numbers.h"
 #include "state/build_profile.h"
 #include "state/config_text.h"
 #include "state/env_file.h"
@@ -22,6 +24,7 @@
 #include "state/keys.h"
 #include "state/log.h"
 #include "state/run_context.h"
+#include "state/save_files.h"
 #include "state/settings.h"
 #include "state/temp_files.h"
 #include "state/train_record.h"
@@ -84,6 +87,13 @@ void clearOccupancy() {
     std::memset(gD.platformStats, 0, sizeof gD.platformStats);
 }
 
+// The save files lie below the simulation: they reach its run numbers and its pairs through these.
+int runNumbersHeld() {
+    for (const RunNumberEntry& e : runNumberTable)
+        if (e.runNo > 0) return 1;
+    return 0;
+}
+
 void resetPlayState() {
     gD.singleTrack[0] = -4;
     gD.singleTrack[1] = 0;
@@ -144,6 +154,7 @@ int startUp() {
     createNamedLock("DA1980Veduz");
     createNamedLock("VU1980Zaisen");
     createNamedLock("VU1980TrainDB");
+    saveSimLinks = {runNumbersHeld, rebuildPairTable};
 
     clearTrainTable();
     clearOccupancy();

@@ -13,7 +13,6 @@
 int32_t splashPicture = -1;
 int32_t blendMask = -1;
 int32_t screenCapture = -1;
-int32_t thumbImage = -1;
 int32_t thumbTarget = -1;
 int32_t fontHandle[5] = {-1, -1, -1, -1, -1};
 int32_t menuSheet[8] = {-1, -1, -1, -1, -1, -1, -1, -1};

@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
+#include "state/thumbnails.h"  // thumbImage: 240x128 soft image, the thumbnail of the save files
+
 extern int32_t splashPicture;    // "M99.png" ("M99b.png" in the data-generation tool)
 extern int32_t blendMask;        // "BlendGraphT.bmp", the mask of every blend transition
 extern int32_t screenCapture;    // 1920x1024 copy of the screen
-extern int32_t thumbImage;       // 240x128 soft image: the thumbnail of save and operation-log files
 extern int32_t thumbTarget;      // 240x128 drawing target with alpha, where the thumbnail is shrunk
 // 0 "ＭＳＰゴシック" 28, 1 "ＭＳＰ明朝" 13, 2 "ＭＳＰ明朝" 15, 3 "ＭＳＰゴシック" 20, 4 "Tahoma" 72.
 extern int32_t fontHandle[5];

@@ -1,8 +1,16 @@
-// The thumbnails beside slot saves and operation logs: the game picture of the last minute written as
-// a BMP file, and a thumbnail read back as a graphic for the save and operation-log lists.
+// The thumbnails beside slot saves and operation logs: the game picture of the last minute, kept in
+// the soft image thumbImage, written as a 24-bit BMP file; and a thumbnail read back as a graphic
+// for the save and operation-log lists.
 #pragma once
 
-// Writes the thumbnail under bmpName (a system path). 0 written, -1 nothing written.
+#include <cstdint>
+
+// The 240x128 soft image that the start-up makes and the game loop refreshes once a game minute;
+// -1 while there is none.
+extern int32_t thumbImage;
+
+// Writes thumbImage under bmpName (a system path; through a temporary name, so a failed write keeps
+// the old file). 0 written, -1 nothing written (no image yet, or the write failed: debug log).
 int writeThumbnailBmp(const char* bmpName);
 // The thumbnail file as a graphic handle, -1 when it is missing or cannot be read.
 int loadThumbnailGraph(const char* bmpName);

@@ -8,13 +8,24 @@
 #include <filesystem>
 #include <string>
 
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/null.h"
 #include "kit/win32.h"
 #include "state/build_profile.h"
 #include "state/container.h"
+#include "state/game_data.h"
+#include "state/init_file.h"
+#include "state/keys.h"
 #include "state/log.h"
+#include "state/play_state.h"
+#include "state/save_files.h"
 #include "state/run_context.h"
 #include "state/save_list.h"
 #include "state/settings.h"
+#include "state/thumbnails.h"
+#include "state/train_record.h"
+#include "tests/support/init_file_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -211,4 +222,59 @@ TEST_F(SaveListTest, SlotCharactersTable) {
     } cases[] = {{"01", 1}, {"10", 10}, {"11", 11}, {".b", 11}, {"7.", 7}, {"00", 0},
                  {"12", -1}, {"99", -1}, {"-1", -1}, {"ab", -1}, {"1a", -1}, {" 1", -1}};
     for (const Case& c : cases) EXPECT_EQ(slotOfChars(c.chars), c.slot) << c.chars;
+}
+
+TEST_F(SaveListTest, SlotSavesCarryTheirThumbnailIntoTheList) {
+    selectBackend(nullBackend());
+    nullResetBackend();
+    ASSERT_EQ(DxLib_Init(), 0);
+    createNamedLock("VU1980TrainDB");
+    ASSERT_EQ(writeEmptyInitFile(), 0);
+    ASSERT_EQ(loadInitFile(), 0);
+    clearTrainTable();
+    makeEmptyWorld(&gD);
+    gD.clockMinute = 754;
+    gC.runFlg = 1;
+    std::snprintf(gameDescription, sizeof gameDescription, "%s", kDescription.c_str());
+
+    // No game picture yet: the save is written without a thumbnail.
+    ASSERT_EQ(writeSaveData("01"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023sv01.bmp"));
+
+    thumbImage = MakeSoftImage(240, 128);
+    ASSERT_NE(thumbImage, -1);
+    ASSERT_EQ(GetDrawScreenSoftImage(0, 0, 240, 128, thumbImage), 0);
+    ASSERT_EQ(writeSaveData("02"), 0);
+    ASSERT_EQ(writeSaveData("X3"), 0);  // a snapshot has no thumbnail
+    replayState = 1;
+    EXPECT_EQ(writeSaveData("04"), -1);  // nor does a save refused during a replay
+    replayState = 0;
+    const std::string bmp = dir.read("SaveData/Vd2023sv02.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 240 * 3 * 128);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(bmp[28], 24);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Vd2023eX3.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023sv04.bmp"));
+
+    listSaveFiles();
+    EXPECT_EQ(usedSlots(), ".xx.........");
+    EXPECT_EQ(saveFileList.thumb[1], -1);
+    const int thumb = saveFileList.thumb[2];
+    int w = 0, h = 0;
+    ASSERT_EQ(GetGraphSize(thumb, &w, &h), 0);
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 128);
+    EXPECT_EQ(saveFileList.info[2].minute, 754);
+    EXPECT_EQ(saveFileList.info[2].runMode, 1);
+    EXPECT_STREQ(saveFileList.title[2] + 64, "臨時列車：少，自動２");
+    // A rescan loads the thumbnail afresh and lets the old graphic go.
+    listSaveFiles();
+    EXPECT_NE(saveFileList.thumb[2], -1);
+    EXPECT_EQ(GetGraphSize(thumb, &w, &h), -1);
+
+    DeleteSoftImage(thumbImage);
+    thumbImage = -1;
+    dropInitTdB();
+    DxLib_End();
+    nullResetBackend();
 }
