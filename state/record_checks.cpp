@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "state/bounds.h"
 #include "state/settings.h"
 
 namespace {
@@ -72,7 +73,7 @@ int freeDamagedTrains(int count, int* firstBad, int* firstState) {
 }
 
 void freeTrainsNotRun() {
-    int count = gD.trainCount < 0 ? 0 : gD.trainCount > kTrainTableSize ? kTrainTableSize : gD.trainCount;
+    const int count = trainsInUse();
     int recovery = gC.runFlg == 2 || gC.runFlg == 4;
     for (int i = 0; i < count; ++i) {
         TrainRecord& t = trainTable[i];

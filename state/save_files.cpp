@@ -8,6 +8,7 @@
 #include "kit/files.h"
 #include "kit/text.h"
 #include "kit/win32.h"
+#include "state/bounds.h"
 #include "state/build_profile.h"
 #include "state/container.h"
 #include "state/env_file.h"
@@ -17,6 +18,7 @@
 #include "state/log.h"
 #include "state/play_state.h"
 #include "state/record_checks.h"
+#include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/thumbnails.h"
@@ -34,19 +36,11 @@ int32_t heldTsBSlots[kSecondBlockSlots];
 
 // [SECTION] the train split
 
-// A location read from a record, or -1 when it lies outside the table (logged at the debug level).
-int locationIndex(int value, const char* what) {
-    if (value >= 0 && value < kLocations) return value;
-    putDebugLog("【範囲外】%s：%d", what, value);
-    return -1;
-}
-
 // A train whose terminal location (viaExtra entry 23) is a platform that turns trains round outside
 // the station. Below 0 the train has no such location.
 int turnsRoundOutside(const TrainRecord& t) {
-    if (t.viaExtra[23] < 0) return 0;
-    int at = locationIndex(t.viaExtra[23], "折返番線");
-    return at >= 0 && gD.bansenKind[at] < -1;
+    const int at = t.viaExtra[23];
+    return at >= 0 && inRange(at, kLocations, "折返番線") && gD.bansenKind[at] < -1;
 }
 
 enum SplitRule : int { kSplitEdition, kSplitDataGen, kSplitUserRuntime };
@@ -87,7 +81,7 @@ void splitTrains(TrainSplit* out) {
     out->secondCount = 0;
     Splitter split{out};
     const SplitRule rule = activeSplitRule();
-    const int count = gD.trainCount < 0 ? 0 : gD.trainCount > kMaxTrainCount ? kMaxTrainCount : gD.trainCount;
+    const int count = trainsInUse();
     const int clock = gD.clockMinute;
     const char* const runningFull = "【保守用】tsAオーバーフロー（１：稼働済）%d";
     const char* const waitingFull = "【保守用】tsAオーバーフロー（２：未稼働）%d";
@@ -117,7 +111,7 @@ void splitTrains(TrainSplit* out) {
         } else {
             // The first 20 of each entrance, and every train made from another one. A train whose
             // entrance lies outside the locations counts for none.
-            int entrance = locationIndex(t.entrance, "入線");
+            const int entrance = inRange(t.entrance, kLocations, "入線") ? t.entrance : -1;
             if (entrance >= 0) ++perEntrance[entrance];
             first = t.originNumber > 0 || (entrance >= 0 && perEntrance[entrance] <= 20);
         }
@@ -268,11 +262,8 @@ namespace {
 int placeRecords(const uint8_t* plain, int records, const int32_t* slots, int slotCount) {
     int placed = 0;
     for (int k = 0; k < records && k < slotCount; ++k) {
-        int32_t slot = slots[k];
-        if (slot < 0 || slot >= kTrainTableSize) {
-            putDebugLog("【範囲外】列車：%d", (int)slot);
-            continue;
-        }
+        const int32_t slot = slots[k];
+        if (!validTrain(slot)) continue;
         std::memcpy(&trainTable[slot], plain + sizeof(TrainRecord) * (size_t)k, sizeof(TrainRecord));
         ++placed;
     }
@@ -287,9 +278,8 @@ int refuseBlock(const SaveFileChoice& c, int block, int tag, int length) {
 // The old data wrote a train ending here as "霧岬≪止≫": the station's name, then "止" as its fourth
 // character.
 int isOldTerminatingForm(const char (&field)[36]) {
-    char text[37];
-    std::memcpy(text, field, sizeof field);
-    text[36] = '\0';
+    char copy[37];
+    const char* text = recordText(field, copy);
     const char* station = "霧岬";
     const size_t stationLength = std::strlen(station);
     if (std::strncmp(text, station, stationLength) != 0) return 0;
@@ -441,13 +431,13 @@ int restoreTsB() {
 
     freeDamagedTrains(kTrainTableSize, nullptr, nullptr);
     freeTrainsNotRun();
-    const int count = gD.trainCount < 0 ? 0 : gD.trainCount > kTrainTableSize ? kTrainTableSize : gD.trainCount;
+    const int count = trainsInUse();
     int converted = 0;
     for (int i = 0; i < count; ++i) {
         TrainRecord& t = trainTable[i];
         if (!isOldTerminatingForm(t.inDestination)) continue;
         std::memset(t.inDestination, 0, sizeof t.inDestination);
-        cp932Copy(t.inDestination, sizeof t.inDestination, "当駅止まり");
+        setText(t.inDestination, "当駅止まり");
         ++converted;
     }
     releaseNamedLock(lock);
