@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!trainStateInRange(t.state)) __builtin_trap();
     }
     char description[128] = {};
-    std::memcpy(description, data, size < sizeof description ? size : sizeof description);
+    if (size) std::memcpy(description, data, size < sizeof description ? size : sizeof description);
     char title[128];
     makeSlotTitle(description, size ? data[0] % 8 : 0, title);
     if (strnlen(title, 64) > 63 || strnlen(title + 64, 64) > 63) __builtin_trap();
