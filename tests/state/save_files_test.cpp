@@ -428,6 +428,21 @@ TEST_F(SaveFilesTest, WrittenFileHasTheLayoutByteForByte) {
     }
 }
 
+TEST_F(SaveFilesTest, DescriptionIsCutOnACharacterBoundary) {
+    HandFilledGame game;
+    game.fill(4);
+    game.install();
+    // 64 two-byte characters fill all 128 bytes: no room for the terminator.
+    for (size_t i = 0; i < sizeof gameDescription; i += 2) std::memcpy(gameDescription + i, "あ", 2);
+    ASSERT_EQ(writeSaveData("09"), 0);
+    const std::string file = dir.read("SaveData/Vd2023sv09.bin");
+    FileHeader header;
+    std::memcpy(&header, file.data() + 2, sizeof header);
+    EXPECT_EQ(std::strlen(header.description), 126u);
+    EXPECT_EQ(std::memcmp(header.description, gameDescription, 126), 0);
+    EXPECT_EQ(header.description[127], 0);
+}
+
 TEST_F(SaveFilesTest, RoundTripGivesBackEveryByteInEachBuildsSplit) {
     struct Case {
         Deliverable build;
