@@ -62,13 +62,18 @@ struct Splitter {
     TrainSplit* out;
     void toSecond(int train) { out->second[out->secondCount++] = train; }
     // The first block takes at most 120 records (its slot table); behind that the second takes them.
-    void toFirst(int train, const char* overflowLine) {
+    // pass 1: the running trains, 2: those not yet appeared (each names itself when it fills the block).
+    void toFirst(int train, int pass) {
         if (out->firstCount >= kFirstBlockSlots) {
             toSecond(train);
             return;
         }
         out->first[out->firstCount++] = train;
-        if (out->firstCount == kFirstBlockSlots) putLog(overflowLine, dataVersion);
+        if (out->firstCount < kFirstBlockSlots) return;
+        if (pass == 1)
+            putLog("【保守用】tsAオーバーフロー（１：稼働済）%d", dataVersion);
+        else
+            putLog("【保守用】tsAオーバーフロー（２：未稼働）%d", dataVersion);
     }
 };
 
@@ -83,8 +88,6 @@ void splitTrains(TrainSplit* out) {
     const SplitRule rule = activeSplitRule();
     const int count = trainsInUse();
     const int clock = gD.clockMinute;
-    const char* const runningFull = "【保守用】tsAオーバーフロー（１：稼働済）%d";
-    const char* const waitingFull = "【保守用】tsAオーバーフロー（２：未稼働）%d";
 
     // Pass 1: the running trains; those activated again more than a day ahead (held departures
     // excepted) go into the second block.
@@ -95,7 +98,7 @@ void splitTrains(TrainSplit* out) {
         if (later)
             split.toSecond(i);
         else
-            split.toFirst(i, runningFull);
+            split.toFirst(i, 1);
     }
 
     // Pass 2: the trains that have not appeared yet.
@@ -116,7 +119,7 @@ void splitTrains(TrainSplit* out) {
             first = t.originNumber > 0 || (entrance >= 0 && perEntrance[entrance] <= 20);
         }
         if (first)
-            split.toFirst(i, waitingFull);
+            split.toFirst(i, 2);
         else
             split.toSecond(i);
     }
