@@ -33,37 +33,6 @@ namespace {
 
 // [SECTION] start-up
 
-struct BuiltInType {
-    const char* name;
-    const char* mark;
-    int8_t attrA, attrB;
-};
-
-const BuiltInType kBuiltInTypes[12] = {
-    {"普通", "普", 2, 0},     {"快速", "快", 1, 2}, {"急行", "急", 0, 1},     {"特急", "特", 0, 1},
-    {"回送", "回", 3, 0},     {"試運転", "試", 3, 0}, {"単行", "単", 2, 0},   {"貨物", "貨", 2, 0},
-    {"区間快速", "区", 1, 2}, {"附属", "附", -1, 0}, {"臨時", "臨", 2, 0},     {"特別快速", "速", 1, 1},
-};
-
-// States saved before the train types were part of the data get the built-in ones.
-void setBuiltInTrainTypes() {
-    for (int i = 0; i < 16; ++i) {
-        ShubetsuType& t = gD.shubetsuTable[i];
-        std::memset(t.name, 0, sizeof t.name);
-        std::memset(t.mark, 0, sizeof t.mark);
-        if (i < 12) {
-            std::snprintf(t.name, sizeof t.name, "%s", kBuiltInTypes[i].name);
-            std::snprintf(t.mark, sizeof t.mark, "%s", kBuiltInTypes[i].mark);
-            t.typeAttrA = kBuiltInTypes[i].attrA;
-            t.typeAttrB = kBuiltInTypes[i].attrB;
-        } else {
-            t.typeAttrA = -1;
-            t.typeAttrB = 0;
-            t.typeAttrC = 0;
-        }
-    }
-}
-
 void setBuiltInPanelPositions() {
     gD.hdr[kHdrClockBoxX] = timetableYear < 2016 ? 200 : 280;
     gD.hdr[kHdrClockBoxY] = 570;

@@ -69,50 +69,52 @@ int writeLogLine(const char* message) {
     return 0;
 }
 
-int putLog(const char* format, ...) {
+namespace {
+
+// Formats one message, behind the game-time prefix when asked, and appends it.
+void writeMessage(int withClock, const char* format, va_list args) {
     char line[kMessageBytes];
+    line[0] = '\0';
+    if (withClock) clockPrefix(line, sizeof line);
+    size_t used = std::strlen(line);
+    cp932FormatV(line + used, sizeof line - used, format, args);
+    writeLogLine(line);
+}
+
+}  // namespace
+
+int putLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    cp932FormatV(line, sizeof line, format, args);
+    writeMessage(0, format, args);
     va_end(args);
-    writeLogLine(line);
     return 0;
 }
 
 int putDebugLog(const char* format, ...) {
     if (level() != 2 && level() != 3) return 0;
-    char line[kMessageBytes];
     va_list args;
     va_start(args, format);
-    cp932FormatV(line, sizeof line, format, args);
+    writeMessage(0, format, args);
     va_end(args);
-    writeLogLine(line);
     return 0;
 }
 
 int putTimedLog(const char* format, ...) {
     if (level() != 2 && level() != 3) return 0;
-    char line[kMessageBytes];
-    clockPrefix(line, sizeof line);
-    size_t used = std::strlen(line);
     va_list args;
     va_start(args, format);
-    cp932FormatV(line + used, sizeof line - used, format, args);
+    writeMessage(1, format, args);
     va_end(args);
-    writeLogLine(line);
     return 0;
 }
 
 int putTraceLog(const char* format, ...) {
     if (level() != 2) return 0;
-    char line[kMessageBytes];
-    clockPrefix(line, sizeof line);
-    size_t used = std::strlen(line);
     va_list args;
     va_start(args, format);
-    cp932FormatV(line + used, sizeof line - used, format, args);
+    writeMessage(1, format, args);
     va_end(args);
-    writeLogLine(line);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The train table, its reset and the train-type lookup.
 #include "state/train_record.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "state/byte_order.h"
@@ -20,6 +21,40 @@ void clearTrainTable() {
         t.inPlatform = -1;
         t.outPlatform = -1;
         t.originNumber = -1;
+    }
+}
+
+namespace {
+
+struct BuiltInType {
+    const char* name;
+    const char* mark;
+    int8_t attrA, attrB;
+};
+
+const BuiltInType kBuiltInTypes[12] = {
+    {"普通", "普", 2, 0},     {"快速", "快", 1, 2}, {"急行", "急", 0, 1},     {"特急", "特", 0, 1},
+    {"回送", "回", 3, 0},     {"試運転", "試", 3, 0}, {"単行", "単", 2, 0},   {"貨物", "貨", 2, 0},
+    {"区間快速", "区", 1, 2}, {"附属", "附", -1, 0}, {"臨時", "臨", 2, 0},     {"特別快速", "速", 1, 1},
+};
+
+}  // namespace
+
+void setBuiltInTrainTypes() {
+    for (int i = 0; i < 16; ++i) {
+        ShubetsuType& t = gD.shubetsuTable[i];
+        std::memset(t.name, 0, sizeof t.name);
+        std::memset(t.mark, 0, sizeof t.mark);
+        if (i < 12) {
+            std::snprintf(t.name, sizeof t.name, "%s", kBuiltInTypes[i].name);
+            std::snprintf(t.mark, sizeof t.mark, "%s", kBuiltInTypes[i].mark);
+            t.typeAttrA = kBuiltInTypes[i].attrA;
+            t.typeAttrB = kBuiltInTypes[i].attrB;
+        } else {
+            t.typeAttrA = -1;
+            t.typeAttrB = 0;
+            t.typeAttrC = 0;
+        }
     }
 }
 

@@ -178,5 +178,8 @@ extern int32_t trainLimit;
 
 // Resets all 1,024 records and the per-train step flags; trainCount is left as it is.
 void clearTrainTable();
+// The twelve built-in train types into gD's type table (entries 12 to 15 empty, typeAttrA -1), for
+// data saved before the types were part of it.
+void setBuiltInTrainTypes();
 // The index 0..15 of the first used train type whose mark is the text, or 0 (also for "").
 int findShubetsuByMark(const char* mark);

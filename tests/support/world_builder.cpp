@@ -23,32 +23,10 @@ namespace world {
 
 namespace {
 
-struct BuiltInType {
-    const char* name;
-    const char* mark;
-    int8_t attrA, attrB;
-};
-
-// The twelve built-in train types, as the start-up sets them for data without its own.
-const BuiltInType kBuiltInTypes[12] = {
-    {"普通", "普", 2, 0},     {"快速", "快", 1, 2},   {"急行", "急", 0, 1},   {"特急", "特", 0, 1},
-    {"回送", "回", 3, 0},     {"試運転", "試", 3, 0}, {"単行", "単", 2, 0},   {"貨物", "貨", 2, 0},
-    {"区間快速", "区", 1, 2}, {"附属", "附", -1, 0},  {"臨時", "臨", 2, 0},   {"特別快速", "速", 1, 1},
-};
-
 void setTypes() {
-    for (int i = 0; i < 16; ++i) {
-        ShubetsuType& t = gD.shubetsuTable[i];
-        std::memset(&t, 0, sizeof t);
-        if (i < 12) {
-            setText(t.name, kBuiltInTypes[i].name);
-            setText(t.mark, kBuiltInTypes[i].mark);
-            t.typeAttrA = kBuiltInTypes[i].attrA;
-            t.typeAttrB = kBuiltInTypes[i].attrB;
-        } else {
-            t.typeAttrA = -2;  // unused slot
-        }
-    }
+    std::memset(gD.shubetsuTable, 0, sizeof gD.shubetsuTable);
+    setBuiltInTrainTypes();
+    for (int i = 12; i < 16; ++i) gD.shubetsuTable[i].typeAttrA = -2;  // unused slots
 }
 
 // Platform or track data of one location with a node block.
