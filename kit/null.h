@@ -76,6 +76,7 @@ struct NullDrawRecord {
     int maskHandle;           // blend: the mask
     uint32_t color;           // boxes and texts
     std::string text;         // texts, CP932
+    int srcX, srcY, srcW, srcH;  // pictures: the rectangle of the loaded picture that was drawn
 };
 // Keeps a record of every drawing call (off by default, at most 200000 entries).
 void nullRecordDraws(int on);

@@ -10,6 +10,7 @@
 #include "kit/text.h"
 #include "kit/win32.h"
 #include "shell/entry.h"
+#include "shell/image_sheets.h"
 #include "shell/instr_buttons.h"
 #include "shell/run_state.h"
 #include "shell/start_pictures.h"
@@ -211,6 +212,7 @@ void writeResultTables() {
 
 int shutDown(int result) {
     putLog("プログラムを正常終了しました。");
+    deleteImageSheets();
     deleteStartPictures();
     WaitTimer(50);
     DxLib_End();

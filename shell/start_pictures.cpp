@@ -5,6 +5,7 @@
 
 #include "kit/kit.h"
 #include "kit/win32.h"
+#include "shell/image_sheets.h"
 #include "shell/tables/display_tables.h"
 #include "state/build_profile.h"
 #include "state/log.h"
@@ -130,8 +131,8 @@ void loadStartPictures() {
         }
     }
 
-    // The image sheets belong here, between the list overlays and the fonts, once they exist. The
-    // tables a game draws start empty; a loaded save or snapshot brings its own.
+    loadImageSheets();
+    // The tables a game draws start empty; a loaded save or snapshot brings its own.
     resetDisplayTables();
 
     fontHandle[4] = CreateFontToHandle("Tahoma", 72, -1, DX_FONTTYPE_ANTIALIASING_EDGE);

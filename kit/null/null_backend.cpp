@@ -49,10 +49,11 @@ int counts[kDrawKinds];
 int recording = 0;
 std::vector<NullDrawRecord> records;
 
-void record(int kind, int handle, int x1, int y1, int x2, int y2, int e1 = 0, int e2 = 0, int mask = -1,
-            uint32_t color = 0, const char* text = nullptr, size_t length = 0) {
+// 1 when the drawing went onto the record.
+int record(int kind, int handle, int x1, int y1, int x2, int y2, int e1 = 0, int e2 = 0, int mask = -1,
+           uint32_t color = 0, const char* text = nullptr, size_t length = 0) {
     if (kind >= 0 && kind < kDrawKinds) counts[kind] += 1;
-    if (!recording || records.size() >= kMaxRecords) return;
+    if (!recording || records.size() >= kMaxRecords) return 0;
     NullDrawRecord r;
     r.kind = kind;
     r.handle = handle;
@@ -65,7 +66,18 @@ void record(int kind, int handle, int x1, int y1, int x2, int y2, int e1 = 0, in
     r.maskHandle = mask;
     r.color = color;
     if (text) r.text.assign(text, length);
+    r.srcX = r.srcY = r.srcW = r.srcH = 0;
     records.push_back(std::move(r));
+    return 1;
+}
+
+// The picture's own rectangle on the record just made.
+void recordSource(const KitImageDraw& d) {
+    NullDrawRecord& r = records.back();
+    r.srcX = d.sx;
+    r.srcY = d.sy;
+    r.srcW = d.sw;
+    r.srcH = d.sh;
 }
 
 // [SECTION] picture headers
@@ -192,13 +204,15 @@ int nullSetDrawTarget(int) { return 0; }
 int toInt(double v) { return (int)std::lround(v); }
 
 void nullDrawImage(const KitImageDraw& d) {
+    int recorded;
     if (d.kind == kDrawRota) {
         double scale = d.sw > 0 ? d.dw / d.sw : 0.0;
-        record(kDrawRota, d.handle, toInt(d.dx + d.dw / 2), toInt(d.dy + d.dh / 2), toInt(d.dx + d.dw),
-               toInt(d.dy + d.dh), toInt(d.angle * 1000.0), toInt(scale * 1000.0));
-        return;
+        recorded = record(kDrawRota, d.handle, toInt(d.dx + d.dw / 2), toInt(d.dy + d.dh / 2),
+                          toInt(d.dx + d.dw), toInt(d.dy + d.dh), toInt(d.angle * 1000.0), toInt(scale * 1000.0));
+    } else {
+        recorded = record(d.kind, d.handle, toInt(d.dx), toInt(d.dy), toInt(d.dx + d.dw), toInt(d.dy + d.dh));
     }
-    record(d.kind, d.handle, toInt(d.dx), toInt(d.dy), toInt(d.dx + d.dw), toInt(d.dy + d.dh));
+    if (recorded) recordSource(d);
 }
 
 void nullDrawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill) {
