@@ -63,6 +63,26 @@ struct KitMonitor {
     int primary;
 };
 
+// Sound, as a backend plays it: the backend's own sound ids (>= 0). The kit keeps the handles, the
+// volume and pan of each sound and the record of plays, and calls these under its own lock.
+struct KitSoundBackend {
+    // 1 when sounds can be played now (the SDL backend's audio device is open).
+    int (*ready)();
+    // Takes the bytes of an Ogg file (Vorbis or Opus; the backend may keep them) and makes a sound
+    // with that many voices. Any thread: the sound-loading worker loads while the main thread plays.
+    // -1 when the bytes cannot be played.
+    int (*load)(std::vector<unsigned char>& bytes, int voices);
+    void (*unload)(int sound);
+    // From the start on a voice that is free, or on the voice that started first when all sound;
+    // volume 0..255, pan -255 (left) .. 255 (right); loop: again from the start at the end.
+    int (*play)(int sound, int volume, int pan, int loop);
+    void (*stop)(int sound);
+    // The voices that sound now change at once; later plays pass their own values.
+    void (*setVolume)(int sound, int volume);
+    void (*setPan)(int sound, int pan);
+    int (*playing)(int sound);  // 1 while one of its voices sounds
+};
+
 struct KitBackend {
     const char* name;
     int (*init)(const KitWindowSettings& settings, const char* titleUtf8);
@@ -109,7 +129,13 @@ struct KitBackend {
     int (*monitorInfo)(int index, KitMonitor* monitor);
     int (*cursorPos)(int* x, int* y);
     int (*systemMetric)(int index);
+
+    const KitSoundBackend* sound;
 };
+
+// The headless sound: every load taken, nothing heard. Also what the kit uses while the active
+// backend's sound is not ready (no audio device).
+const KitSoundBackend* nullSoundBackend();
 
 const KitBackend* nullBackend();
 // The SDL backend exists only in programs that link kit_sdl; it registers itself here.
@@ -134,10 +160,11 @@ void kitResetInput();              // the kit starts or ends
 // The drawing surface's size (SetGraphMode).
 void kitScreenSize(int* width, int* height);
 
-// The kit ends: every graphic, soft image and font handle goes.
+// The kit ends: every graphic, soft image, font and sound handle goes.
 void kitReleaseGraphics();
 void kitReleaseFonts();
+void kitReleaseSounds();
 
-// The one place where the kit reads a whole asset file (pictures; later sounds and movies) by its
+// The one place where the kit reads a whole asset file (pictures, sounds; later movies) by its
 // system path. 0 with the bytes, -1 when the file is missing or unreadable. Any thread.
 int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes);

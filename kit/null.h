@@ -20,7 +20,7 @@ void nullSetMonitors(const std::vector<NullMonitor>& monitors);
 void nullSetCursorPos(int x, int y);  // default (960, 540)
 // The sizing-frame width and height and the caption height (default 4, 4, 23, as on Windows 10).
 void nullSetFrameMetrics(int frameX, int frameY, int caption);
-// Back to the defaults above, no input queued, the frame count 0 and an empty record.
+// Back to the defaults above, no input queued, the frame count 0, an empty record, sounds not held.
 void nullResetBackend();
 
 // The headless window while the kit is up: its outer rectangle (the client area is the drawing
@@ -82,3 +82,10 @@ struct NullDrawRecord {
 void nullRecordDraws(int on);
 const std::vector<NullDrawRecord>& nullDrawLog();
 void nullClearDrawLog();  // also the counts
+
+// ---- sound ----------------------------------------------------------------------------------------
+
+// While on, a played sound counts as sounding (CheckSoundMem 1) until it is stopped or deleted, as a
+// long piece of music would; off (the default), every play is over at once. Off also ends the held
+// ones. What was played is in the kit's record (kit/sound.h).
+void nullHoldSounds(int on);

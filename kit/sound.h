@@ -1,12 +1,17 @@
-// The game kit's sound calls: sounds loaded from files into integer handles, played, stopped, set in
-// volume and pan. DxLib-style names; the shell's sound table and the simulation's effects use them.
+// The game kit's sound calls: Ogg files (Vorbis or Opus) loaded into integer handles, played,
+// stopped, set in volume and pan. DxLib-style names; the shell's sound table and the simulation's
+// effects use them.
 //
 // Any thread may call these (the sound-loading worker loads while the main thread plays). Handles are
-// ints, -1 is a failure, and every call ignores -1 (and any handle that was never loaded).
+// ints, -1 is a failure, and every call ignores -1 (and any handle that is not live). Files are read
+// through the kit's file layer, so sounds inside the asset archives load; a missing file gives -1.
 //
-// No sound device is driven yet: every load is accepted and every play is recorded (handle, volume,
-// pan), so tests and headless runs can ask what the game played. A played sound ends at once, so
-// CheckSoundMem never reports one as still playing.
+// With SDL the sounds are heard: each handle has as many voices as play buffers, and a sound is
+// decoded while it plays, so long music costs no more memory than its file. Headless (and with SDL
+// when no audio device could be opened) every file is taken as it is and nothing is heard: a play is
+// over at once unless nullHoldSounds (kit/null.h) keeps it sounding until it is stopped. Either way
+// every play is recorded (handle, volume, pan), so tests and headless runs can ask what was played.
+// The kit's end deletes every sound; the caller ends no kit while a loader still runs.
 #pragma once
 
 constexpr int DX_PLAYTYPE_NORMAL = 0;  // play and wait for the end
@@ -16,7 +21,9 @@ constexpr int DX_PLAYTYPE_LOOP = 3;    // play in the background, repeat until s
 // Loads a sound file (a system path, looked up like every kit file) with bufferNum play buffers, so
 // the sound can sound that many times at once. A handle, or -1.
 int LoadSoundMem(const char* path, int bufferNum = 3);
-// Plays from the start when topPositionFlag is 1 (else from where it stopped). 0, or -1.
+// Plays in the background (DX_PLAYTYPE_BACK, DX_PLAYTYPE_LOOP) or waits for the end (NORMAL; main
+// thread). Every play starts from the beginning, on a free voice or else on the voice that started
+// first; topPositionFlag is kept for the kit's signature. 0, or -1.
 int PlaySoundMem(int handle, int playType, int topPositionFlag = 1);
 int StopSoundMem(int handle);
 // Volume 0 (silent) to 255; values outside are clamped. 0, or -1.
@@ -45,3 +52,5 @@ int soundPlayAt(int index, SoundPlayRecord* out);
 void clearSoundPlays();
 // The path a handle was loaded from ("" for a bad handle).
 const char* soundPathOf(int handle);
+// The volume and pan a handle has now. 0, or -1 for a bad handle.
+int soundSettingsOf(int handle, int* volume, int* pan);

@@ -1,5 +1,5 @@
 // The Windows-shaped services the game calls beside the kit: message boxes, the executable's name,
-// named locks, environment variables, folders, monitors and the window's rectangle.
+// named locks, worker threads, environment variables, folders, monitors and the window's rectangle.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,15 @@ int waitNamedLock(int handle);
 int releaseNamedLock(int handle);
 // Drops a handle returned by openNamedLock (the lock itself lives on).
 int closeNamedLock(int handle);
+
+// Worker threads, polled for their exit code as on Windows (the sound-loading worker). Any thread.
+constexpr int STILL_ACTIVE = 259;
+// Runs body on a thread of its own. A handle (>= 0), or -1 when no thread can be made.
+int createWorkerThread(int (*body)());
+// The body's result once it has returned, STILL_ACTIVE while it runs. 0, or -1 for a bad handle.
+int getExitCodeThread(int thread, int* exitCode);
+// Waits for the body to return (at once when it has) and frees the handle. 0, or -1 for a bad handle.
+int closeThreadHandle(int thread);
 
 // Sets an environment variable of the process. 0 success.
 int setEnvironmentVariable(const char* name, const char* value);

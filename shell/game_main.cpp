@@ -13,6 +13,7 @@
 #include "shell/image_sheets.h"
 #include "shell/instr_buttons.h"
 #include "shell/run_state.h"
+#include "shell/sound_loading.h"
 #include "shell/start_pictures.h"
 #include "shell/window.h"
 #include "sim/pairs.h"
@@ -221,13 +222,21 @@ int shutDown(int result) {
     return result;
 }
 
+// One run from its start-up to its last screen; the result of gameMain.
+int runGame() {
+    if (startUp() != 0) return -1;
+    if (openGameWindow() != 0) return -1;
+    loadTitleMusic();
+    if (dataGenBuild == 0) fadeSplashToTitle();
+    // The title menu, the game and the ending come here; without them a run ends after start-up.
+    return shutDown(0);
+}
+
 }  // namespace
 
 int gameMain() {
-    if (startUp() != 0) return -1;
-    if (openGameWindow() != 0) return -1;
-    if (dataGenBuild == 0) fadeSplashToTitle();
-    // The title music, the title menu, the game and the ending come here; without them a run ends
-    // after start-up.
-    return shutDown(0);
+    int result = runGame();
+    // Whatever way the run ended, its sound-loading worker ends with it.
+    joinSoundThread();
+    return result;
 }

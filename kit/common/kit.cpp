@@ -129,6 +129,7 @@ int DxLib_End() {
     if (const char* path = screenshotPath()) {
         if (screenshotFrame() <= 0) saveScreenshot(path);
     }
+    kitReleaseSounds();
     kitReleaseFonts();
     kitReleaseGraphics();
     endAssetFiles();

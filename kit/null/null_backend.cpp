@@ -1,13 +1,15 @@
 // Headless backend: no window and no sound device. Its clock is virtual: only waits advance it, so a
 // headless day runs as fast as the processor allows and the same run always sees the same times.
-// Pictures are read for their size only; drawing is counted (and recorded on request); input comes
-// from a script; the monitors, the cursor and the frame sizes are what a test set.
+// Pictures are read for their size only; drawing is counted (and recorded on request); sounds are
+// taken as they come and never heard; input comes from a script; the monitors, the cursor and the
+// frame sizes are what a test set.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -310,6 +312,65 @@ int nullSystemMetric(int index) {
     }
 }
 
+// [SECTION] sound: every load taken, nothing heard; a play is over at once unless held
+
+struct NullSound {
+    int live = 0;
+    int voices = 0;
+    int sounding = 0;  // voices held sounding
+};
+// The sound-loading worker loads while the main thread plays: one lock over the table.
+std::mutex soundTableMutex;
+std::vector<NullSound> soundsTable;
+int holdSounds = 0;
+
+int nullSoundReady() { return 1; }
+
+int nullLoadSound(std::vector<unsigned char>&, int voices) {
+    std::lock_guard<std::mutex> guard(soundTableMutex);
+    size_t slot = 0;
+    while (slot < soundsTable.size() && soundsTable[slot].live) ++slot;
+    if (slot == soundsTable.size()) soundsTable.emplace_back();
+    soundsTable[slot] = {1, voices, 0};
+    return (int)slot;
+}
+
+// With the lock held.
+NullSound* nullSound(int sound) {
+    return sound >= 0 && (size_t)sound < soundsTable.size() && soundsTable[sound].live ? &soundsTable[sound] : nullptr;
+}
+
+void nullUnloadSound(int sound) {
+    std::lock_guard<std::mutex> guard(soundTableMutex);
+    if (NullSound* s = nullSound(sound)) *s = {};
+}
+
+int nullPlaySound(int sound, int, int, int) {
+    std::lock_guard<std::mutex> guard(soundTableMutex);
+    NullSound* s = nullSound(sound);
+    if (!s) return -1;
+    if (holdSounds && s->sounding < s->voices) s->sounding += 1;
+    return 0;
+}
+
+void nullStopSound(int sound) {
+    std::lock_guard<std::mutex> guard(soundTableMutex);
+    if (NullSound* s = nullSound(sound)) s->sounding = 0;
+}
+
+void nullSoundSetting(int, int) {}
+
+int nullSoundPlaying(int sound) {
+    std::lock_guard<std::mutex> guard(soundTableMutex);
+    NullSound* s = nullSound(sound);
+    return s && s->sounding > 0;
+}
+
+const KitSoundBackend soundBackend = {
+    nullSoundReady, nullLoadSound,    nullUnloadSound,  nullPlaySound,
+    nullStopSound,  nullSoundSetting, nullSoundSetting, nullSoundPlaying,
+};
+
 const KitBackend backend = {
     "null",          nullInit,          nullEnd,           nullProcessMessage, nullSetTitle,
     nullClear,       nullFlip,          nullNowMs,         nullSleepMs,        nullMessageBox,
@@ -317,12 +378,13 @@ const KitBackend backend = {
     nullDrawBox,     nullDrawBlend,     nullCopyToImage,   nullReadPixels,     nullSavePng,
     nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,
     nullGetWindowRect, nullSetWindowPos, nullMonitorCount, nullMonitorInfo,    nullCursorPos,
-    nullSystemMetric,
+    nullSystemMetric, &soundBackend,
 };
 
 }  // namespace
 
 const KitBackend* nullBackend() { return &backend; }
+const KitSoundBackend* nullSoundBackend() { return &soundBackend; }
 
 // [SECTION] controls for tests
 
@@ -337,7 +399,15 @@ void nullSetFrameMetrics(int fx, int fy, int caption) {
     captionY = caption;
 }
 
+void nullHoldSounds(int on) {
+    std::lock_guard<std::mutex> guard(soundTableMutex);
+    holdSounds = on ? 1 : 0;
+    if (!on)
+        for (NullSound& s : soundsTable) s.sounding = 0;
+}
+
 void nullResetBackend() {
+    nullHoldSounds(0);
     monitors = kDefaultMonitors;
     cursorX = 960;
     cursorY = 540;

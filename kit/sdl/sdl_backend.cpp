@@ -1,5 +1,5 @@
 // SDL backend: one window showing a persistent 1920x1024 screen texture, scaled to the window at flip;
-// its events, its place on the desktop, and SDL's displays as the monitors.
+// its events, its place on the desktop, SDL's displays as the monitors, and the audio device.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +107,7 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_ShowCursor(SDL_DISABLE);
+    soundInit(headlessDriver());  // a machine without sound still plays the game
     int mx = 0, my = 0, sx = 0, sy = 0;
     SDL_GetMouseState(&mx, &my);
     toSurface(mx, my, &sx, &sy);
@@ -115,6 +116,7 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
 }
 
 void sdlEnd() {
+    soundEnd();
     fontsEnd();
     imagesEnd();
     if (screen) SDL_DestroyTexture(screen);
@@ -245,7 +247,7 @@ const KitBackend backend = {
     drawBox,        drawBlend,        copyToImage,     readPixels,        savePng,
     sdlSetMouseVisible, createFont,   deleteFont,      drawText,          textWidth,
     sdlGetWindowRect, sdlSetWindowPos, sdlMonitorCount, sdlMonitorInfo,   sdlCursorPos,
-    sdlSystemMetric,
+    sdlSystemMetric, &soundBackend,
 };
 
 }  // namespace

@@ -46,6 +46,12 @@ int textWidth(int font, const char* textCp932, size_t length);
 // The font file a face name maps to (the first candidate that can be opened); "" when none.
 const char* fontFileForFace(const char* faceCp932);
 
+// Sound (sdl_sound.cpp): the audio device opens with the window (headless: SDL's silent driver unless
+// SDL_AUDIODRIVER names one); without it the kit plays nothing but still takes every call.
+extern const KitSoundBackend soundBackend;
+int soundInit(int headless);
+void soundEnd();
+
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
 int directInputCode(SDL_Scancode scancode);
 

@@ -1,6 +1,8 @@
 // The test station: world data, paths, locks, types, vehicles and timetable trains in gD.
 #include "tests/support/world_builder.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -245,8 +247,15 @@ void loadTestSounds() {
     InitSoundMem();
     clearSoundPlays();
     for (int i = 0; i < kSoundSlots; ++i) soundHandle[i] = 0;
+    // The files must exist; headless their bytes are not decoded.
+    mkdir("Vd2023a", 0755);
     for (int nn = 1; nn <= 32; ++nn) {
         char path[64];
+        std::snprintf(path, sizeof path, "Vd2023a/Vd2023tr%02d.ogg", nn);
+        if (FILE* f = std::fopen(path, "wb")) {
+            std::fputs("OggS", f);
+            std::fclose(f);
+        }
         std::snprintf(path, sizeof path, "Vd2023a\\Vd2023tr%02d.ogg", nn);
         soundHandle[nn + 9] = LoadSoundMem(path, 3);
     }

@@ -66,7 +66,8 @@ void buildStation();
 int addPath(int16_t from, int16_t to, const int16_t (*runs)[2], int runCount);
 // The index of the n-th path from one location to another, -1 none.
 int pathIndex(int16_t from, int16_t to, int n = 0);
-// Loads a placeholder sound for every number 01..32 into soundHandle (headless: nothing is decoded).
+// Writes a placeholder file for every sound number 01..32 into the current folder (a test's own) and
+// loads it into soundHandle (headless: nothing is decoded).
 void loadTestSounds();
 // Empties the node-state map (timed holds stay) as a step does before it paints.
 void clearNodeMap();
