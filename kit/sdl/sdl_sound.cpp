@@ -94,10 +94,20 @@ void closeDecoder(Decoder& d) {
     d.opus = nullptr;
 }
 
+// Back to the start of the sound. A file cut short cannot always be sought in; it is opened again.
 int rewindDecoder(Decoder& d) {
-    if (d.kind == kVorbis) return ov_pcm_seek(&d.vorbis, 0) == 0 ? 0 : -1;
-    if (d.kind == kOpus) return op_pcm_seek(d.opus, 0) == 0 ? 0 : -1;
-    return -1;
+    if (d.kind == kVorbis && ov_pcm_seek(&d.vorbis, 0) == 0) return 0;
+    if (d.kind == kOpus && op_pcm_seek(d.opus, 0) == 0) return 0;
+    MemoryFile file = d.file;
+    int channels = d.channels, rate = d.rate;
+    closeDecoder(d);
+    if (openDecoder(d, file.data, file.size) != 0) return -1;
+    // The converter behind it was made for this layout.
+    if (d.channels != channels || d.rate != rate) {
+        closeDecoder(d);
+        return -1;
+    }
+    return 0;
 }
 
 // Up to maxFrames interleaved 16-bit frames; 0 at the end of the sound (also of a broken stream).
@@ -298,7 +308,13 @@ int playSound(int id, int volume, int pan, int loop) {
     // Once halted the audio thread no longer touches the voice.
     Mix_HaltChannel(v->channel);
     Mix_UnregisterAllEffects(v->channel);
-    if (rewindDecoder(v->decoder) != 0) return -1;
+    if (rewindDecoder(v->decoder) != 0) {
+        // The decoder is gone; the next play opens the voice again.
+        SDL_FreeAudioStream(v->stream);
+        v->stream = nullptr;
+        v->decoderOpen = 0;
+        return -1;
+    }
     SDL_AudioStreamClear(v->stream);
     v->loop = loop;
     v->ended = 0;

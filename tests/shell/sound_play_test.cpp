@@ -1,6 +1,8 @@
 // The effects the simulation plays: which sound, at what volume and pan.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "kit/sound.h"
 #include "shell/tables/sound_play.h"
 #include "state/game_data.h"
@@ -161,4 +163,72 @@ TEST_F(SoundTest, CouplingSound) {
     SoundPlayRecord r{};
     EXPECT_EQ(lastNumber(&r), 26);
     EXPECT_EQ(r.volume, 255);
+}
+
+TEST_F(SoundTest, ArrivalChoiceTable) {
+    using world::kVehicleDmu;
+    using world::kVehicleEmu;
+    constexpr uint8_t kUnknown = 255;
+    struct Case {
+        const char* what;
+        int16_t inType, outType;
+        int16_t viaLeft;  // the via entry at trViaP (-1: none left)
+        int16_t departure;
+        int16_t location, destination;
+        std::initializer_list<uint8_t> formation;
+        int expected;
+    } cases[] = {
+        {"local, two-sound unit two cars behind", 0, 0, -1, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
+        {"type 8 counts as a passenger train", 8, 4, 5, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
+        {"types above 9 count too", 10, 4, 5, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
+        {"type 9 leaving within the hour", 9, 0, -1, 429, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
+        {"type 9 leaving an hour later", 9, 0, -1, 430, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"deadhead with a via place left", 4, 0, 7, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"deadhead leaving as type 9", 4, 9, -1, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"standing at a platform of kind 0", 0, 0, -1, 400, 2, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"bound for a platform of kind below 0", 0, 0, -1, 400, 23, 3, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"bound for a free platform of the program's choice", 0, 0, -1, 400, 23, 255, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
+        {"one-sound unit", 0, 0, -1, 400, 23, 1, {kVehicleDmu, kVehicleDmu, kVehicleDmu}, 19},
+        {"first real car behind an unknown one", 0, 0, -1, 400, 23, 1, {kUnknown, kVehicleDmu, kVehicleDmu, kVehicleEmu}, 21},
+        {"an unknown car two behind", 0, 0, -1, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kUnknown}, 19},
+        {"no car at all", 0, 0, -1, 400, 23, 1, {}, 19},
+    };
+    for (const Case& c : cases) {
+        world::buildStation();
+        world::loadTestSounds();
+        gD.bansenKind[2] = 0;
+        gD.bansenKind[3] = -1;
+        gD.clockMinute = 370;
+        int t = world::addTrain({.number = 1, .type = c.inType});
+        TrainRecord& r = trainTable[t];
+        r.location = c.location;
+        r.destination = c.destination;
+        r.outType = c.outType;
+        r.schedDeparture = c.departure;
+        r.trViaP = 0;
+        r.via[0] = c.viaLeft;
+        int k = 0;
+        for (int s = 0; s < 16; ++s) r.formation[s] = 0;
+        for (uint8_t v : c.formation) r.formation[k++] = v;
+        playArrivalSound((int16_t)t);
+        EXPECT_EQ(lastNumber(), c.expected) << c.what;
+    }
+}
+
+TEST_F(SoundTest, TheArrivalSoundReadsNoSlotPastTheFormation) {
+    // The first car in the last two slots: the car two behind it would lie past the 16 slots.
+    for (int first : {14, 15}) {
+        world::buildStation();
+        world::loadTestSounds();
+        int t = world::addTrain({.number = 1, .type = 0});
+        TrainRecord& r = trainTable[t];
+        r.location = world::kLineIn;
+        r.destination = world::kPlatform1;
+        for (int s = 0; s < 16; ++s) r.formation[s] = s >= first ? world::kVehicleEmu : 0;
+        ChangePanSoundMem(-40, soundHandle[19 + 9]);
+        playArrivalSound((int16_t)t);
+        SoundPlayRecord played{};
+        EXPECT_EQ(lastNumber(&played), 19) << first;
+        EXPECT_EQ(played.pan, -40);  // the arrival sound leaves the pan as it was
+    }
 }
