@@ -268,9 +268,14 @@ int loadSound(std::vector<unsigned char>& bytes, int voices) {
     sound->live = 1;
     sound->bytes.swap(bytes);
     for (int k = 0; k < voices; ++k) sound->voices.push_back(std::make_unique<Voice>());
-    // The first voice is opened now, so a file that cannot be played fails here; the others open
-    // when they are first played.
-    if (openVoice(*sound->voices[0], sound->bytes) != 0) return -1;
+    // Every voice is opened here, on the loading thread: a file that cannot be played fails now, and
+    // a play (which the simulation step makes) allocates nothing.
+    for (auto& v : sound->voices) {
+        if (openVoice(*v, sound->bytes) != 0) {
+            for (auto& opened : sound->voices) freeVoice(*opened);
+            return -1;
+        }
+    }
     std::lock_guard<std::mutex> guard(tableMutex);
     size_t slot = 0;
     while (slot < soundTable.size() && soundTable[slot]) ++slot;
@@ -402,8 +407,10 @@ int soundInit(int headless) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return -1;
     }
-    channelsAllocated = Mix_AllocateChannels(-1);
+    // Room for every voice of the game's 32 sounds, so plays never have to grow the mixer.
+    channelsAllocated = Mix_AllocateChannels(128);
     freeChannels.clear();
+    freeChannels.reserve(512);
     for (int c = channelsAllocated - 1; c >= 0; --c) freeChannels.push_back(c);
     audioOpen = 1;
     return 0;
