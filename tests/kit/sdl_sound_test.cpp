@@ -1,7 +1,7 @@
 // The SDL backend's sound under SDL's disk audio driver, which writes what the mixer plays to a file:
 // tones made here as Ogg Vorbis and Opus load, sound on three voices at once, obey volume and pan, are
-// reported playing and stopped; broken files are refused; a worker loads while the main thread plays;
-// without an audio device the kit still takes every call.
+// reported playing and stopped; a sound inside the folder's archive plays; broken files are refused;
+// a worker loads while the main thread plays; without an audio device the kit still takes every call.
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
@@ -13,10 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "archive/archive_keys.h"
+#include "archive/archive_streams.h"
+#include "kit/asset_files.h"
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/sdl.h"
 #include "kit/sound.h"
+#include "tests/support/archive_writer.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -186,6 +190,28 @@ TEST_F(SdlSound, TonesSoundOnThreeVoicesAndObeyVolumeAndPan) {
     EXPECT_LT(seen[5].seconds(), 1.0);  // silenced after 150 ms
     EXPECT_TRUE(seen[6].peakLeft > kPeak * 0.7 && seen[6].peakLeft < kPeak * 1.3) << seen[6].peakLeft;
     EXPECT_NEAR(seen[6].seconds(), 0.4, 0.1);
+}
+
+TEST_F(SdlSound, ASoundInsideTheFoldersArchivePlays) {
+    resetArchiveKeySettings();
+    installArchiveReader();
+    SetDXArchiveExtension("bin");
+    SetDXArchiveKeyString(assetArchiveKeyString());
+    SetUseDXArchiveFlag(1);
+    ArchiveWriterOptions options;
+    options.keyString = assetArchiveKeyString();
+    options.defaultKeyString = defaultArchiveKeyString();
+    dir.write("Vd2023a.bin", buildArchive({{"Vd2023tr25.ogg", oggVorbisTone(44100, 1, 0.4, kToneHz, kAmplitude),
+                                            kStoreLzHuffman, 0, 0}},
+                                          options));
+    ASSERT_EQ(DxLib_Init(), 0);
+    int archived = LoadSoundMem("Vd2023a\\Vd2023tr25.ogg", 3);
+    ASSERT_NE(archived, -1);
+    ASSERT_EQ(PlaySoundMem(archived, DX_PLAYTYPE_BACK, 1), 0);
+    EXPECT_EQ(CheckSoundMem(archived), 1);
+    EXPECT_NE(waitEnd(archived), -1);
+    DxLib_End();
+    SetUseDXArchiveFlag(0);
 }
 
 TEST_F(SdlSound, BrokenFilesAreRefusedAndACutFilePlaysWhatItHas) {
