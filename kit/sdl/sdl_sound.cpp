@@ -34,6 +34,7 @@ size_t memoryRead(void* out, size_t size, size_t count, void* source) {
     if (size == 0) return 0;
     size_t items = (f->size - f->at) / size;
     if (items > count) items = count;
+    if (items == 0) return 0;  // also an empty file, which has no bytes to point at
     std::memcpy(out, f->data + f->at, items * size);
     f->at += items * size;
     return items;
@@ -136,7 +137,7 @@ int readFrames(Decoder& d, int16_t* out, int maxFrames) {
 
 // [SECTION] the mixer
 
-int audioOpen = 0;
+std::atomic<int> audioOpen{0};  // the loading worker asks too
 int mixRate = 0, mixChannels = 0;
 Uint16 mixFormat = 0;
 int mixFrameBytes = 0;
@@ -206,7 +207,11 @@ void streamEffect(int channel, void* out, int length, void* arg) {
             filled += got;
             continue;
         }
-        if (got < 0 || v->ended) break;
+        if (got < 0) {  // a broken converter ends the voice rather than hang it
+            SDL_AudioStreamClear(v->stream);
+            v->ended = 1;
+        }
+        if (v->ended) break;
         int frames = readFrames(v->decoder, block, kBlockFrames);
         if (frames > 0) {
             v->framesSinceStart += frames;
