@@ -15,6 +15,7 @@
 #include "sim/occupancy.h"
 #include "sim/pairs.h"
 #include "sim/run_numbers.h"
+#include "sim/step.h"
 #include "state/game_data.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
@@ -206,8 +207,19 @@ void buildStation() {
 
     resetDisplayTables();
     lastEventMinute = 0;
+    extraTicksPerMinute = 3;
+    closedPlatformCount = 0;
+    for (int32_t& w : lineWaitStart) w = 0;
     clearRunNumberTable();
     rebuildPairTable();
+}
+
+void buildScenarioStation() {
+    buildStation();
+    for (int16_t l : {kPlatform1, kPlatform2, kPlatform3, kTrack12}) gD.rosenHome[l] = -1;
+    gD.rosenExit[kLineIn] = kLineInExit;
+    gD.rosenNext[kPlatform2][2] = kLineIn;
+    addRuns(kPlatform2, kLineIn, {{259, 200}, {49, 0}});
 }
 
 int addPath(int16_t from, int16_t to, const int16_t (*runs)[2], int runCount) {

@@ -61,6 +61,13 @@ int16_t stopNodeFor(int16_t location, int cars, int direction);
 // Resets gD, gC's game options, the train table, the display tables, the run-number and pair tables,
 // creates the named locks, and builds the station. Clock 06:00 tick 0, run mode 0, log level 0.
 void buildStation();
+// The station of the step scenarios: the test station, whose platforms and station tracks then have no
+// home signal of their own (rosenHome -1, so a shunting move from them runs through to its stop), and
+// a way back out from platform 2 over line 23 for trains that turn round there: path 2 -> 23 runs
+// 259..200 then 49..0, with line 23's exit stop node on node 10.
+void buildScenarioStation();
+constexpr int16_t kLineInExit = 10;
+
 // Appends a base path from the node runs given as {first, last} pairs (a run may count down). Its
 // index, -1 when the path table is full.
 int addPath(int16_t from, int16_t to, const int16_t (*runs)[2], int runCount);

@@ -1,0 +1,174 @@
+// Phase 1 of the step, the time triggers: extra trains dropped, run numbers, departure announcements,
+// the six-tick cycle, appearance on the entrance line, first moves, partners found, and the list of
+// the trains that wait for a route.
+#include "shell/tables/display_tables.h"
+#include "shell/tables/sound_play.h"
+#include "sim/census.h"
+#include "sim/route.h"
+#include "sim/run_numbers.h"
+#include "sim/step.h"
+#include "sim/step_phases.h"
+#include "sim/trains.h"
+#include "state/bounds.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+
+namespace {
+
+constexpr int16_t kShuntingPermitted = 51;
+
+int isShuntFreeWork(int16_t work) { return work == 0 || work == 3 || work == 10000 || work == 10003; }
+
+// A short train without work of its own at its via steps may be sent to a station track by the player.
+void grantShuntingPermission(TrainRecord& t) {
+    if (t.via[0] == -1) {
+        if (isShuntFreeWork(t.arrivalWork) && t.trainLength < 11) t.via[22] = kShuntingPermitted;
+        return;
+    }
+    if (t.via[9] != -1 || t.trainLength >= 11) return;
+    int n = isShuntFreeWork(t.arrivalWork) ? 0 : 1;
+    for (int k = 0; k <= 9 && t.via[k] != -1; ++k) {
+        if (t.via[k] > 10000) n = 1;  // a partner reference
+        if (t.viaExtra[k] != 0 && t.viaExtra[k] != 10000) n += 1;
+    }
+    if (n == 0) t.via[22] = kShuntingPermitted;
+}
+
+// In the manual modes the player leads such a train: its via steps move to slots 10..19, where the
+// player's move to a station track finds them, and its first arrival prepares the departure.
+void shiftViasForThePlayer(TrainRecord& t) {
+    if (t.via[22] != kShuntingPermitted || (gC.runFlg != 3 && gC.runFlg != 4)) return;
+    for (int k = 0; k <= 9 && t.via[k] != -1; ++k) {
+        t.via[k + 10] = t.via[k];
+        t.viaTime[k + 10] = t.viaTime[k];
+        t.viaExtra[k + 10] = t.viaExtra[k];
+        t.via[k] = -1;
+        t.viaTime[k] = 0;
+        t.viaExtra[k] = 0;
+    }
+}
+
+void announceDeparture(TrainRecord& t) {
+    t.progress = 100;
+    int b = boardOfPlatform(t.location);
+    if (t.outType != 9) {
+        if (inRange(b, 12, "発車標")) gD.boardState[b][3] = 1;
+    }
+    if ((t.outType < 4 || t.outType == 8 || t.outType > 9) && gC.extraSeOff == 0) playSound(25);
+}
+
+// The six-tick cycle: 1 when the train is done for phase 1 in this tick.
+int restsThisTick(const TrainRecord& t) {
+    int m = gD.clockTick % 6;
+    if (m % 2 != 0) {
+        // Trains that turn round outside the station are looked at in every tick, by the rule of m = 0.
+        if (!hasExternalTurnaround(t)) return 1;
+        m = 0;
+    }
+    int s = t.state;
+    switch (m) {
+        case 2: return s == 10 || s == 12 || s == 13 || t.direction > 0;
+        case 4: return s == 10 || s == 12 || s == 13 || t.direction <= 0;
+        default: return s == 7 || s == 11;
+    }
+}
+
+void appear(int16_t i, TrainRecord& t) {
+    if (gD.clockTick < 10) return;
+    gD.trainDone[i] = 1;
+    if (createPath(i) < 0) return;  // tried again in a later tick
+    t.state = 3;
+    if (t.category == 9) {
+        // A train of category 9 on the line replaces the trains that stand in for it.
+        int count = trainsInUse();
+        for (int k = 0; k < count; ++k) {
+            TrainRecord& o = trainTable[k];
+            if (o.category >= 10000 && o.state == 0) o.state = -1;
+        }
+    }
+    registerRunNumbers(i);
+    grantShuntingPermission(t);
+    shiftViasForThePlayer(t);
+    playTrainSound(9, i);
+    putTrainLog(i, "createPath終了");
+}
+
+void startMoving(int16_t i, TrainRecord& t) {
+    if (gD.clockTick < 10) return;
+    // Three minutes before its arrival a train keeps to its timetable slot a little longer.
+    if (gD.clockMinute == t.schedArrival - 3 && gD.clockTick < extraTicksPerMinute * 4 + 10) return;
+    gD.trainDone[i] = 1;
+    if (t.homeNode == -1) {
+        t.state = 12;
+        t.waitCounter = 0;
+        putTrainLog(i, "初動時刻到達（入換）");
+    } else {
+        t.state = 8;
+        putTrainLog(i, "初動時刻到達");
+    }
+}
+
+void listForRoute(int16_t i, TrainRecord& t) {
+    gD.trainDone[i] = 1;
+    appendToWaitList(i);
+    int l = t.location;
+    if (l > 20 && l < kLocations && lineWaitStart[l] == 0) lineWaitStart[l] = gD.clockMinute * 30 + gD.clockTick;
+}
+
+void lookForPartner(int16_t i, TrainRecord& t) {
+    gD.trainDone[i] = 1;
+    int p = findPartnerPlatform(i);
+    if (p == -1) return;
+    int16_t at = trainTable[p].location;
+    t.plannedPlatform = t.destination = t.fixedDestination = at;
+    t.fixedFlag = 1;
+    t.state = 13;
+    t.waitCounter = 0;
+    putTrainLog(i, "相手列車発見");
+    setTrackLabel(i, t.location);
+}
+
+}  // namespace
+
+void runTimeTriggers() {
+    for (int i = 0; i < trainsInUse(); ++i) {
+        TrainRecord& t = trainTable[i];
+        int16_t train = (int16_t)i;
+
+        reprocessMark[i] = 0;
+        int s = t.state;
+        if ((s == 7 || s == 10 || s == 11 || s == 12 || s == 13) && t.plannedPlatform == 253) {
+            reprocessMark[i] = 1;
+            putTrainLog(train, "再処理列車検出");
+        }
+
+        if (t.state != -1 && t.activateMinute <= gD.clockMinute + 2) {
+            // The extra-train level of this game leaves some categories out altogether.
+            if (categoryDroppedAt(t.category, gC.rinjiOpt)) t.state = -1;
+            if (checkRunNumbers(train) < 0) continue;
+        }
+
+        if (t.state == 11 && t.progress == 0 && t.activateMinute == gD.clockMinute + 1) announceDeparture(t);
+
+        if (t.state == -1 || t.activateMinute > gD.clockMinute || gD.trainDone[i] != 0) continue;
+        if (restsThisTick(t)) continue;
+
+        switch (t.state) {
+            case 0: appear(train, t); break;
+            case 3: startMoving(train, t); break;
+            case 5:
+            case 6: gD.trainDone[i] = 1; break;
+            case 7:
+            case 11: listForRoute(train, t); break;
+            case 10: lookForPartner(train, t); break;
+            case 12:
+            case 13:
+                gD.trainDone[i] = 1;
+                appendToWaitList(train);
+                break;
+            default: break;  // the moving states are handled by the movement pass
+        }
+    }
+}

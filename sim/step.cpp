@@ -1,0 +1,86 @@
+// The simulation step: the order of its stages, the per-step clearing and the clean-up, and the small
+// rules the phases share.
+#include "sim/step.h"
+
+#include "kit/kit.h"
+#include "sim/nodes.h"
+#include "sim/occupancy.h"
+#include "sim/step_phases.h"
+#include "state/bounds.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/train_record.h"
+
+int32_t extraTicksPerMinute = 3;
+int32_t closedPlatformCount = 0;
+int32_t lineWaitStart[kLocations];
+int16_t reprocessMark[kTrainTableSize];
+
+namespace {
+
+constexpr int kWaitListSize = sizeof gD.waitList / sizeof gD.waitList[0];
+static_assert(kWaitListSize == 100);
+
+}  // namespace
+
+void clearStepTables() {
+    for (int i = 0; i < kTrainTableSize; ++i) {
+        gD.trainDone[i] = 0;
+        reprocessMark[i] = 0;
+    }
+    for (int k = 0; k < kWaitListSize; ++k) gD.waitList[k] = 0;
+    gD.waitCount = 0;
+    for (int n = 0; n < kNodes; ++n) {
+        // A timed hold counts down by one per tick; everything else is painted again from the trains.
+        int16_t& state = gD.nodeState[n];
+        state = state > kNodeHoldBase ? (int16_t)(state - 1) : kNodeFree;
+        gD.nodeDrawAngle[n] = 0;
+        gD.nodeTrain[n] = -1;
+    }
+}
+
+int appendToWaitList(int16_t train) {
+    int n = gD.waitCount;
+    if (n < 0 || n >= kWaitListSize) {
+        // More trains wait than the list holds: this one waits unlisted and is tried in a later tick.
+        putDebugLog("【範囲外】待ち列車リストあふれ：列車%d", train);
+        return -1;
+    }
+    gD.waitList[n] = train;
+    gD.waitCount = (int16_t)(n + 1);
+    return 0;
+}
+
+int hasExternalTurnaround(const TrainRecord& t) {
+    int place = t.viaExtra[23];
+    if (place < 0) return 0;
+    if (!validLocation(place)) return 0;
+    return gD.bansenKind[place] < -1;
+}
+
+int boardOfPlatform(int location) {
+    if (location == 11) return 0;
+    return location >= 0 && location < 11 ? location : -1;
+}
+
+int isFixedDestination(const TrainRecord& t) { return t.fixedFlag != 0 && t.fixedDestination == t.destination; }
+
+int hourOf(int minute) { return minute / 60 % 24; }
+
+int stepSimulation() {
+    clearStepTables();
+    runTimeTriggers();
+    paintNodeMap(1);
+    runMovement();
+
+    // Clean-up: the map of every train as it now stands, the locks on it, the occupancy modes.
+    paintNodeMap(0);
+    applyLocks();
+    cleanZaisen();
+    WaitTimer(1);
+
+    int routes = runNormalRoutes();
+    WaitTimer(1);
+    if (routes == 0) runShuntingRoutes();
+    return 0;
+}
