@@ -218,8 +218,49 @@ void buildScenarioStation() {
     buildStation();
     for (int16_t l : {kPlatform1, kPlatform2, kPlatform3, kTrack12}) gD.rosenHome[l] = -1;
     gD.rosenExit[kLineIn] = kLineInExit;
+    gD.rosenDirCheck[kLineOut] = 1;
     gD.rosenNext[kPlatform2][2] = kLineIn;
     addRuns(kPlatform2, kLineIn, {{259, 200}, {49, 0}});
+}
+
+int addBusyDay(int trains) {
+    int first = -1;
+    const int16_t platforms[3] = {kPlatform1, kPlatform2, kPlatform3};
+    for (int n = 0; n < trains; ++n) {
+        int16_t arrive = (int16_t)(370 + 3 * n);
+        int16_t platform = platforms[n % 3];
+        int shunts = n % 4 == 3;
+        int splits = n % 6 == 2;
+        TrainSpec spec;
+        spec.number = (int16_t)(1000 + 2 * n);
+        spec.planned = platform;
+        spec.arrive = arrive;
+        spec.depart = (int16_t)(arrive + (shunts ? 10 : 4));
+        spec.cars = (int16_t)(splits ? 6 : 4);
+        spec.vehicle = n % 2 == 0 ? kVehicleEmu : kVehicleDmu;
+        spec.runNo0 = (int16_t)(1 + n % 12);
+        spec.arrivalWork = (int16_t)(splits ? 22 : 0);
+        int t = addTrain(spec);
+        if (t < 0) return first;
+        if (first < 0) first = t;
+        TrainRecord& r = trainTable[t];
+        if (shunts) {
+            r.via[0] = kTrack12;
+            r.viaTime[0] = (int16_t)(arrive + 2);
+            r.viaExtra[0] = 10000;
+            r.via[1] = platform;
+            r.viaTime[1] = (int16_t)(arrive + 7);
+            r.viaExtra[1] = 10000;
+        }
+        if (splits) {
+            r.succNumber = (int16_t)(spec.number + 1);
+            setText(r.succTypeName, "普");
+            setText(r.succDestination, "北浜");
+            r.bVia[0] = kLineOut;
+            r.bViaTime[0] = (int16_t)(spec.depart + 3);
+        }
+    }
+    return first;
 }
 
 int addPath(int16_t from, int16_t to, const int16_t (*runs)[2], int runCount) {

@@ -62,8 +62,9 @@ int16_t stopNodeFor(int16_t location, int cars, int direction);
 // creates the named locks, and builds the station. Clock 06:00 tick 0, run mode 0, log level 0.
 void buildStation();
 // The station of the step scenarios: the test station, whose platforms and station tracks then have no
-// home signal of their own (rosenHome -1, so a shunting move from them runs through to its stop), and
-// a way back out from platform 2 over line 23 for trains that turn round there: path 2 -> 23 runs
+// home signal of their own (rosenHome -1, so a shunting move from them runs through to its stop), line
+// 22 takes trains in direction +1 only (a train facing the other way turns round as its route is set),
+// and a way back out from platform 2 over line 23 for trains that turn round there: path 2 -> 23 runs
 // 259..200 then 49..0, with line 23's exit stop node on node 10.
 void buildScenarioStation();
 constexpr int16_t kLineInExit = 10;
@@ -101,6 +102,14 @@ struct TrainSpec {
 };
 // Appends the train at trainCount (state 0, not yet appeared). Its index, -1 when the table is full.
 int addTrain(const TrainSpec& spec);
+
+// A busy stretch of the day in the scenario station: `trains` timetable trains from line 23, one every
+// three minutes from 06:10, to platforms 1, 2 and 3 in turn, each standing four minutes and leaving
+// over line 22. Every fourth train goes on to station track 12 after its arrival and comes back to its
+// platform (turning round at the track and again at the platform) before it leaves six minutes later;
+// every sixth train, a six-car train at platform 3, leaves its rear two cars behind as a train of its
+// own. Every twelfth train takes the run number of the one before it. The index of the first train, -1 when the table is full.
+int addBusyDay(int trains);
 
 // Puts a train at a platform or track as if it had arrived: its route runs along the block in its
 // direction, its head on the stop node for its length (on track 12 the first train at the far end),
