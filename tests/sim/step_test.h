@@ -8,6 +8,8 @@
 #include <ostream>
 #include <vector>
 
+#include "kit/sound.h"
+#include "shell/tables/sound_play.h"
 #include "sim/step.h"
 #include "state/game_data.h"
 #include "state/settings.h"
@@ -61,6 +63,24 @@ protected:
     // Runs until the train's state is s after a step: the clock of that step, {-1, -1} past the limit.
     GameTime untilState(int train, int s, int limit = 33 * 60) {
         return loop::runUntil([&] { return trainTable[train].state == s; }, limit);
+    }
+    // The sound numbers played since the last clearSoundPlays, oldest first.
+    static std::vector<int> playedSounds() {
+        std::vector<int> out;
+        for (int k = 0; k < soundPlayCount(); ++k) {
+            SoundPlayRecord r{};
+            if (soundPlayAt(k, &r) != 0) continue;
+            for (int nn = 1; nn <= 32; ++nn) {
+                if (soundHandle[nn + 9] == r.handle) out.push_back(nn);
+            }
+        }
+        return out;
+    }
+    static int played(int number) {
+        for (int n : playedSounds()) {
+            if (n == number) return 1;
+        }
+        return 0;
     }
     // The occupancy mode of the train at the location, 0 when it is not entered there.
     static int slotOf(int location, int train) {
