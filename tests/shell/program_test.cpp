@@ -62,3 +62,15 @@ TEST(Programs, EditionWithoutItsSplashStopsWithTheFatalMessage) {
     EXPECT_EQ(log.find("プログラムを正常終了しました。"), std::string::npos);
     EXPECT_EQ(log.find("結果"), std::string::npos);  // no result tables after a fatal start-up
 }
+
+TEST(Programs, SampleDataStartsEveryEdition) {
+    struct Case {
+        const char* product;
+        const char* program;
+    } cases[] = {{"Vd2023", VD2023V1_PATH}, {"Vd2024", VD2024V1_PATH}, {"Vd2025", VD2025V1_PATH}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(run(VDSAMPLEDATA_PATH, c.product), 0) << c.product;
+        EXPECT_EQ(run(c.program), 0) << c.product << "\n" << dir.read(std::string(c.product) + "x.log");
+    }
+}
