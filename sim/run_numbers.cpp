@@ -115,3 +115,22 @@ int finishRunNumbers(int16_t train) {
     }
     return found ? 0 : -1;
 }
+
+int rebuildRunNumberTable() {
+    clearRunNumberTable();
+    if (gD.hdr[kHdrRunNumbersSaved] != 1) return 0;
+    int used = 0;
+    const int count = trainsInUse();
+    for (int i = 0; i < count && used < kRunNumberEntries; ++i) {
+        const TrainRecord& t = trainTable[i];
+        int16_t held = t.heldRunNo[0] > 0 ? t.heldRunNo[0] : t.heldRunNo[1];
+        if (held <= 0) continue;
+        int16_t state;
+        if (t.state > 0) state = 1;
+        else if (t.state == -1 && t.runNoCountdown > 0) state = t.runNoCountdown >= 2000 ? 3 : 2;
+        else continue;
+        runNumberTable[used++] = {held, (int16_t)i, state};
+    }
+    gD.hdr[kHdrRunNumbersSaved] = 0;
+    return used;
+}

@@ -26,3 +26,7 @@ int registerRunNumbers(int16_t train);
 int finishRunNumbers(int16_t train);
 // 1 when the train turns round outside the station (its turnaround location is such a platform).
 int isExternalTurnaroundTrain(int16_t train);
+// The table as a load leaves it: empty; when the saved game held run numbers (runNumbersSaved), one
+// entry per train from the trains' held run numbers, in train order, then the flag cleared. The
+// number of entries made.
+int rebuildRunNumberTable();
