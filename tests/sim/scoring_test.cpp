@@ -474,3 +474,88 @@ TEST_F(ScoringTest, IndexesFromTheRecordOutsideTheirTablesCountAsNone) {
     scoreDeparture((int16_t)d, 0, 0);
     EXPECT_EQ(gD.scoreCount[0][4], 3);
 }
+
+// [SECTION] through the step
+
+struct StepArrivalCase {
+    const char* what;
+    int16_t planned;
+    int16_t startMinute;  // the clock when the train is due to appear (06:06 on time)
+    int32_t punctuality, platform;
+};
+
+TEST_F(ScoringTest, StepScoresTheFirstArrival) {
+    const StepArrivalCase cases[] = {
+        {"on time at its platform", kPlatform1, 366, 100, 50},
+        {"on time, planned for platform 2 of the same group", kPlatform2, 366, 100, 40},
+        {"on time, planned for platform 3 of the next group", kPlatform3, 366, 100, 10},
+        {"2 minutes late at its platform", kPlatform1, 369, 65, 50},
+        {"7 minutes late at its platform", kPlatform1, 373, 0, 50},
+    };
+    for (const StepArrivalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        world::buildScenarioStation();
+        int t = world::addTrain({.number = 1234, .planned = kPlatform1, .arrive = 370, .depart = 380});
+        trainTable[t].inPlatform = c.planned;
+        gD.clockMinute = c.startMinute;
+        ASSERT_NE(untilState(t, 11).minute, -1);
+        EXPECT_EQ(score(1), c.punctuality);
+        EXPECT_EQ(score(2), c.platform);
+        int late = trainTable[t].actualMinute - 370;
+        EXPECT_EQ(gD.scoreCount[late > 5 ? 3 : late > 0 ? 1 : 0][2], 1);
+        EXPECT_EQ(gD.platformStats[kPlatform1][4], 1);
+        EXPECT_EQ(scorePopup[kLineIn][1].points, c.punctuality + c.platform);
+    }
+}
+
+TEST_F(ScoringTest, StepScoresAMadeAndABrokenConnection) {
+    const struct {
+        const char* what;
+        int16_t arrivingAt;
+        int32_t connection;
+    } cases[] = {{"kept: arriving at platform 2, same group", kPlatform2, 200},
+                 {"broken: arriving at platform 3", kPlatform3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world::buildScenarioStation();
+        int a = world::addTrain({.number = 1111, .planned = c.arrivingAt, .arrive = 368, .depart = 390});
+        trainTable[a].pairIdIn = 5;
+        int d = world::addTrain({.number = 2222, .planned = kPlatform1, .arrive = 350, .depart = 372});
+        world::standAt((int16_t)d, kPlatform1, 11);
+        trainTable[d].destination = trainTable[d].plannedPlatform = kLineOut;
+        trainTable[d].activateMinute = 372;
+        trainTable[d].actualMinute = 350;
+        trainTable[d].pairIdOut = 5;
+        rebuildPairTable();
+        gD.clockMinute = 364;
+        ASSERT_NE(untilState(a, 11).minute, -1);
+        int32_t before = score(0);
+        ASSERT_NE(untilState(d, 1).minute, -1);
+        EXPECT_EQ(score(3), c.connection);
+        EXPECT_EQ(score(0) - before, 100 + 100 + c.connection);  // on time from its platform
+        EXPECT_EQ(gD.platformStats[kPlatform1][14], 1);
+    }
+}
+
+TEST_F(ScoringTest, DelayRecoveryGameReachesItsGoal) {
+    gC.runFlg = 2;
+    gC.logLevel = 0;
+    // A quiet morning: a train every five minutes to platforms 1, 2 and 3 in turn, each standing three.
+    for (int n = 0; n < 12; ++n) {
+        int16_t arrive = (int16_t)(370 + 5 * n);
+        ASSERT_GE(world::addTrain({.number = (int16_t)(1000 + 2 * n), .planned = (int16_t)(kPlatform1 + n % 3),
+                                   .arrive = arrive, .depart = (int16_t)(arrive + 3)}),
+                  0);
+    }
+    GameTime at = loop::runUntil([] { return gD.recoveryTime != 0; }, 33 * 120);
+    ASSERT_NE(at.minute, -1) << gD.onTimeStreak << " " << gD.scoreCount[0][4] << " " << gD.scoreCount[1][4] << " " << gD.scoreCount[3][4];
+    EXPECT_GE(gD.onTimeStreak, 16);
+    EXPECT_EQ(scoreSum(), 0);  // no points in a recovery game
+    EXPECT_GE(gD.scoreCount[0][4], 16);
+    char line[96];
+    std::snprintf(line, sizeof line, "%02d:%02d ＊＊＊＊＊ 遅延回復達成", gD.recoveryTime / 60, gD.recoveryTime % 60);
+    EXPECT_TRUE(logHas(line)) << line;
+    const int32_t reached = gD.recoveryTime;
+    loop::runTicks(33 * 20);
+    EXPECT_EQ(gD.recoveryTime, reached);
+}
