@@ -1,6 +1,7 @@
 // Run-wide state of the shell.
 #include "shell/run_state.h"
 
+#include "shell/loop_state.h"
 #include "shell/tables/display_tables.h"
 #include "state/save_list.h"
 
@@ -23,5 +24,6 @@ void resetRunState() {
     statusText[0] = '\0';
     lastMouseOp = -1;
     lastKeyOp = -1;
+    resetLoopState();
     programPhase = 1;
 }
