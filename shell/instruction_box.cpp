@@ -1,0 +1,149 @@
+// The instruction box under the track panel: the prompt of a platform choice, the instruction to a
+// chosen train with its buttons, the error line and the idle text; it also ages the highlights and
+// hands a finished replay over to the player.
+#include <cstdint>
+
+#include "kit/kit.h"
+#include "shell/input.h"
+#include "shell/instr_buttons.h"
+#include "shell/loop_state.h"
+#include "shell/operation.h"
+#include "shell/run_state.h"
+#include "shell/start_pictures.h"
+#include "sim/admission.h"
+#include "sim/occupancy.h"
+#include "state/bounds.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/record_text.h"
+#include "state/run_context.h"
+#include "state/train_record.h"
+
+namespace {
+
+constexpr int kBoxW = 672, kBoxH = 64;
+constexpr int kListRoom = 10;
+constexpr int16_t kHeld = 7200;
+
+enum Sheet : int { kA, kB, kC };
+
+// The picture of a sheet's rectangle.
+int picture(int sheet, int x, int y, int w, int h) {
+    (void)sheet, (void)x, (void)y, (void)w, (void)h;
+    return -1;
+}
+
+unsigned int dark() { return GetColor(0, 16, 8); }
+int font() { return fontHandle[3]; }
+
+void fillBox(int x, int y, int r, int g, int b) { DrawBox(x, y, x + kBoxW, y + kBoxH, GetColor(r, g, b), 1); }
+
+// Plate n of the panels (1..40): tall plates 1..10 and 21..30, short ones 11..20 and 31..40.
+int plate(int n) {
+    if (n >= 1 && n <= 10) return picture(kB, 472 + 40 * n, 256, 40, 96);
+    if (n >= 11 && n <= 20) return picture(kB, 472 + 40 * (n - 10), 0, 40, 64);
+    if (n >= 21 && n <= 30) return picture(kB, 472 + 40 * (n - 20), 128, 40, 96);
+    if (n >= 31 && n <= 40) return picture(kB, 472 + 40 * (n - 30), 64, 40, 64);
+    return -1;
+}
+
+// The plate a location waiting for the player's choice shows on its panel: a station track its short
+// waiting plate, an outside line its tall one (line 20 has none), stretched into the box at (x, y).
+void drawWaitingPlate(int location, int x, int y) {
+    const int line = location >= 20;
+    DrawExtendGraph(x, y, x + 28, y + (line ? 68 : 46), plate(line ? location - 20 : location + 20), 1);
+}
+
+// The instruction buttons' pictures, two columns of PngDataC: row j for station-track button j, row 8
+// the cancel, 9 the hold and 10 the release button; the second column is the hovered form.
+int buttonPicture(int row, int hovered) { return picture(kC, hovered ? 768 : 864, 512 + 36 * row, 96, 36); }
+
+// The error line under the prompt while its timer runs.
+void drawGameMessage(int x, int y) {
+    if (gD.gameMessageTimer <= 0) return;
+    gD.gameMessageTimer -= 1;
+    char text[sizeof gD.gameMessage + 1];
+    DrawStringToHandle(x, y, recordText(gD.gameMessage, text), GetColor(224, 16, 16), font());
+}
+
+// The platform of the train chosen for an instruction, -1 none.
+int instructionPlatform() {
+    for (int p = 0; p < kLocations; ++p)
+        if (gD.trackTimer[p] == 300) return p;
+    return -1;
+}
+
+// The instruction to the chosen train; 1 when it was drawn.
+int drawInstruction(int x, int y) {
+    const int c = instructionPlatform();
+    if (c < 0) {
+        gD.selection = -1;
+        return 0;
+    }
+    const int t = -100 - gD.selection;
+    if (!validTrain(t) || findStandingTrain((int16_t)c) != t) {  // the train has left
+        gD.selection = -1;
+        gD.trackTimer[c] = 0;
+        return 0;
+    }
+    const TrainRecord& train = trainTable[t];
+    fillBox(x, y, 200, 210, 240);
+    DrawGraph(x + 436, y - 19, picture(kA, 0, 986, 240, 38), 1);
+    DrawFormatStringToHandle(x + 20, y + 4, dark(), font(), "■ %d番線の列車に指示してください", c);
+    // Station tracks the train may be moved to, only while it has no further via.
+    for (int j = 0; j < 8; ++j) {
+        InstrButton& b = instrButton[j];
+        b.shown = 0;
+        if (train.via[22] != 51 || b.x < 0) continue;
+        if (canEnterPlatform((int16_t)t, (int16_t)(lastPlatform + 1 + j)) != 0) continue;
+        b.shown = 1;
+        DrawGraph(b.x, b.y, buttonPicture(j, instrHover[j]), 1);
+    }
+    if (train.state != 5) DrawGraph(x + 245, y + 25, buttonPicture(train.activateMinute == kHeld ? 10 : 9, instrHover[8]), 1);
+    DrawGraph(x + 351, y + 25, buttonPicture(8, instrHover[9]), 1);
+    return 1;
+}
+
+}  // namespace
+
+void drawInstructionBox() {
+    const int x = gD.hdr[kHdrInstrBoxX], y = gD.hdr[kHdrInstrBoxY];
+    DrawGraph(x - 4, y - 4, picture(kA, 0, 912, 680, 72), 1);
+
+    // The locations whose train waits for the player to choose its platform; the first of them ends a
+    // finished replay unless delay recovery has been reached.
+    int waiting[kListRoom], count = 0;
+    for (int p = lastPlatform + 1; p < kLocations; ++p) {
+        if (p < 0 || gD.platformRequest[p] < 0) continue;
+        if (count == 0 && replayState == 2 && gD.recoveryTime == 0) {
+            replayState = 0;
+            writeLogLine("※※※※※ 再現視聴モードを解除しました ※※※※※");
+            setGameCaption();
+        }
+        if (count < kListRoom) waiting[count++] = p;
+    }
+
+    for (int16_t& t : gD.trackTimer)
+        if (t >= 1 && t <= 99) t -= 1;
+
+    int drawn = 0;
+    if (gD.selection <= -100) drawn = drawInstruction(x, y);
+    if (gD.selection < 0 && count > 0) {
+        fillBox(x, y, 255, 199, 149);
+        DrawStringToHandle(x + 8, y + 6, "到着番線を設定する列車を選んでください", dark(), font());
+        for (int k = 0; k < count; ++k) drawWaitingPlate(waiting[k], x + 420 + 32 * k, y + 1);
+        drawGameMessage(x + 8, y + 40);
+        drawn = 1;
+    } else if (gD.selection >= 0 && gD.selection < kLocations) {
+        fillBox(x, y, 170, 238, 170);
+        DrawStringToHandle(x + 48, y + 6, "到着番線を設定してください", dark(), font());
+        drawWaitingPlate(gD.selection, x + 8, y + 1);
+        drawGameMessage(x + 48, y + 40);
+        drawn = 1;
+    }
+    if (!drawn && idleMessageTimer > 0) {
+        fillBox(x, y, 238, 238, 170);
+        DrawStringToHandle(x + 8, y + 6, idleMessage, dark(), font());
+    }
+    if (idleMessageTimer > 0) idleMessageTimer -= 1;
+}
