@@ -3,6 +3,7 @@
 
 #include "shell/loop_state.h"
 #include "shell/tables/display_tables.h"
+#include "state/op_log_files.h"
 #include "state/save_list.h"
 
 int32_t programPhase = 1;
@@ -20,6 +21,7 @@ void resetRunState() {
     lastEventMinute = 0;
     soundLoading = 1;
     clearSaveFileList();
+    clearOpLogFileList();
     gameDescription[0] = '\0';
     statusText[0] = '\0';
     lastMouseOp = -1;

@@ -10,9 +10,13 @@
 #include "state/log.h"
 #include "state/play_state.h"
 #include "state/run_context.h"
+#include "state/save_list.h"
 #include "state/settings.h"
+#include "state/thumbnails.h"
 
 OpLogRecord replayLog[kOpLogSize];
+SlotFileList opLogFileList;
+int32_t opLogListReady = 0;
 
 namespace {
 
@@ -63,7 +67,7 @@ int chooseOpLogFile(const char* slot, OpLogFileChoice* out) {
 int saveOpLog(const char* slot) {
     OpLogFileChoice choice;
     const int named = chooseOpLogFile(slot, &choice) == 0;
-    // THUMBNAIL
+    if (named) writeThumbnailBmp(choice.thumbName);
     SafeWrite w;
     if (!named || beginSafeWrite(&w, choice.fileName) != 0) {
         putLog("%sファイル：%sが作成できません。", choice.word, choice.fileName);
@@ -161,6 +165,27 @@ int loadOpLog(const char* slot) {
     const int result = readOpLogFile(f, choice);
     std::fclose(f);
     return result;
+}
+
+void clearOpLogFileList() {
+    for (int slot = 0; slot < kSlotListSize; ++slot) {
+        std::memset(opLogFileList.title[slot], 0, sizeof opLogFileList.title[slot]);
+        std::memset(&opLogFileList.info[slot], 0, sizeof opLogFileList.info[slot]);
+        opLogFileList.thumb[slot] = -1;
+    }
+    opLogListReady = 0;
+}
+
+int listOpLogFiles() {
+    const int user = userDataBuild != 0;
+    const char* prefix = user ? runPrefix : productCode;
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "SaveData\\%s%s??.bin", prefix, user ? "LU" : "LG");
+    const SlotScan scan = {pattern, std::strlen(prefix) + 2, user ? kTagOpLogFileUser : kTagOpLogFile,
+                           "操作ログファイル"};
+    scanSlotFiles(scan, &opLogFileList);
+    opLogListReady = 1;
+    return 0;
 }
 
 void undoOpLog() {

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "state/game_data.h"
+#include "state/save_list.h"
 
 constexpr int32_t kTagOpLogFile = 108;
 constexpr int32_t kTagOpLogFileUser = 98;
@@ -37,7 +38,7 @@ struct OpLogFileChoice {
 int chooseOpLogFile(const char* slot, OpLogFileChoice* out);
 
 // Writes the live log (gD.opLog) with gL under the slot text; the caller sets gL.XopCnt to opCount
-// first. The thumbnail goes first; the file is written under a temporary name and renamed over the old
+// first. The thumbnail (thumbImage) goes first; the file is written under a temporary name and renamed over the old
 // one only when every write went through. 0 written; -1 not created or a write failed (the old file
 // stays).
 int saveOpLog(const char* slot);
@@ -48,6 +49,17 @@ int saveOpLog(const char* slot);
 int loadOpLog(const char* slot);
 // loadOpLog's reading of an open file: the same results and messages.
 int readOpLogFile(FILE* f, const OpLogFileChoice& choice);
+
+// The operation-log list of the menus (slots 0..11 like the save list) and whether a scan filled it.
+extern SlotFileList opLogFileList;
+extern int32_t opLogListReady;
+// Every slot empty, every thumbnail handle -1 (not deleted: the start of a run calls it when the kit
+// has ended them), and the list marked unread.
+void clearOpLogFileList();
+// Scans "SaveData\\%sLG??.bin" (product code; "SaveData\\%sLU??.bin" with the run prefix in the
+// user-data builds) into opLogFileList, with each file's header, date, title and thumbnail, and sets
+// opLogListReady. Result 0.
+int listOpLogFiles();
 
 // Takes the last operation back out of the live log: nothing during a replay; otherwise opCount drops
 // by 1 (not below 0) and the entry at the new opCount becomes {0, 0, 0}.

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/null.h"
 #include "state/build_profile.h"
 #include "state/container.h"
 #include "state/game_data.h"
@@ -18,7 +21,9 @@
 #include "state/op_log_files.h"
 #include "state/play_state.h"
 #include "state/run_context.h"
+#include "state/save_list.h"
 #include "state/settings.h"
+#include "state/thumbnails.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -350,4 +355,98 @@ TEST_F(OpLogFileTest, UndoTakesTheLastOperationBackOutsideAReplay) {
             ASSERT_EQ(cleared, i == c.clearedAt) << i;
         }
     }
+}
+
+// [SECTION] the list
+
+namespace {
+
+// A file that is only "TD" and a file header: all that the list reads.
+std::string headerOnly(int32_t tag, int32_t minute, int32_t runMode, const char* description) {
+    FileHeader h;
+    std::memset(&h, 0, sizeof h);
+    h.tag = tag;
+    h.length = 48;
+    h.minute = minute;
+    h.runMode = runMode;
+    std::snprintf(h.description, sizeof h.description, "%s", description);
+    return "TD" + bytesOf(&h, sizeof h);
+}
+
+std::string usedSlots() {
+    std::string used;
+    for (int s = 0; s < kSlotListSize; ++s) used += opLogFileList.info[s].used ? 'x' : '.';
+    return used;
+}
+
+}  // namespace
+
+TEST_F(OpLogFileTest, TheListTakesTheLogsOfItsOwnBuild) {
+    const char* description = "（通常実行，10:00開始，臨時列車：中，番線：[○○○]）";
+    gC.logLevel = 2;
+    dir.write("SaveData/Vd2023LG01.bin", headerOnly(108, 600, 3, description));
+    dir.write("SaveData/Vd2023LG10.bin", headerOnly(108, 1000, 0, description));
+    dir.write("SaveData/Vd2023LG.bin", headerOnly(108, 700, 1, description));  // no digits: slot 11
+    dir.write("SaveData/Vd2023LG12.bin", headerOnly(108, 700, 1, description));  // no such slot
+    dir.write("SaveData/Vd2023LG05.bin", headerOnly(36, 700, 1, description));   // a save's header
+    dir.write("SaveData/Vd2023LG06.bin", "XX");
+    dir.write("SaveData/Vd2023LU07.bin", headerOnly(98, 700, 1, description));   // a user-data log
+    dir.write("SaveData/Vd2023sv02.bin", headerOnly(36, 700, 1, description));   // a save
+    opLogListReady = 0;
+    EXPECT_EQ(listOpLogFiles(), 0);
+    EXPECT_EQ(opLogListReady, 1);
+    EXPECT_EQ(usedSlots(), ".x........xx");
+    EXPECT_EQ(opLogFileList.info[1].minute, 600);
+    EXPECT_EQ(opLogFileList.info[1].runMode, 3);
+    EXPECT_GE(opLogFileList.info[1].year, 2024);
+    EXPECT_STREQ(opLogFileList.title[1], "通常実行，10:00開始");
+    EXPECT_STREQ(opLogFileList.title[1] + 64, "臨時列車：中，手動");
+    EXPECT_EQ(opLogFileList.info[11].minute, 700);
+    EXPECT_EQ(saveListReady, 0);  // the save list is a list of its own
+    const char* lines[] = {
+        "操作ログファイル情報の取得を開始しました。",
+        "操作ログファイル：SaveData\\Vd2023LG05.binが不正です　1-(36)。48",
+        "操作ログファイル：SaveData\\Vd2023LG06.binが不正です(ID)。2",
+        "操作ログファイル情報の取得を終了しました。",
+    };
+    for (const char* line : lines) EXPECT_TRUE(logHas(std::string(line) + "\n")) << line << log();
+
+    // The user-data runtime reads its own logs only.
+    selectProfile(Deliverable::UserData);
+    applyBuildProfile();
+    std::snprintf(runPrefix, sizeof runPrefix, "Vd2023");
+    listOpLogFiles();
+    EXPECT_EQ(usedSlots(), ".......x....");
+
+    clearOpLogFileList();
+    EXPECT_EQ(usedSlots(), "............");
+    EXPECT_EQ(opLogListReady, 0);
+    for (int s = 0; s < kSlotListSize; ++s) EXPECT_EQ(opLogFileList.thumb[s], -1);
+}
+
+TEST_F(OpLogFileTest, ALogCarriesItsThumbnailIntoTheList) {
+    selectBackend(nullBackend());
+    nullResetBackend();
+    ASSERT_EQ(DxLib_Init(), 0);
+    gL = {};
+    ASSERT_EQ(saveOpLog("01"), 0);  // no game picture yet: no thumbnail
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG01.bmp"));
+    thumbImage = MakeSoftImage(240, 128);
+    ASSERT_NE(thumbImage, -1);
+    ASSERT_EQ(GetDrawScreenSoftImage(0, 0, 240, 128, thumbImage), 0);
+    ASSERT_EQ(saveOpLog("02"), 0);
+    const std::string bmp = dir.read("SaveData/Vd2023LG02.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 240 * 3 * 128);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    listOpLogFiles();
+    EXPECT_EQ(usedSlots(), ".xx.........");
+    EXPECT_EQ(opLogFileList.thumb[1], -1);
+    int w = 0, h = 0;
+    ASSERT_EQ(GetGraphSize(opLogFileList.thumb[2], &w, &h), 0);
+    EXPECT_EQ(w, 240);
+    EXPECT_EQ(h, 128);
+    DeleteSoftImage(thumbImage);
+    thumbImage = -1;
+    DxLib_End();
+    nullResetBackend();
 }
