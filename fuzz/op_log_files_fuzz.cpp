@@ -40,7 +40,7 @@ std::string cipherOf(const std::vector<uint8_t>& plain, KeyRole aes, KeyRole xor
 // A file of the edition releases whose gL and table hold the bytes (zeros behind them).
 std::string fileAround(const uint8_t* data, size_t size) {
     std::vector<uint8_t> header(sizeof(OpLogHeader), 0), log(sizeof(OpLogRecord) * kOpLogSize, 0);
-    std::memcpy(header.data(), data, size < header.size() ? size : header.size());
+    if (size) std::memcpy(header.data(), data, size < header.size() ? size : header.size());
     if (size > header.size()) {
         const size_t rest = size - header.size();
         std::memcpy(log.data(), data + header.size(), rest < log.size() ? rest : log.size());
