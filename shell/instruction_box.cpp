@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kit/kit.h"
+#include "shell/image_sheets.h"
 #include "shell/input.h"
 #include "shell/instr_buttons.h"
 #include "shell/loop_state.h"
@@ -25,26 +26,16 @@ constexpr int kBoxW = 672, kBoxH = 64;
 constexpr int kListRoom = 10;
 constexpr int16_t kHeld = 7200;
 
-enum Sheet : int { kA, kB, kC };
-
-// The picture of a sheet's rectangle.
-int picture(int sheet, int x, int y, int w, int h) {
-    (void)sheet, (void)x, (void)y, (void)w, (void)h;
-    return -1;
-}
-
 unsigned int dark() { return GetColor(0, 16, 8); }
 int font() { return fontHandle[3]; }
 
 void fillBox(int x, int y, int r, int g, int b) { DrawBox(x, y, x + kBoxW, y + kBoxH, GetColor(r, g, b), 1); }
 
-// Plate n of the panels (1..40): tall plates 1..10 and 21..30, short ones 11..20 and 31..40.
+// Plate n of the panels (1..40), ten of each kind in the order the sheet is cut: tall plates 1..10
+// and 21..30, short ones 11..20 and 31..40.
 int plate(int n) {
-    if (n >= 1 && n <= 10) return picture(kB, 472 + 40 * n, 256, 40, 96);
-    if (n >= 11 && n <= 20) return picture(kB, 472 + 40 * (n - 10), 0, 40, 64);
-    if (n >= 21 && n <= 30) return picture(kB, 472 + 40 * (n - 20), 128, 40, 96);
-    if (n >= 31 && n <= 40) return picture(kB, 472 + 40 * (n - 30), 64, 40, 64);
-    return -1;
+    if (n < 1 || n > 40) return -1;
+    return plateImage[(n - 1) / 10][(n - 1) % 10];
 }
 
 // The plate a location waiting for the player's choice shows on its panel: a station track its short
@@ -56,7 +47,7 @@ void drawWaitingPlate(int location, int x, int y) {
 
 // The instruction buttons' pictures, two columns of PngDataC: row j for station-track button j, row 8
 // the cancel, 9 the hold and 10 the release button; the second column is the hovered form.
-int buttonPicture(int row, int hovered) { return picture(kC, hovered ? 768 : 864, 512 + 36 * row, 96, 36); }
+int buttonPicture(int row, int hovered) { return buttonImage[hovered ? 0 : 1][row]; }
 
 // The error line under the prompt while its timer runs.
 void drawGameMessage(int x, int y) {
@@ -88,7 +79,7 @@ int drawInstruction(int x, int y) {
     }
     const TrainRecord& train = trainTable[t];
     fillBox(x, y, 200, 210, 240);
-    DrawGraph(x + 436, y - 19, picture(kA, 0, 986, 240, 38), 1);
+    DrawGraph(x + 436, y - 19, pictureA[kPictureA14], 1);
     DrawFormatStringToHandle(x + 20, y + 4, dark(), font(), "■ %d番線の列車に指示してください", c);
     // Station tracks the train may be moved to, only while it has no further via.
     for (int j = 0; j < 8; ++j) {
@@ -108,7 +99,7 @@ int drawInstruction(int x, int y) {
 
 void drawInstructionBox() {
     const int x = gD.hdr[kHdrInstrBoxX], y = gD.hdr[kHdrInstrBoxY];
-    DrawGraph(x - 4, y - 4, picture(kA, 0, 912, 680, 72), 1);
+    DrawGraph(x - 4, y - 4, pictureA[kInstrBoxFrame], 1);
 
     // The locations whose train waits for the player to choose its platform; the first of them ends a
     // finished replay unless delay recovery has been reached.

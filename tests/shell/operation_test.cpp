@@ -12,6 +12,7 @@
 #include "kit/null.h"
 #include "kit/sound.h"
 #include "kit/text.h"
+#include "shell/image_sheets.h"
 #include "shell/input.h"
 #include "shell/instr_buttons.h"
 #include "shell/loop_state.h"
@@ -23,6 +24,7 @@
 #include "state/op_log_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/world_test.h"
 
 namespace {
@@ -598,4 +600,62 @@ TEST_F(OperationTest, TheBoxTexts) {
     drawInstructionBox();
     EXPECT_EQ(boxColour(), GetColor(200, 210, 240));
     EXPECT_EQ(texts(), "769,757 ■ 2番線の列車に指示してください\n");
+}
+
+TEST_F(OperationTest, TheBoxPictures) {
+    for (const char* sheet : {"PngDataA", "PngDataB", "PngDataC"})
+        dir.write(std::string("Vd2023a/Vd2023") + sheet + ".png", solidPng(1024, 1024, 0xFF808080));
+    loadImageSheets();
+    nullRecordDraws(1);
+    // The pictures drawn: their source rectangle and where they went.
+    auto pictures = [] {
+        std::string all;
+        for (const NullDrawRecord& r : nullDrawLog()) {
+            if (r.kind != kDrawGraph && r.kind != kDrawExtend) continue;
+            all += std::to_string(r.srcX) + "," + std::to_string(r.srcY) + "," + std::to_string(r.srcW) + "," +
+                   std::to_string(r.srcH) + " at " + std::to_string(r.x1) + "," + std::to_string(r.y1) + "-" +
+                   std::to_string(r.x2) + "," + std::to_string(r.y2) + "\n";
+        }
+        nullClearDrawLog();
+        return all;
+    };
+    const std::string frame = "0,912,680,72 at 745,749-1425,821\n";
+
+    // Two requests: line 23 shows its tall waiting plate, station track 12 its short one.
+    gC.runFlg = 3;
+    waitingOnLine(4);
+    const int u = standing(world::kTrack12, 5);
+    gD.platformRequest[world::kTrack12] = (int16_t)u;
+    drawInstructionBox();
+    EXPECT_EQ(pictures(), frame + "552,64,40,64 at 1169,754-1197,800\n" + "592,256,40,96 at 1201,754-1229,822\n");
+
+    // The selected line's plate.
+    clickLine23();
+    drawInstructionBox();
+    EXPECT_EQ(pictures(), frame + "592,256,40,96 at 757,754-785,822\n");
+
+    // An instruction: its picture, station track 12 hovered, the hold and the cancel button.
+    rebuild();
+    gC.runFlg = 3;
+    const int t = standing(2);
+    trainTable[t].via[22] = 51;
+    clickPlatform(2);
+    play({{0, kNullMouseMove, 900, 790, 0}});
+    readMouseOperation();
+    nullClearDrawLog();
+    drawInstructionBox();
+    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "768,512,96,36 at 865,778-961,814\n" +
+                              "864,836,96,36 at 994,778-1090,814\n" + "864,800,96,36 at 1100,778-1196,814\n");
+    // A held train offers the release; a halted train no hold at all.
+    trainTable[t].activateMinute = 7200;
+    play({{0, kNullMouseMove, 5, 5, 0}});
+    readMouseOperation();
+    drawInstructionBox();
+    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "864,512,96,36 at 865,778-961,814\n" +
+                              "864,872,96,36 at 994,778-1090,814\n" + "864,800,96,36 at 1100,778-1196,814\n");
+    trainTable[t].state = 5;
+    drawInstructionBox();
+    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "864,512,96,36 at 865,778-961,814\n" +
+                              "864,800,96,36 at 1100,778-1196,814\n");
+    deleteImageSheets();
 }
