@@ -6,28 +6,13 @@
 #include <cstring>
 
 #include "kit/win32.h"
+#include "fuzz/fuzz_input.h"
 #include "state/env_file.h"
 #include "state/game_data.h"
 #include "state/init_file.h"
 #include "state/keys.h"
 #include "state/settings.h"
 #include "state/train_record.h"
-
-namespace {
-
-// The bytes as an open file; a file of no bytes is still a file.
-FILE* asFile(const uint8_t* data, size_t size) {
-    FILE* f = std::tmpfile();
-    if (!f) return nullptr;
-    if (size && std::fwrite(data, 1, size, f) != size) {
-        std::fclose(f);
-        return nullptr;
-    }
-    std::rewind(f);
-    return f;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int ready = 0;

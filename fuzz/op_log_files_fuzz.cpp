@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "state/container.h"
 #include "state/game_data.h"
 #include "state/keys.h"
@@ -16,18 +17,6 @@
 #include "state/settings.h"
 
 namespace {
-
-// The bytes as an open file; a file of no bytes is still a file.
-FILE* asFile(const void* data, size_t size) {
-    FILE* f = std::tmpfile();
-    if (!f) return nullptr;
-    if (size && std::fwrite(data, 1, size, f) != size) {
-        std::fclose(f);
-        return nullptr;
-    }
-    std::rewind(f);
-    return f;
-}
 
 std::string cipherOf(const std::vector<uint8_t>& plain, KeyRole aes, KeyRole xorKey) {
     int length = 0;

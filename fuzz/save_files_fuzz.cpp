@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/win32.h"
+#include "fuzz/fuzz_input.h"
 #include "state/cipher.h"
 #include "state/container.h"
 #include "state/game_data.h"
@@ -20,18 +21,6 @@
 #include "state/train_record.h"
 
 namespace {
-
-// The bytes as an open file; a file of no bytes is still a file.
-FILE* asFile(const void* data, size_t size) {
-    FILE* f = std::tmpfile();
-    if (!f) return nullptr;
-    if (size && std::fwrite(data, 1, size, f) != size) {
-        std::fclose(f);
-        return nullptr;
-    }
-    std::rewind(f);
-    return f;
-}
 
 std::string initBlock(int32_t tag, const void* plain, int length) {
     InitBlockKeys keys = initBlockKeys(tag);
