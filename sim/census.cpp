@@ -43,29 +43,34 @@ int categoryDroppedAt(int32_t category, int rinjiOpt) {
     return 0;
 }
 
-int countActiveTrains() {
-    int active = 0, working = 0;
+namespace {
+
+// Counts the active trains and those of them that still have work (hasWork with the given kind).
+void countTrains(int workKind, int* active, int* working) {
+    *active = 0;
+    *working = 0;
     int count = trainsInUse();
     for (int i = 0; i < count; ++i) {
         const TrainRecord& t = trainTable[i];
         if (!isActive(t)) continue;
-        active += 1;
-        if (hasWork(t, 0)) working += 1;
+        *active += 1;
+        if (hasWork(t, workKind)) *working += 1;
     }
+}
+
+}  // namespace
+
+int countActiveTrains() {
+    int active, working;
+    countTrains(0, &active, &working);
     if (active == 0) return -1;
     if (working == 0) return -2;
     return active;
 }
 
 int countRunningTrains() {
-    int active = 0, working = 0;
-    int count = trainsInUse();
-    for (int i = 0; i < count; ++i) {
-        const TrainRecord& t = trainTable[i];
-        if (!isActive(t)) continue;
-        active += 1;
-        if (hasWork(t, 1)) working += 1;
-    }
+    int active, working;
+    countTrains(1, &active, &working);
     if (active == 0) return -1;
     if (working == 0) return -2;
     return working;
