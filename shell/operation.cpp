@@ -5,7 +5,7 @@
 #include "shell/input.h"
 #include "shell/loop_state.h"
 #include "shell/run_state.h"
-#include "shell/tables/sound_play.h"
+#include "tables/sound_play.h"
 #include "sim/admission.h"
 #include "sim/occupancy.h"
 #include "state/bounds.h"

@@ -2,7 +2,7 @@
 #include "shell/run_state.h"
 
 #include "shell/loop_state.h"
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "state/op_log_files.h"
 #include "state/save_list.h"
 

@@ -9,7 +9,7 @@
 #include "kit/sound.h"
 #include "kit/win32.h"
 #include "shell/run_state.h"
-#include "shell/tables/sound_play.h"
+#include "tables/sound_play.h"
 #include "state/build_profile.h"
 #include "state/log.h"
 #include "state/run_context.h"

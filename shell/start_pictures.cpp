@@ -6,7 +6,7 @@
 #include "kit/kit.h"
 #include "kit/win32.h"
 #include "shell/image_sheets.h"
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "state/build_profile.h"
 #include "state/log.h"
 #include "state/run_context.h"

@@ -1,8 +1,8 @@
 // Phase 1 of the step, the time triggers: extra trains dropped, run numbers, departure announcements,
 // the six-tick cycle, appearance on the entrance line, first moves, partners found, and the list of
 // the trains that wait for a route.
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/census.h"
 #include "sim/route.h"
 #include "sim/run_numbers.h"

@@ -3,8 +3,8 @@
 // line or ticker entry, and then the arrival work.
 #include <cstdint>
 
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/approach.h"
 #include "sim/occupancy.h"
 #include "sim/pairs.h"

@@ -3,8 +3,8 @@
 // coupled, couples, hands cars over, splits, reverses, finishes or turns round outside the station.
 #include <cstring>
 
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/step_phases.h"
 #include "sim/trains.h"
 #include "sim/train_rules.h"

@@ -1,7 +1,7 @@
 // Coupling: a train joining another with some or all of its cars, and a train absorbing one that
 // stands to be coupled.
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/trains.h"
 #include "state/bounds.h"
 #include "state/game_data.h"

@@ -1,8 +1,8 @@
 // Phase 2 of the step, the movement pass: one node per tick along the route, the route's progress
 // marks, the release of a leaving train's places, exits, home signals, and the hand-over of a train
 // at its stop to the arrival within the same pass.
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/approach.h"
 #include "sim/occupancy.h"
 #include "sim/run_numbers.h"

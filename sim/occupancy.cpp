@@ -1,7 +1,7 @@
 // The occupancy operations over gD.zaisenTable.
 #include "sim/occupancy.h"
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "sim/locks.h"
 #include "state/bounds.h"
 #include "state/game_data.h"

@@ -7,7 +7,7 @@
 // [SECTION] addViaPathEx
 #include "sim/route.h"
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "sim/approach.h"
 #include "sim/locks.h"
 #include "sim/nodes.h"

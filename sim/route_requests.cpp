@@ -5,8 +5,8 @@
 // [SECTION] shared rules
 // [SECTION] phase 3: normal routes
 // [SECTION] phase 4: shunting routes
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/locks.h"
 #include "sim/nodes.h"
 #include "sim/occupancy.h"

@@ -1,7 +1,7 @@
 // Splitting a train into two, and the deadhead and returning train of an external turnaround.
 #include <cstring>
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "sim/locks.h"
 #include "sim/occupancy.h"
 #include "sim/pairs.h"

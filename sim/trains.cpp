@@ -1,7 +1,7 @@
 // Train records: new records, the partner lookup, compaction, reversal, removal and deadhead numbers.
 #include "sim/trains.h"
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "sim/approach.h"
 #include "sim/occupancy.h"
 #include "state/bounds.h"

@@ -19,7 +19,7 @@
 #include "shell/operation.h"
 #include "shell/run_state.h"
 #include "shell/start_pictures.h"
-#include "shell/tables/sound_play.h"
+#include "tables/sound_play.h"
 #include "state/game_data.h"
 #include "state/op_log_files.h"
 #include "state/settings.h"

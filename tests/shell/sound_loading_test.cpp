@@ -11,7 +11,7 @@
 #include "kit/sound.h"
 #include "shell/run_state.h"
 #include "shell/sound_loading.h"
-#include "shell/tables/sound_play.h"
+#include "tables/sound_play.h"
 #include "state/build_profile.h"
 #include "state/log.h"
 #include "state/run_context.h"

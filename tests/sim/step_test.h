@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/sound.h"
-#include "shell/tables/sound_play.h"
+#include "tables/sound_play.h"
 #include "sim/step.h"
 #include "state/game_data.h"
 #include "state/settings.h"

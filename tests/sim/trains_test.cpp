@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kit/sound.h"
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/nodes.h"
 #include "sim/occupancy.h"
 #include "sim/pairs.h"

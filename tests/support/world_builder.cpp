@@ -9,8 +9,8 @@
 
 #include "kit/sound.h"
 #include "kit/win32.h"
-#include "shell/tables/display_tables.h"
-#include "shell/tables/sound_play.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
 #include "sim/locks.h"
 #include "sim/occupancy.h"
 #include "sim/pairs.h"

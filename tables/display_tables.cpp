@@ -1,5 +1,5 @@
 // The display tables' state outside gD and their reset.
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kit/text.h"
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "state/bounds.h"
 #include "state/build_profile.h"
 #include "state/game_data.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "sim/occupancy.h"
 #include "state/game_data.h"
 #include "state/record_text.h"

@@ -2,7 +2,7 @@
 // simulation, and the once-a-minute roll check.
 #include <cstring>
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"

@@ -1,5 +1,5 @@
 // The effects the simulation plays, over the kit's sound calls.
-#include "shell/tables/sound_play.h"
+#include "tables/sound_play.h"
 
 #include "kit/sound.h"
 #include "state/bounds.h"

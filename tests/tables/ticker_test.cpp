@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "state/build_profile.h"
 #include "state/game_data.h"
 #include "state/record_text.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "kit/sound.h"
-#include "shell/tables/sound_play.h"
+#include "tables/sound_play.h"
 #include "state/game_data.h"
 #include "state/settings.h"
 #include "state/train_record.h"

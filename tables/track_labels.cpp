@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/tables/display_tables.h"
+#include "tables/display_tables.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/record_text.h"
