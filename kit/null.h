@@ -18,7 +18,8 @@ struct NullMonitor {
 // Replaces the monitors; the default is one 1920x1080 primary monitor with a 1920x1040 work area.
 void nullSetMonitors(const std::vector<NullMonitor>& monitors);
 void nullSetCursorPos(int x, int y);  // default (960, 540)
-// The sizing-frame width and height and the caption height (default 4, 4, 23, as on Windows 10).
+// The sizing-frame width and height and the caption height (default 4, 4, 23: a thin sizing frame
+// and a caption bar of a usual desktop window).
 void nullSetFrameMetrics(int frameX, int frameY, int caption);
 // Back to the defaults above, no input queued, the frame count 0, an empty record, sounds not held.
 void nullResetBackend();

@@ -42,7 +42,7 @@ int64_t rawFileLastRead(int handle);
 uint64_t rawFileOpenCount();
 
 // Raw search on disk: the names of findFiles (kit/files.h: the Windows wildcards, ASCII case ignored,
-// a stable order), after "." and ".." when the pattern takes them, as a Windows search reports them.
+// a stable order), after "." and ".." when the pattern takes them.
 // A handle or -1 (no match).
 int rawFindFirst(const char* pattern, FileInfo* info);
 int rawFindNext(int handle, FileInfo* info);  // 0, -1 when no more

@@ -1,6 +1,5 @@
 // The game kit's sound calls: Ogg files (Vorbis or Opus) loaded into integer handles, played,
-// stopped, set in volume and pan. DxLib-style names; the shell's sound table and the simulation's
-// effects use them.
+// stopped, set in volume and pan. The shell's sound table and the simulation's effects use them.
 //
 // Any thread may call these (the sound-loading worker loads while the main thread plays). Handles are
 // ints, -1 is a failure, and every call ignores -1 (and any handle that is not live). Files are read

@@ -44,7 +44,7 @@ int createFolder(const char* path);
 // ---- monitors and the window (main thread; the start-up of a run calls them, before and after
 // DxLib_Init; none blocks) -------------------------------------------------------------------------
 //
-// Desktop coordinates. A rectangle's right and bottom are one past its last pixel, as in Windows.
+// Desktop coordinates. A rectangle's right and bottom are one past its last pixel.
 // With the SDL backend the monitors are SDL's displays (display 0 is the primary one) and their usable
 // bounds are the work areas; the headless backend has the monitors a test scripted (kit/null.h).
 

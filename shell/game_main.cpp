@@ -89,7 +89,8 @@ void setUpAssetArchives() {
     SetDXArchiveKeyString(assetArchiveKeyString());
 }
 
-// Steps 1 to 20 of the start-up, up to the window. 0, or -1 when the run must end.
+// The start-up of a run before the window opens: caption and version, settings, named locks, the
+// data files and the asset archives. 0, or -1 when the run must end.
 int startUp() {
     const BuildProfile& profile = activeProfile();
     runCount += 1;

@@ -15,5 +15,5 @@ extern char statusText[256];
 extern int32_t lastMouseOp;
 extern int32_t lastKeyOp;
 
-// Start-up step: every run begins with these values.
+// Every run begins with these values; the start-up sets them first.
 void resetRunState();

@@ -336,7 +336,7 @@ int rawFindFirst(const char* pattern, FileInfo* info) {
     }
     auto search = std::make_unique<RawSearch>();
     search->folder = folder;
-    // Like a Windows search, "." and ".." come first when the pattern takes them.
+    // "." and ".." come first when the pattern takes them.
     for (const char* dots : {".", ".."}) {
         if (slash != 0 && matchWildcard(namePattern.c_str(), dots)) search->names.push_back(dots);
     }

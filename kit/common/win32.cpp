@@ -111,7 +111,7 @@ int setEnvironmentVariable(const char* name, const char* value) {
 }
 
 int createFolder(const char* path) {
-    // A folder that is there in another case counts: Windows would not make a second one.
+    // A folder that is there in another case counts: names ignore case, so there is no second one to make.
     std::string found = resolveExisting(path);
     struct stat st {};
     if (!found.empty() && stat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;

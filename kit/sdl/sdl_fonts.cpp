@@ -1,4 +1,4 @@
-// SDL backend text: our own map from the game's Windows face names to Debian's font files, SDL2_ttf
+// SDL backend text: our own map from the game's face names to Debian's font files, SDL2_ttf
 // rendering (antialiased or not, with an optional one-pixel edge), and caches of text textures and
 // widths so a frame that draws the same texts again converts and renders nothing.
 #include <SDL_ttf.h>
@@ -74,8 +74,8 @@ struct FontPair {
     TTF_Font* outline = nullptr;  // the edge, for edged types
 };
 
-// A Latin face lacks the Japanese glyphs; as Windows does, the text falls back to a Japanese font for
-// those characters.
+// A Latin face lacks the Japanese glyphs: the characters it has no glyph for are drawn with a Japanese
+// font, so a Japanese text in a Latin face still reads whole.
 struct SdlFont {
     int live = 0;
     FontPair main;

@@ -190,7 +190,7 @@ TEST_F(SdlKit, JapaneseTextInEveryMappedFace) {
         EXPECT_GT(GetDrawStringWidthToHandle("霧岬駅", 6, font), shortWidth) << f.name;
         y += 60;
     }
-    // Tahoma has no Japanese glyphs: those characters come from the Japanese font, as on Windows.
+    // Tahoma has no Japanese glyphs: those characters come from the Japanese font.
     int tahoma = CreateFontToHandle("Tahoma", 30, -1, DX_FONTTYPE_ANTIALIASING);
     int gothic = CreateFontToHandle("ＭＳＰゴシック", 30, -1, DX_FONTTYPE_ANTIALIASING);
     EXPECT_EQ(GetDrawStringWidthToHandle("霧岬駅", 6, tahoma), GetDrawStringWidthToHandle("霧岬駅", 6, gothic));
