@@ -83,6 +83,22 @@ struct KitSoundBackend {
     int (*playing)(int sound);  // 1 while one of its voices sounds
 };
 
+// Movies, as a backend plays them: the backend's own movie ids (>= 0). The kit keeps the play state and
+// the clock of each movie (its position is the kit's millisecond count since the play began) and asks
+// the backend for the picture at a position and for the movie's own sound.
+struct KitMovieBackend {
+    // Takes the bytes of an MP4 file (the backend may keep them): the picture's size and the length in
+    // milliseconds. -1 when the bytes are not a movie it can play.
+    int (*open)(std::vector<unsigned char>& bytes, int* width, int* height, int* lengthMs);
+    void (*close)(int movie);
+    // Puts the frame that shows at positionMs into the image (made by createImage at the movie's size).
+    void (*showFrame)(int movie, int positionMs, int image);
+    // The movie's sound from positionMs on, at the kit's movie volume 0..10000; stopSound silences it.
+    void (*startSound)(int movie, int positionMs, int volume);
+    void (*stopSound)(int movie);
+    void (*setVolume)(int movie, int volume);
+};
+
 struct KitBackend {
     const char* name;
     int (*init)(const KitWindowSettings& settings, const char* titleUtf8);
@@ -131,6 +147,7 @@ struct KitBackend {
     int (*systemMetric)(int index);
 
     const KitSoundBackend* sound;
+    const KitMovieBackend* movie;
 };
 
 // The headless sound: every load taken, nothing heard. Also what the kit uses while the active
@@ -165,6 +182,13 @@ void kitReleaseGraphics();
 void kitReleaseFonts();
 void kitReleaseSounds();
 
-// The one place where the kit reads a whole asset file (pictures, sounds; later movies) by its
+// What an MP4 file's boxes say: the size of its first picture track and the movie's length in
+// milliseconds. 0, or -1 when the bytes are no MP4 file or a box runs past the end (a cut or damaged
+// file). The headless backend plays movies by this alone.
+int kitMovieInfo(const unsigned char* bytes, size_t size, int* width, int* height, int* lengthMs);
+// 1 when the bytes begin as an MP4 file does (its first box is "ftyp").
+int kitLooksLikeMovie(const unsigned char* bytes, size_t size);
+
+// The one place where the kit reads a whole asset file (pictures, sounds, movies) by its
 // system path. 0 with the bytes, -1 when the file is missing or unreadable. Any thread.
 int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes);

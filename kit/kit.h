@@ -71,7 +71,8 @@ constexpr int DX_DRAWMODE_BILINEAR = 1;
 
 // Loads a PNG or BMP picture through the kit's file layer (system path). A picture without an alpha
 // channel is drawn with black (0, 0, 0) as its transparent colour when drawn with transparency.
-// PNG gamma is not changed. -1 when the file is missing or not a picture it can read.
+// PNG gamma is not changed. An MP4 file loads as a movie graphic (see the movie calls below). -1 when
+// the file is missing or not a picture or movie it can read.
 int LoadGraph(const char* fileName);
 // A graphic that shows the rectangle (x, y, w, h) of srcGraph and shares its pixels. The rectangle
 // is cut to the parent; -1 when nothing is left of it or srcGraph is not live. The parent's pixels live
@@ -107,6 +108,29 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int graph);
 int SaveDrawScreenToPNG(int x1, int y1, int x2, int y2, const char* fileName);
 
 int SetMouseDispFlag(int show);
+
+// ---- movies (main thread; the result screen's ending movie) ----------------------------------------
+
+// A movie is a graphic loaded from an MP4 file: drawn like any graphic, it shows the frame of its
+// current position, which runs on the kit's millisecond clock while it plays (headless: the virtual
+// clock, with a picture that stays black). Before the first play it shows its first frame; at its
+// end it stops and keeps its last one. Its own sound plays with it (with SDL).
+
+// Plays the movie from where it stands (from the start once it has ended), once, in the background
+// (playType DX_PLAYTYPE_BACK, the only kind). 0, or -1 for a handle that is no movie.
+int PlayMovieToGraph(int graph, int playType = 1);
+// Stops the movie where it stands. 0, or -1.
+int PauseMovieToGraph(int graph);
+// 1 while the movie plays, 0 when it is stopped or has ended, -1 for a handle that is no movie.
+int GetMovieStateToGraph(int graph);
+// The movie's sound volume 0..10000 (values outside are clamped). Like a level in hundredths of a
+// decibel, 10000 plays the sound as it is and every 5000 below it is a tenth of the loudness; 0 and
+// below are silent. 0, or -1.
+int SetMovieVolumeToGraph(int volume, int graph);
+// The movie's position in milliseconds (tests and tools): 0.., or -1 for a handle that is no movie.
+int TellMovieToGraph(int graph);
+// The movie's volume as last set (tests and tools): 0..10000, or -1 for a handle that is no movie.
+int GetMovieVolumeToGraph(int graph);
 
 // ---- soft images (memory pictures; main thread, also used by the save-file writers) --------------
 

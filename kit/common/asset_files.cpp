@@ -1,6 +1,6 @@
 // The kit's file layer for asset files: kit handles over the stream-function table (the archive
 // reader's while archives are on, else the plain disk one), text lines, search, archive settings, and
-// the kit's one reader of whole asset files (pictures, later sounds and movies), so the archive lookup
+// the kit's one reader of whole asset files (pictures, sounds and movies), so the archive lookup
 // sits in one place in front of the disk.
 #include "kit/asset_files.h"
 

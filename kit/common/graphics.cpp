@@ -43,6 +43,56 @@ std::map<int, int> imageUsers;  // backend image -> graphics that show it
 int drawTarget = DX_SCREEN_BACK;
 int bilinear = 0;
 
+// A movie graphic's play state, by the backend image its frames go into. Its position is
+// positionMs while stopped, and the kit's clock minus startMs while it plays.
+struct Movie {
+    int id = -1;        // the backend's movie
+    int lengthMs = 0;
+    int playing = 0;
+    int startMs = 0;
+    int positionMs = 0;
+    int shownMs = -1;   // the position whose frame the image holds
+    int volume = 10000;
+};
+std::map<int, Movie> movies;
+
+const KitMovieBackend* movieBackend() { return activeBackend()->movie; }
+
+// Brings the play state up to the clock: a movie that has run its length stops at its end.
+void advanceMovie(Movie& m) {
+    if (!m.playing) return;
+    int at = GetNowCount() - m.startMs;
+    if (at < m.positionMs) at = m.positionMs;  // the clock never runs back
+    if (at >= m.lengthMs) {
+        at = m.lengthMs;
+        m.playing = 0;
+        movieBackend()->stopSound(m.id);
+    }
+    m.positionMs = at;
+}
+
+// Before a movie graphic is drawn: the frame of its position into its image.
+void refreshMovie(int image) {
+    auto it = movies.find(image);
+    if (it == movies.end()) return;
+    Movie& m = it->second;
+    advanceMovie(m);
+    if (m.shownMs == m.positionMs) return;
+    movieBackend()->showFrame(m.id, m.positionMs, image);
+    m.shownMs = m.positionMs;
+}
+
+void closeMovie(int image) {
+    auto it = movies.find(image);
+    if (it == movies.end()) return;
+    movieBackend()->stopSound(it->second.id);
+    movieBackend()->close(it->second.id);
+    movies.erase(it);
+}
+
+// The movie behind a graphic handle, or nullptr.
+Movie* movieOf(int handle);
+
 template <typename T>
 int newSlot(std::vector<T>& table) {
     for (size_t i = 0; i < table.size(); ++i)
@@ -88,6 +138,7 @@ void dropImageUser(int image) {
     if (it == imageUsers.end()) return;
     if (--it->second > 0) return;
     imageUsers.erase(it);
+    closeMovie(image);
     activeBackend()->deleteImage(image);
 }
 
@@ -106,6 +157,7 @@ void targetSize(int* w, int* h) {
 int drawImage(int kind, int handle, double dx, double dy, double dw, double dh, double angle, int trans) {
     Graph* g = graphOf(handle);
     if (!g) return -1;
+    refreshMovie(g->image);
     KitImageDraw d{};
     d.handle = handle;
     d.image = g->image;
@@ -181,6 +233,7 @@ std::vector<unsigned char> encodeBmp24(const SoftImage& s) {
 // [SECTION] kit-internal
 
 void kitReleaseGraphics() {
+    while (!movies.empty()) closeMovie(movies.begin()->first);
     for (Graph& g : graphs) g.live = 0;
     for (auto& [image, users] : imageUsers) activeBackend()->deleteImage(image);
     imageUsers.clear();
@@ -193,12 +246,49 @@ void kitReleaseGraphics() {
     bilinear = 0;
 }
 
+namespace {
+
+Movie* movieOf(int handle) {
+    Graph* g = graphOf(handle);
+    if (!g) return nullptr;
+    auto it = movies.find(g->image);
+    return it == movies.end() ? nullptr : &it->second;
+}
+
+// A movie graphic: the backend's movie and an image of its size that takes its frames.
+int loadMovie(std::vector<unsigned char>& bytes) {
+    const KitMovieBackend* backend = movieBackend();
+    int w = 0, h = 0, length = 0;
+    int id = backend->open(bytes, &w, &h, &length);
+    if (id < 0) return -1;
+    int image = w > 0 && h > 0 && length > 0 ? activeBackend()->createImage(w, h, 0) : -1;
+    if (image < 0) {
+        backend->close(id);
+        return -1;
+    }
+    Movie m;
+    m.id = id;
+    m.lengthMs = length;
+    movies[image] = m;
+    int handle = addGraph(image, 0, 0, w, h, 0);
+    if (handle < 0) {
+        closeMovie(image);
+        activeBackend()->deleteImage(image);
+        return -1;
+    }
+    refreshMovie(image);  // the first frame
+    return handle;
+}
+
+}  // namespace
+
 // [SECTION] graphics
 
 int LoadGraph(const char* fileName) {
     if (!DxLib_IsInit()) return -1;
     std::vector<unsigned char> bytes;
     if (kitReadFile(fileName, bytes) != 0) return -1;
+    if (kitLooksLikeMovie(bytes.data(), bytes.size())) return loadMovie(bytes);
     int w = 0, h = 0;
     int image = activeBackend()->loadImage(bytes.data(), bytes.size(), &w, &h);
     if (image < 0) return -1;
@@ -305,6 +395,7 @@ int DrawBlendGraph(int x, int y, int graph, int transFlag, int blendGraph, int b
     Graph* g = graphOf(graph);
     Graph* m = graphOf(blendGraph);
     if (!g || !m) return -1;
+    refreshMovie(g->image);
     KitBlendDraw d{};
     d.handle = graph;
     d.maskHandle = blendGraph;
@@ -421,4 +512,54 @@ int GetPixelSoftImage(int softImage, int x, int y, int* r, int* g, int* b) {
     if (g) *g = (int)(c >> 8 & 0xFF);
     if (b) *b = (int)(c & 0xFF);
     return 0;
+}
+
+// [SECTION] movies
+
+int PlayMovieToGraph(int graph, int) {
+    Movie* m = movieOf(graph);
+    if (!m) return -1;
+    advanceMovie(*m);
+    if (m->playing) return 0;
+    if (m->positionMs >= m->lengthMs) m->positionMs = 0;
+    m->playing = 1;
+    m->startMs = GetNowCount() - m->positionMs;
+    movieBackend()->startSound(m->id, m->positionMs, m->volume);
+    return 0;
+}
+
+int PauseMovieToGraph(int graph) {
+    Movie* m = movieOf(graph);
+    if (!m) return -1;
+    advanceMovie(*m);
+    if (m->playing) movieBackend()->stopSound(m->id);
+    m->playing = 0;
+    return 0;
+}
+
+int GetMovieStateToGraph(int graph) {
+    Movie* m = movieOf(graph);
+    if (!m) return -1;
+    advanceMovie(*m);
+    return m->playing;
+}
+
+int SetMovieVolumeToGraph(int volume, int graph) {
+    Movie* m = movieOf(graph);
+    if (!m) return -1;
+    m->volume = volume < 0 ? 0 : volume > 10000 ? 10000 : volume;
+    movieBackend()->setVolume(m->id, m->volume);
+    return 0;
+}
+
+int TellMovieToGraph(int graph) {
+    Movie* m = movieOf(graph);
+    if (!m) return -1;
+    advanceMovie(*m);
+    return m->positionMs;
+}
+
+int GetMovieVolumeToGraph(int graph) {
+    Movie* m = movieOf(graph);
+    return m ? m->volume : -1;
 }

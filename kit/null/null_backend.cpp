@@ -371,6 +371,31 @@ const KitSoundBackend soundBackend = {
     nullStopSound,  nullSoundSetting, nullSoundSetting, nullSoundPlaying,
 };
 
+// [SECTION] movies: read for their size and length; the kit runs them on the virtual clock
+
+std::vector<int> moviesTable;  // 1 for a live movie
+
+int nullOpenMovie(std::vector<unsigned char>& bytes, int* w, int* h, int* lengthMs) {
+    if (kitMovieInfo(bytes.data(), bytes.size(), w, h, lengthMs) != 0) return -1;
+    size_t slot = 0;
+    while (slot < moviesTable.size() && moviesTable[slot]) ++slot;
+    if (slot == moviesTable.size()) moviesTable.push_back(0);
+    moviesTable[slot] = 1;
+    return (int)slot;
+}
+
+void nullCloseMovie(int movie) {
+    if (movie >= 0 && (size_t)movie < moviesTable.size()) moviesTable[movie] = 0;
+}
+void nullShowFrame(int, int, int) {}
+void nullStartMovieSound(int, int, int) {}
+void nullMovieSetting(int) {}
+void nullMovieVolume(int, int) {}
+
+const KitMovieBackend movieBackend = {
+    nullOpenMovie, nullCloseMovie, nullShowFrame, nullStartMovieSound, nullMovieSetting, nullMovieVolume,
+};
+
 const KitBackend backend = {
     "null",          nullInit,          nullEnd,           nullProcessMessage, nullSetTitle,
     nullClear,       nullFlip,          nullNowMs,         nullSleepMs,        nullMessageBox,
@@ -378,7 +403,7 @@ const KitBackend backend = {
     nullDrawBox,     nullDrawBlend,     nullCopyToImage,   nullReadPixels,     nullSavePng,
     nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,
     nullGetWindowRect, nullSetWindowPos, nullMonitorCount, nullMonitorInfo,    nullCursorPos,
-    nullSystemMetric, &soundBackend,
+    nullSystemMetric, &soundBackend,      &movieBackend,
 };
 
 }  // namespace

@@ -247,7 +247,7 @@ const KitBackend backend = {
     drawBox,        drawBlend,        copyToImage,     readPixels,        savePng,
     sdlSetMouseVisible, createFont,   deleteFont,      drawText,          textWidth,
     sdlGetWindowRect, sdlSetWindowPos, sdlMonitorCount, sdlMonitorInfo,   sdlCursorPos,
-    sdlSystemMetric, &soundBackend,
+    sdlSystemMetric, &soundBackend,   &movieBackend,
 };
 
 }  // namespace

@@ -284,6 +284,13 @@ int createImage(int width, int height, int alpha) {
     return addImage(tex, width, height, alpha);
 }
 
+void updateImage(int image, const uint32_t* argb, int w, int h) {
+    SdlImage* im = imageOf(image);
+    if (!im || w != im->w || h != im->h) return;
+    SDL_UpdateTexture(im->tex, nullptr, argb, w * 4);
+    im->pixelsValid = 0;
+}
+
 void deleteImage(int image) {
     SdlImage* im = imageOf(image);
     if (!im) return;

@@ -34,6 +34,8 @@ int savePng(int x, int y, int w, int h, const char* hostPath);
 void clearTarget();
 // Something was drawn into the current target (its pixel copy is out of date).
 void markTargetDrawn();
+// Replaces the pixels of an image with w x h pixels of 0xAARRGGBB (a movie's frame).
+void updateImage(int image, const uint32_t* argb, int w, int h);
 
 // Fonts (sdl_fonts.cpp).
 int fontsInit();
@@ -51,6 +53,15 @@ const char* fontFileForFace(const char* faceCp932);
 extern const KitSoundBackend soundBackend;
 int soundInit(int headless);
 void soundEnd();
+// The mixer's format (0 with it, -1 while no audio device is open) and a channel of the mixer that no
+// sound of the kit uses, for a movie's sound; -1 when none can be had. Main thread.
+int mixerFormat(int* rate, Uint16* format, int* channels);
+int takeMixerChannel();
+void returnMixerChannel(int channel);
+
+// Movies (sdl_movie.cpp).
+extern const KitMovieBackend movieBackend;
+void moviesEnd();
 
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
 int directInputCode(SDL_Scancode scancode);

@@ -421,7 +421,28 @@ int soundInit(int headless) {
     return 0;
 }
 
+int mixerFormat(int* rate, Uint16* format, int* channels) {
+    if (!audioOpen) return -1;
+    *rate = mixRate;
+    *format = mixFormat;
+    *channels = mixChannels;
+    return 0;
+}
+
+int takeMixerChannel() {
+    std::lock_guard<std::mutex> guard(tableMutex);
+    return audioOpen ? takeChannel() : -1;
+}
+
+void returnMixerChannel(int channel) {
+    if (channel < 0) return;
+    std::lock_guard<std::mutex> guard(tableMutex);
+    Mix_HaltChannel(channel);
+    if (audioOpen) freeChannels.push_back(channel);
+}
+
 void soundEnd() {
+    moviesEnd();  // their sound goes before the mixer
     if (!audioOpen) return;
     {
         // The kit has deleted its sounds; anything left goes with the mixer.

@@ -87,3 +87,38 @@ std::string bmpFile(int w, int h, const std::vector<uint32_t>& argb) {
     }
     return out;
 }
+
+namespace {
+
+void putBe32(std::string& s, uint32_t v) {
+    for (int k = 3; k >= 0; --k) s += (char)(v >> (8 * k));
+}
+
+std::string box(const char* type, const std::string& body) {
+    std::string s;
+    putBe32(s, (uint32_t)(body.size() + 8));
+    s += std::string(type, 4);
+    return s + body;
+}
+
+}  // namespace
+
+std::string mp4Skeleton(int w, int h, uint32_t timescale, uint64_t duration, int version) {
+    std::string ftyp = "isom";
+    putBe32(ftyp, 0x200);
+    ftyp += "isomiso2mp41";
+    std::string mvhd(1, (char)version);
+    mvhd += std::string(3, '\0');
+    mvhd += std::string(version == 1 ? 16 : 8, '\0');  // creation and modification times
+    putBe32(mvhd, timescale);
+    if (version == 1) putBe32(mvhd, (uint32_t)(duration >> 32));
+    putBe32(mvhd, (uint32_t)duration);
+    mvhd += std::string(80, '\0');  // rate, volume, matrix, next track
+    std::string tkhd(1, (char)version);
+    tkhd += std::string(3, '\0');
+    tkhd += std::string(version == 1 ? 84 : 72, '\0');  // times, track, duration, layer, volume, matrix
+    putBe32(tkhd, (uint32_t)w << 16);
+    putBe32(tkhd, (uint32_t)h << 16);
+    return box("ftyp", ftyp) + box("mdat", std::string(16, '\0')) +
+           box("moov", box("mvhd", mvhd) + box("trak", box("tkhd", tkhd)));
+}

@@ -1,0 +1,18 @@
+// Movie files made by tests: an MP4 (MPEG-4 part 2 picture, AAC sound) of solid-colour frames and a
+// sine tone, encoded with FFmpeg's own encoders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TestMovie {
+    int width = 64, height = 48;
+    int fps = 10;
+    std::vector<uint32_t> frameColours;  // 0xRRGGBB, one frame each
+    double toneHz = 440.0;               // 0: no sound track
+    double toneAmplitude = 0.5;          // 0..1 of full scale
+};
+
+// The MP4 file's bytes; empty when the encoders are missing.
+std::string encodeTestMovie(const TestMovie& movie);
