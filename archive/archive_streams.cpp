@@ -14,6 +14,7 @@
 #include "kit/files.h"
 #include "kit/raw_files.h"
 #include "kit/text.h"
+#include "kit/win32.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ int decodeWork(ArchiveStream* s) {
 
 void finishPending(ArchiveStream* s) {
     if (s->pending == 0) return;
-    while (rawFileIdle(s->rawHandle) == 0) usleep(1000);
+    while (rawFileIdle(s->rawHandle) == 0) sleepThread(1);
     int64_t got = rawFileLastRead(s->rawHandle);
     if (s->pending == 1) {
         if (got != s->workBytes || decodeWork(s) != 0) {

@@ -35,6 +35,10 @@ int createWorkerThread(int (*body)());
 int getExitCodeThread(int thread, int* exitCode);
 // Waits for the body to return (at once when it has) and frees the handle. 0, or -1 for a bad handle.
 int closeThreadHandle(int thread);
+// Blocks the calling thread for ms milliseconds of real time; 0 gives the rest of its time slice to
+// another thread. Any thread. It handles no window events and leaves the headless clock alone, so it
+// is the wait for another thread's work, which takes real time also headless.
+void sleepThread(int ms);
 
 // Sets an environment variable of the process. 0 success.
 int setEnvironmentVariable(const char* name, const char* value);

@@ -1,8 +1,6 @@
 // The sound-loading worker and the title music: what fills the sound table in every run.
 #include "shell/sound_loading.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "kit/kit.h"
@@ -26,7 +24,7 @@ int32_t startedThisRun = 0;
 void pollWait(int ms) {
     for (int waited = 0; waited < ms; waited += 10) {
         ProcessMessage();
-        usleep(10 * 1000);
+        sleepThread(10);
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include "kit/files.h"
 #include "kit/text.h"
+#include "kit/win32.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ FileThread& fileThread() {
 }
 
 void waitIdle(RawFile* file) {
-    while (file->pending.load(std::memory_order_acquire) != 0) usleep(1000);
+    while (file->pending.load(std::memory_order_acquire) != 0) sleepThread(1);
 }
 
 // [SECTION] raw search

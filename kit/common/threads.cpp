@@ -1,7 +1,10 @@
 // Worker threads with a Windows-style exit code: started, polled while active, then closed (joined).
 #include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include "kit/win32.h"
@@ -70,4 +73,14 @@ int closeThreadHandle(int thread) {
     std::lock_guard<std::mutex> guard(workersMutex);
     workers[thread].used = 0;
     return 0;
+}
+
+void sleepThread(int ms) {
+    if (ms <= 0) {
+        sched_yield();
+        return;
+    }
+    timespec left{ms / 1000, (long)(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
