@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "sim/game_clock.h"
 #include "state/game_data.h"
 #include "state/run_context.h"
 #include "state/settings.h"
@@ -32,7 +33,7 @@ void stepBusyDay(benchmark::State& state) {
         world::buildScenarioStation();
         world::addBusyDay(60);
         gC.logLevel = 0;
-        int perMinute = loop::ticksPerMinute();
+        int perMinute = ticksPerMinute();
         state.ResumeTiming();
         for (int n = 0; n < kMinutes * perMinute; ++n) loop::runTick();
         ticks += kMinutes * perMinute;

@@ -13,7 +13,6 @@
 int32_t inputOnlyPass = 0;
 int32_t redrawRequest = 0;
 int32_t pendingOp = 0;
-char idleMessage[64] = "";
 int32_t idleMessageTimer = 0;
 
 namespace {
@@ -45,7 +44,7 @@ void resetLoopState() {
     inputOnlyPass = 0;
     redrawRequest = 0;
     pendingOp = 0;
-    idleMessage[0] = '\0';
+    resetIdleState();
     idleMessageTimer = 0;
 }
 

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
+#include "sim/game_clock.h"  // idleMessage, the idle text of the caption and the instruction box
+
 extern int32_t inputOnlyPass;     // 1 while the loop's iteration only reads input
 extern int32_t redrawRequest;     // the next iteration must draw (commands and the pause menu set it)
 extern int32_t pendingOp;         // an operation read by an input-only iteration, 0 none
-extern char idleMessage[64];      // the idle text of the caption and the instruction box
 extern int32_t idleMessageTimer;  // drawing iterations left to show idleMessage in the box
 
 // Start-up of every run: nothing pending, no idle text.

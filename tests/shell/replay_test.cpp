@@ -249,8 +249,12 @@ TEST_F(ReplayTest, AReplayedGameEndsAsThePlayedOne) {
     EXPECT_TRUE(logHas("※※※※※ 再現データが終了しました ※※※※※"));
     EXPECT_TRUE(logHas("※※※※※ 再現視聴モードを解除しました ※※※※※"));
     EXPECT_EQ(tickerLines(), liveTicker);
-    // Byte for byte: the replay's own log grew as the recorded one had. (The one field a replay sets
-    // otherwise, the score mark of the game loop's minute work, is not part of this loop.)
+    // Byte for byte: the replay's own log grew as the recorded one had. The one field a replay sets
+    // otherwise is the score mark of the minute work: "再現" for the replay, "自動" for the played game,
+    // which ran a few minutes in 自動２.
+    EXPECT_EQ(gD.hdr[kHdrScoreMark], 2);
+    EXPECT_EQ(played->hdr[kHdrScoreMark], 1);
+    played->hdr[kHdrScoreMark] = gD.hdr[kHdrScoreMark];
     EXPECT_EQ(std::memcmp(&gD, played, sizeof gD), 0);
     for (int i = 0; i < kTrainTableSize; ++i)
         ASSERT_EQ(std::memcmp(&trainTable[i], &playedTrains[i], sizeof(TrainRecord)), 0) << "train " << i;

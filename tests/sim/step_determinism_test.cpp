@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sim/game_clock.h"
 #include "tests/sim/step_test.h"
 
 namespace {
@@ -32,7 +33,7 @@ protected:
         std::vector<uint64_t> hashes;
         for (int m = 0; m < minutes; ++m) {
             hashes.push_back(stateHash());
-            loop::runTicks(loop::ticksPerMinute());
+            loop::runTicks(ticksPerMinute());
         }
         return hashes;
     }

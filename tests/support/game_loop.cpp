@@ -1,12 +1,9 @@
 // Headless clock and minute work around stepSimulation.
 #include "tests/support/game_loop.h"
 
-#include "sim/pairs.h"
-#include "sim/run_numbers.h"
+#include "sim/game_clock.h"
 #include "sim/step.h"
 #include "state/game_data.h"
-#include "state/log.h"
-#include "state/train_record.h"
 
 namespace loop {
 
@@ -17,50 +14,15 @@ std::ostream& operator<<(std::ostream& out, const GameTime& t) {
 
 GameTime now() { return {gD.clockMinute, gD.clockTick}; }
 
-int ticksPerMinute() { return 30 + extraTicksPerMinute; }
+void countDownMinute() { countDownTimers(1); }
 
-void countDownMinute() {
-    for (RunNumberEntry& e : runNumberTable) {
-        if (e.runNo <= 0 || e.state != 2) continue;
-        if (e.train < 0 || e.train >= kTrainTableSize) continue;
-        TrainRecord& t = trainTable[e.train];
-        t.runNoCountdown -= 1;
-        if (t.runNoCountdown <= 0) {
-            t.runNoCountdown = 0;
-            e = {0, 0, 0};
-        }
-    }
-    for (int k = 0; k < kPairEntries; ++k) {
-        PairEntry& p = pairTable[k];
-        if (p.countdown <= 0) continue;
-        p.countdown -= 1;
-        int valid = p.arriving >= 0 && p.arriving < kTrainTableSize;
-        if (valid) trainTable[p.arriving].pairCountdown = p.countdown;
-        if (p.countdown == 0) {
-            for (int s = 0; s < 4; ++s) {
-                if (gD.hdr[kHdrPairSlot + s] == k) gD.hdr[kHdrPairSlot + s] = 0;
-            }
-            if (valid) {
-                putTrainLog(p.arriving, "△ ペア待機終了 (%d, ホーム:%d)", trainTable[p.arriving].pairIdIn, p.homeGroup);
-            }
-        }
-    }
-}
-
-void advanceClock() {
-    gD.clockTick = (int16_t)(gD.clockTick + 1);
-    if (gD.clockTick >= ticksPerMinute()) {
-        gD.clockTick = 0;
-        gD.clockMinute = (int16_t)(gD.clockMinute + 1);
-        countDownMinute();
-    }
-}
+void advanceClock() { advanceGameClock(); }
 
 void stepOnly() { stepSimulation(); }
 
 void runTick() {
     stepSimulation();
-    advanceClock();
+    advanceGameClock();
 }
 
 void runTicks(int count) {

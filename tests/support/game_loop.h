@@ -1,7 +1,7 @@
 // The game loop's share of the simulation for headless runs of the test station: one stepSimulation
-// per tick, then the clock advanced as the game loop advances it (30 + extraTicksPerMinute ticks a
-// minute), with the once-a-minute countdowns of the run numbers and the pairs. Drawing, input, music,
-// the end test and the idle jump of the clock are not part of it.
+// per tick, then the game clock advanced as the loop advances it (advanceGameClock: the minute's
+// countdowns, the score mark and the idle jump). Drawing, input, music, the end test and the 28:00
+// rule are not part of it; tests that need them run the game loop itself.
 #pragma once
 
 #include <ostream>
@@ -18,12 +18,8 @@ std::ostream& operator<<(std::ostream& out, const GameTime& t);
 
 // The clock as it stands in gD.
 GameTime now();
-int ticksPerMinute();
 
-// The minute work of the loop: run-number countdowns of finished units, then the pair countdowns
-// (a wait that runs out frees its pair slots).
-void countDownMinute();
-// Tick + 1; at the end of a minute the next minute begins and its minute work runs.
+// advanceGameClock: tick + 1; at the end of a minute the next minute begins and its minute work runs.
 void advanceClock();
 // One drawing iteration's simulation work: stepSimulation at the current clock, then advanceClock.
 void runTick();
