@@ -384,13 +384,27 @@ ArchiveSearch* searchOf(int handle) {
 // [SECTION] the kit's table
 
 const KitStreamFunctions streamTable = {
-    openArchivedFile,     closeArchivedFile,    tellArchivedFile,     seekArchivedFile, readArchivedFile,
-    checkArchivedFileEnd, pollArchivedFile,     changeCurrentDir,     getCurrentDir,    getCurrentDirSized,
-    findFirstArchivedFile, findNextArchivedFile, endArchivedFileSearch,
+    .open = openArchivedFile,
+    .close = closeArchivedFile,
+    .tell = tellArchivedFile,
+    .seek = seekArchivedFile,
+    .read = readArchivedFile,
+    .eof = checkArchivedFileEnd,
+    .idle = pollArchivedFile,
+    .changeDir = changeCurrentDir,
+    .getDir = getCurrentDir,
+    .getDirSized = getCurrentDirSized,
+    .findFirst = findFirstArchivedFile,
+    .findNext = findNextArchivedFile,
+    .findClose = endArchivedFileSearch,
 };
 
 const KitArchiveReader readerEntry = {
-    &streamTable, initArchiveReader, endArchiveReader, setArchiveExtension, setArchiveKeyString,
+    .streams = &streamTable,
+    .init = initArchiveReader,
+    .end = endArchiveReader,
+    .setExtension = setArchiveExtension,
+    .setKeyString = setArchiveKeyString,
 };
 
 }  // namespace

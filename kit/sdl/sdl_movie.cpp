@@ -405,7 +405,14 @@ void setVolume(int id, int volume) {
 
 namespace sdlkit {
 
-const KitMovieBackend movieBackend = {openMovie, closeMovie, showFrame, startSound, stopSound, setVolume};
+const KitMovieBackend movieBackend = {
+    .open = openMovie,
+    .close = closeMovie,
+    .showFrame = showFrame,
+    .startSound = startSound,
+    .stopSound = stopSound,
+    .setVolume = setVolume,
+};
 
 void moviesEnd() {
     for (auto& m : movieTable)

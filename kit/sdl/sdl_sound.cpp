@@ -385,7 +385,14 @@ int soundPlaying(int id) {
 namespace sdlkit {
 
 const KitSoundBackend soundBackend = {
-    soundReady, loadSound, unloadSound, playSound, stopSound, setVolume, setPan, soundPlaying,
+    .ready = soundReady,
+    .load = loadSound,
+    .unload = unloadSound,
+    .play = playSound,
+    .stop = stopSound,
+    .setVolume = setVolume,
+    .setPan = setPan,
+    .playing = soundPlaying,
 };
 
 int soundInit(int headless) {
