@@ -384,27 +384,13 @@ ArchiveSearch* searchOf(int handle) {
 // [SECTION] the kit's table
 
 const KitStreamFunctions streamTable = {
-    .open = openArchivedFile,
-    .close = closeArchivedFile,
-    .tell = tellArchivedFile,
-    .seek = seekArchivedFile,
-    .read = readArchivedFile,
-    .eof = checkArchivedFileEnd,
-    .idle = pollArchivedFile,
-    .changeDir = changeCurrentDir,
-    .getDir = getCurrentDir,
-    .getDirSized = getCurrentDirSized,
-    .findFirst = findFirstArchivedFile,
-    .findNext = findNextArchivedFile,
-    .findClose = endArchivedFileSearch,
+    openArchivedFile,     closeArchivedFile,    tellArchivedFile,     seekArchivedFile, readArchivedFile,
+    checkArchivedFileEnd, pollArchivedFile,     changeCurrentDir,     getCurrentDir,    getCurrentDirSized,
+    findFirstArchivedFile, findNextArchivedFile, endArchivedFileSearch,
 };
 
 const KitArchiveReader readerEntry = {
-    .streams = &streamTable,
-    .init = initArchiveReader,
-    .end = endArchiveReader,
-    .setExtension = setArchiveExtension,
-    .setKeyString = setArchiveKeyString,
+    &streamTable, initArchiveReader, endArchiveReader, setArchiveExtension, setArchiveKeyString,
 };
 
 }  // namespace

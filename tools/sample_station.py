@@ -410,34 +410,37 @@ def main():
 
     write_csv(folder, "LockDB", ["節点A,節点B,予備"], [[a, b, 0] for a, b in LOCKS])
 
-    # Screen layout: location panels and plates, hit areas, the boxes and the instruction buttons.
+    # Screen layout. Platforms: the label above the track (panel x, y; plate x, y; two hit values).
+    # Station tracks: their panel boxes between the throats. Arrival lines: the approach panels on the
+    # desk below the panel; departure lines have none. Then the clock, the fourth panel, the instruction
+    # box and the ticker, and the instruction buttons packed relative to the instruction box.
     rows = []
     for p in PLATFORMS:
         y = Y_PLATFORM[p]
         rows.append([p, BODY_X0 + 40, y - 36, BODY_X0 - 50, y - 16, 540, 40])
-    rows.append([12, 150, Y_TRACK[12] + 12, 110, Y_TRACK[12] - 16, 400, 40])
-    rows.append([13, 1440, Y_TRACK[13] + 12, 1400, Y_TRACK[13] - 16, 440, 40])
-    rows.append([22, 20, 400, 20, 440, 260, 40])
-    rows.append([23, 20, 270, 20, 300, 260, 40])
-    rows.append([24, 1660, 270, 1860, 300, 260, 40])
-    rows.append([25, 1660, 400, 1860, 440, 260, 40])
-    rows.append([26, 1660, 130, 1860, 160, 260, 40])
-    rows.append([27, 1660, 225, 1860, 240, 260, 40])
+    rows.append([12, 560, 600, 520, 600, 428, 72])
+    rows.append([13, 1000, 600, 960, 600, 428, 72])
+    for k, line in enumerate((22, 24, 26)):
+        x = 520 + 435 * k
+        rows.append([line, x, 850, x + 4, 866, 428, 128])
+    for line in (23, 25, 27):
+        rows.append([line, 0, 0, 0, 0, 0, 0])
     rows.append([31, 280, 570, 0, 0, 0, 0])
     rows.append([32, 480, 11, 0, 0, 0, 0])
     rows.append([33, 749, 753, 0, 0, 0, 0])
     rows.append([34, 1224, 15, 0, 0, 0, 0])
     for k, code in enumerate((12, 13)):
-        rows.append([30, 100 * k + 8, 14, code, 0, 0, 0])
-    rows.append([30, 456, 14, 91, 0, 0, 0])
-    rows.append([30, 560, 14, 92, 0, 0, 0])
+        rows.append([30, 100 * k + 8, 26, code, 0, 0, 0])
+    rows.append([30, 456, 26, 91, 0, 0, 0])
+    rows.append([30, 560, 26, 92, 0, 0, 0])
     write_csv(folder, "MSG3", ["番号,X,Y,値1,値2,値3,値4"], rows)
 
-    # Departure boards of platforms 1..5 (board 0 belongs to platform 11, which this station lacks).
+    # Departure boards of platforms 1..5 beside the north siding (board 0 belongs to platform 11,
+    # which this station lacks): x, y, width, hit bottom and top offsets.
     rows = [[0, 0, 0, 0, 0, 0]]
     for p in PLATFORMS:
-        y = 600 + 40 * (p - 1)
-        rows.append([p, 1430, y, 470, 32, 0])
+        y = 566 + 36 * (p - 1)
+        rows.append([p, 1470, y, 430, 32, 0])
     write_csv(folder, "MSG5", ["番号,X,Y,幅,下,上"], rows)
 
     write_csv(folder, "StationDB", [], [[64 + i, name, 0, 0] for i, name in enumerate(STATIONS)])

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/common/handle_table.h"
 #include "kit/files.h"
 #include "kit/raw_files.h"
 #include "kit/text.h"
@@ -73,37 +72,26 @@ int plainGetDirSized(char* buffer, size_t size) {
 int plainGetDir(char* buffer) { return plainGetDirSized(buffer, kMaxFullPath); }
 
 const KitStreamFunctions plainTable = {
-    .open = plainOpen,
-    .close = plainClose,
-    .tell = plainTell,
-    .seek = plainSeek,
-    .read = plainRead,
-    .eof = plainEof,
-    .idle = plainIdle,
-    .changeDir = plainChangeDir,
-    .getDir = plainGetDir,
-    .getDirSized = plainGetDirSized,
-    .findFirst = rawFindFirst,
-    .findNext = rawFindNext,
-    .findClose = rawFindClose,
+    plainOpen, plainClose,  plainTell,       plainSeek,    plainRead,   plainEof,     plainIdle,
+    plainChangeDir, plainGetDir, plainGetDirSized, rawFindFirst, rawFindNext, rawFindClose,
 };
 
 // [SECTION] kit handles
 
 struct KitFile {
-    const KitStreamFunctions* streams = nullptr;
-    uint32_t stream = 0;
-    int64_t size = -1;  // -1 until the end test needs it
+    const KitStreamFunctions* streams;
+    uint32_t stream;
+    int64_t size;  // -1 until the end test needs it
 };
 
 struct KitSearch {
-    const KitStreamFunctions* streams = nullptr;
-    int inner = -1;
+    const KitStreamFunctions* streams;
+    int inner;
 };
 
 std::recursive_mutex kitMutex;
-HandleTable<KitFile> files = makeHandleTable<KitFile>(kHandleFile);
-HandleTable<KitSearch> finds = makeHandleTable<KitSearch>(kHandleSearch);
+std::vector<KitFile> files;      // handle = index + 1; streams == nullptr marks a free entry
+std::vector<KitSearch> finds;    // handle = index; streams == nullptr marks a free entry
 const KitArchiveReader* reader = nullptr;
 int useArchives = 1;
 std::string extension;
@@ -119,9 +107,8 @@ const KitStreamFunctions* activeStreams() {
 // A copy of the entry (the table may grow under another thread while one reads).
 int fileOf(int handle, KitFile* out) {
     std::lock_guard<std::recursive_mutex> lock(kitMutex);
-    KitFile* file = handleFind(files, handle);
-    if (!file) return -1;
-    *out = *file;
+    if (handle < 1 || (size_t)handle > files.size() || !files[handle - 1].streams) return -1;
+    *out = files[handle - 1];
     return 0;
 }
 
@@ -140,23 +127,23 @@ int FileRead_open(const char* path, int async) {
     }
     uint32_t stream = streams->open(path, "rb", async);
     if (stream == 0) return -1;
-    int handle;
-    {
-        std::lock_guard<std::recursive_mutex> lock(kitMutex);
-        handle = handleAdd(files, KitFile{streams, stream, -1});
+    std::lock_guard<std::recursive_mutex> lock(kitMutex);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].streams) {
+            files[i] = KitFile{streams, stream, -1};
+            return (int)i + 1;
+        }
     }
-    if (handle < 0) streams->close(stream);
-    return handle;
+    files.push_back(KitFile{streams, stream, -1});
+    return (int)files.size();
 }
 
 int FileRead_close(int handle) {
     KitFile file;
     {
         std::lock_guard<std::recursive_mutex> lock(kitMutex);
-        KitFile* found = handleFind(files, handle);
-        if (!found) return -1;
-        file = *found;
-        handleRemove(files, handle);
+        if (fileOf(handle, &file) != 0) return -1;
+        files[handle - 1].streams = nullptr;
     }
     file.streams->close(file.stream);
     return 0;
@@ -246,8 +233,7 @@ int FileRead_eof(int handle) {
         file.size = s->tell(file.stream);
         s->seek(file.stream, position, 0);
         std::lock_guard<std::recursive_mutex> lock(kitMutex);
-        KitFile* live = handleFind(files, handle);
-        if (live && live->stream == file.stream) live->size = file.size;
+        if ((size_t)handle <= files.size() && files[handle - 1].stream == file.stream) files[handle - 1].size = file.size;
     }
     return position >= file.size ? 1 : 0;
 }
@@ -267,22 +253,23 @@ int FileRead_findFirst(const char* pattern, FileInfo* info) {
     }
     int inner = streams->findFirst(pattern, info);
     if (inner < 0) return -1;
-    int handle;
-    {
-        std::lock_guard<std::recursive_mutex> lock(kitMutex);
-        handle = handleAdd(finds, KitSearch{streams, inner});
+    std::lock_guard<std::recursive_mutex> lock(kitMutex);
+    for (size_t i = 0; i < finds.size(); ++i) {
+        if (!finds[i].streams) {
+            finds[i] = KitSearch{streams, inner};
+            return (int)i;
+        }
     }
-    if (handle < 0) streams->findClose(inner);
-    return handle;
+    finds.push_back(KitSearch{streams, inner});
+    return (int)finds.size() - 1;
 }
 
 int FileRead_findNext(int searchHandle, FileInfo* info) {
     KitSearch search;
     {
         std::lock_guard<std::recursive_mutex> lock(kitMutex);
-        KitSearch* found = handleFind(finds, searchHandle);
-        if (!found) return -1;
-        search = *found;
+        if (searchHandle < 0 || (size_t)searchHandle >= finds.size() || !finds[searchHandle].streams) return -1;
+        search = finds[searchHandle];
     }
     if (!info) return -1;
     return search.streams->findNext(search.inner, info) == 0 ? 0 : -1;
@@ -292,10 +279,9 @@ int FileRead_findClose(int searchHandle) {
     KitSearch search;
     {
         std::lock_guard<std::recursive_mutex> lock(kitMutex);
-        KitSearch* found = handleFind(finds, searchHandle);
-        if (!found) return -1;
-        search = *found;
-        handleRemove(finds, searchHandle);
+        if (searchHandle < 0 || (size_t)searchHandle >= finds.size() || !finds[searchHandle].streams) return -1;
+        search = finds[searchHandle];
+        finds[searchHandle].streams = nullptr;
     }
     search.streams->findClose(search.inner);
     return 0;
@@ -344,10 +330,14 @@ void endAssetFiles() {
     std::vector<KitSearch> openFinds;
     {
         std::lock_guard<std::recursive_mutex> lock(kitMutex);
-        handleEach(files, [&](int, KitFile& f) { openFiles.push_back(f); });
-        handleEach(finds, [&](int, KitSearch& s) { openFinds.push_back(s); });
-        handleClear(files);
-        handleClear(finds);
+        for (KitFile& f : files) {
+            if (f.streams) openFiles.push_back(f);
+            f.streams = nullptr;
+        }
+        for (KitSearch& s : finds) {
+            if (s.streams) openFinds.push_back(s);
+            s.streams = nullptr;
+        }
     }
     for (const KitFile& f : openFiles) f.streams->close(f.stream);
     for (const KitSearch& s : openFinds) s.streams->findClose(s.inner);

@@ -5,21 +5,33 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/common/handle_table.h"
 #include "kit/kit.h"
 #include "kit/text.h"
 
 namespace {
 
+constexpr int kFontTag = 0x03000000;
+constexpr int kTagMask = 0x7F000000;
+constexpr int kMaxFonts = 0x10000;
+
 struct Font {
+    int live = 0;
+    int generation = 0;
     int font = -1;  // the backend's font
 };
 
-HandleTable<Font> fonts = makeHandleTable<Font>(kHandleFont);
+std::vector<Font> fonts;
 int defaultSize = 16;
 int defaultFont = -1;  // a kit handle, made when first used
 
-Font* fontOf(int handle) { return DxLib_IsInit() ? handleFind(fonts, handle) : nullptr; }
+Font* fontOf(int handle) {
+    if (!DxLib_IsInit() || handle < 0 || (handle & kTagMask) != kFontTag) return nullptr;
+    int slot = handle & 0xFFFF;
+    if ((size_t)slot >= fonts.size()) return nullptr;
+    Font& f = fonts[slot];
+    if (!f.live || (f.generation & 0xFF) != ((handle >> 16) & 0xFF)) return nullptr;
+    return &f;
+}
 
 int drawText(int x, int y, const char* text, size_t length, unsigned int color, int handle, unsigned int edge) {
     Font* f = fontOf(handle);
@@ -37,8 +49,10 @@ int defaultFontHandle() {
 }  // namespace
 
 void kitReleaseFonts() {
-    handleEach(fonts, [](int, Font& f) { activeBackend()->deleteFont(f.font); });
-    handleClear(fonts);
+    for (Font& f : fonts) {
+        if (f.live) activeBackend()->deleteFont(f.font);
+        f.live = 0;
+    }
     defaultFont = -1;
 }
 
@@ -53,16 +67,33 @@ int CreateFontToHandle(const char* fontName, int size, int thick, int fontType) 
     if (fontType < DX_FONTTYPE_NORMAL || fontType > DX_FONTTYPE_ANTIALIASING_EDGE) fontType = DX_FONTTYPE_NORMAL;
     int font = activeBackend()->createFont(fontName ? fontName : "", size, thick, fontType);
     if (font < 0) return -1;
-    int handle = handleAdd(fonts, Font{font});
-    if (handle < 0) activeBackend()->deleteFont(font);
-    return handle;
+    int slot = -1;
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (!fonts[i].live) {
+            slot = (int)i;
+            break;
+        }
+    if (slot < 0) {
+        if (fonts.size() >= (size_t)kMaxFonts) {
+            activeBackend()->deleteFont(font);
+            return -1;
+        }
+        fonts.emplace_back();
+        slot = (int)fonts.size() - 1;
+    }
+    Font& f = fonts[slot];
+    f.live = 1;
+    f.generation += 1;
+    f.font = font;
+    return kFontTag | (f.generation & 0xFF) << 16 | slot;
 }
 
 int DeleteFontToHandle(int fontHandle) {
     Font* f = fontOf(fontHandle);
     if (!f) return -1;
     activeBackend()->deleteFont(f->font);
-    return handleRemove(fonts, fontHandle);
+    f->live = 0;
+    return 0;
 }
 
 int DrawStringToHandle(int x, int y, const char* text, unsigned int color, int fontHandle, unsigned int edgeColor) {

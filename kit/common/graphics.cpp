@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/common/handle_table.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 
@@ -17,19 +16,29 @@ namespace {
 
 // [SECTION] handles
 
+// A handle is tag | generation << 16 | slot: a stale handle (its slot reused) is not live.
+constexpr int kGraphTag = 0x01000000;
+constexpr int kSoftTag = 0x02000000;
+constexpr int kTagMask = 0x7F000000;
+constexpr int kMaxSlots = 0x10000;
+
 struct Graph {
+    int live = 0;
+    int generation = 0;
     int image = -1;          // the backend's image
     int x = 0, y = 0, w = 0, h = 0;  // the rectangle of the image this graphic shows
     int isScreen = 0;        // made by MakeScreen: a drawing target
 };
 
 struct SoftImage {
+    int live = 0;
+    int generation = 0;
     int w = 0, h = 0;
     std::vector<uint32_t> argb;
 };
 
-HandleTable<Graph> graphs = makeHandleTable<Graph>(kHandleGraph);
-HandleTable<SoftImage> softImages = makeHandleTable<SoftImage>(kHandleSoftImage);
+std::vector<Graph> graphs;
+std::vector<SoftImage> softImages;
 std::map<int, int> imageUsers;  // backend image -> graphics that show it
 int drawTarget = DX_SCREEN_BACK;
 int bilinear = 0;
@@ -84,13 +93,44 @@ void closeMovie(int image) {
 // The movie behind a graphic handle, or nullptr.
 Movie* movieOf(int handle);
 
-Graph* graphOf(int handle) { return DxLib_IsInit() ? handleFind(graphs, handle) : nullptr; }
-SoftImage* softOf(int handle) { return handleFind(softImages, handle); }
+template <typename T>
+int newSlot(std::vector<T>& table) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!table[i].live) return (int)i;
+    if (table.size() >= (size_t)kMaxSlots) return -1;
+    table.emplace_back();
+    return (int)table.size() - 1;
+}
+
+int makeHandle(int tag, int generation, int slot) { return tag | (generation & 0xFF) << 16 | slot; }
+
+template <typename T>
+T* lookup(std::vector<T>& table, int tag, int handle) {
+    if (handle < 0 || (handle & kTagMask) != tag) return nullptr;
+    int slot = handle & 0xFFFF;
+    if ((size_t)slot >= table.size()) return nullptr;
+    T& entry = table[slot];
+    if (!entry.live || (entry.generation & 0xFF) != ((handle >> 16) & 0xFF)) return nullptr;
+    return &entry;
+}
+
+Graph* graphOf(int handle) { return DxLib_IsInit() ? lookup(graphs, kGraphTag, handle) : nullptr; }
+SoftImage* softOf(int handle) { return lookup(softImages, kSoftTag, handle); }
 
 int addGraph(int image, int x, int y, int w, int h, int isScreen) {
-    int handle = handleAdd(graphs, Graph{image, x, y, w, h, isScreen});
-    if (handle >= 0) imageUsers[image] += 1;
-    return handle;
+    int slot = newSlot(graphs);
+    if (slot < 0) return -1;
+    Graph& g = graphs[slot];
+    g.live = 1;
+    g.generation += 1;
+    g.image = image;
+    g.x = x;
+    g.y = y;
+    g.w = w;
+    g.h = h;
+    g.isScreen = isScreen;
+    imageUsers[image] += 1;
+    return makeHandle(kGraphTag, g.generation, slot);
 }
 
 void dropImageUser(int image) {
@@ -194,10 +234,14 @@ std::vector<unsigned char> encodeBmp24(const SoftImage& s) {
 
 void kitReleaseGraphics() {
     while (!movies.empty()) closeMovie(movies.begin()->first);
-    handleClear(graphs);
+    for (Graph& g : graphs) g.live = 0;
     for (auto& [image, users] : imageUsers) activeBackend()->deleteImage(image);
     imageUsers.clear();
-    handleClear(softImages);
+    for (SoftImage& s : softImages) {
+        s.live = 0;
+        s.argb.clear();
+        s.argb.shrink_to_fit();
+    }
     drawTarget = DX_SCREEN_BACK;
     bilinear = 0;
 }
@@ -295,9 +339,8 @@ int DeleteGraph(int graph) {
     Graph* g = graphOf(graph);
     if (!g) return -1;
     if (drawTarget == graph) SetDrawScreen(DX_SCREEN_BACK);
-    int image = g->image;
-    handleRemove(graphs, graph);
-    dropImageUser(image);
+    g->live = 0;
+    dropImageUser(g->image);
     return 0;
 }
 
@@ -409,7 +452,15 @@ int SetMouseDispFlag(int show) {
 
 int MakeSoftImage(int width, int height) {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return -1;
-    return handleAdd(softImages, SoftImage{width, height, std::vector<uint32_t>((size_t)width * height, 0xFF000000u)});
+    int slot = newSlot(softImages);
+    if (slot < 0) return -1;
+    SoftImage& s = softImages[slot];
+    s.live = 1;
+    s.generation += 1;
+    s.w = width;
+    s.h = height;
+    s.argb.assign((size_t)width * height, 0xFF000000u);
+    return makeHandle(kSoftTag, s.generation, slot);
 }
 
 int GetDrawScreenSoftImage(int x1, int y1, int x2, int y2, int softImage) {
@@ -445,7 +496,12 @@ int SaveSoftImageToBmp(const char* fileName, int softImage) {
 }
 
 int DeleteSoftImage(int softImage) {
-    return handleRemove(softImages, softImage);
+    SoftImage* s = softOf(softImage);
+    if (!s) return -1;
+    s->live = 0;
+    s->argb.clear();
+    s->argb.shrink_to_fit();
+    return 0;
 }
 
 int GetPixelSoftImage(int softImage, int x, int y, int* r, int* g, int* b) {

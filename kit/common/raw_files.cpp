@@ -1,5 +1,5 @@
 // Raw file access with shared descriptors and the kit's file thread, the raw disk search, memory,
-// character codes, full paths, file times and the kit's own log (critical sections: locks.cpp).
+// critical sections, character codes, full paths, file times and the kit's own log.
 #include "kit/raw_files.h"
 
 #include <dirent.h>
@@ -163,7 +163,16 @@ void fillInfo(const RawSearch& search, const std::string& name, FileInfo* info) 
     fileTimeToDate(written, &info->LastWriteTime);
 }
 
-// [SECTION] log
+// [SECTION] critical sections, log
+
+std::mutex sectionMutex;
+std::vector<std::unique_ptr<std::recursive_mutex>> sections;
+
+std::recursive_mutex* sectionOf(int handle) {
+    std::lock_guard<std::mutex> lock(sectionMutex);
+    if (handle < 0 || (size_t)handle >= sections.size()) return nullptr;
+    return sections[handle].get();
+}
 
 std::atomic<int> kitLogOn{0};
 std::atomic<void (*)(const char*)> kitLogHook{nullptr};
@@ -364,7 +373,7 @@ int rawFindClose(int handle) {
     return 0;
 }
 
-// [SECTION] memory
+// [SECTION] memory, lock
 
 void* kitAllocMemory(size_t bytes) {
     // Whole files are decoded in memory; a block beyond 4 GiB is not one the game can have.
@@ -373,6 +382,39 @@ void* kitAllocMemory(size_t bytes) {
 }
 
 void kitFreeMemory(void* block) { std::free(block); }
+
+int createCriticalSection() {
+    std::lock_guard<std::mutex> lock(sectionMutex);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        if (!sections[i]) {
+            sections[i] = std::make_unique<std::recursive_mutex>();
+            return (int)i;
+        }
+    }
+    sections.push_back(std::make_unique<std::recursive_mutex>());
+    return (int)sections.size() - 1;
+}
+
+int enterCriticalSection(int handle) {
+    std::recursive_mutex* section = sectionOf(handle);
+    if (!section) return -1;
+    section->lock();
+    return 0;
+}
+
+int leaveCriticalSection(int handle) {
+    std::recursive_mutex* section = sectionOf(handle);
+    if (!section) return -1;
+    section->unlock();
+    return 0;
+}
+
+int deleteCriticalSection(int handle) {
+    std::lock_guard<std::mutex> lock(sectionMutex);
+    if (handle < 0 || (size_t)handle >= sections.size() || !sections[handle]) return -1;
+    sections[handle].reset();
+    return 0;
+}
 
 // [SECTION] texts, paths, times
 

@@ -7,33 +7,40 @@
 #include <vector>
 
 #include "kit/backend.h"
-#include "kit/common/handle_table.h"
 #include "kit/kit.h"
 
 namespace {
 
+// A handle is tag | generation << 16 | slot: never 0 (the game reads 0 as "not loaded"), and a stale
+// handle (its slot reused) is not live.
+constexpr int kSoundTag = 0x04000000;
+constexpr int kTagMask = 0x7F000000;
 constexpr int kSoundSlots = 256;
 constexpr int kPlayRecordSize = 256;
 
 struct Sound {
-    const KitSoundBackend* backend = nullptr;  // the one that made it, also after another was chosen
-    int id = -1;
-    int volume = 255;
-    int pan = 0;
-    char path[260] = {};
+    int used;
+    int generation;
+    const KitSoundBackend* backend;  // the one that made it, also after another was chosen
+    int id;
+    int volume;
+    int pan;
+    char path[260];
 };
 
 std::mutex soundMutex;
-// Reserved whole, so an entry never moves: soundPathOf hands out a pointer into it.
-HandleTable<Sound> sounds = [] {
-    HandleTable<Sound> table = makeHandleTable<Sound>(kHandleSound, kSoundSlots);
-    table.slots.reserve(kSoundSlots);
-    return table;
-}();
+Sound sounds[kSoundSlots];
 SoundPlayRecord plays[kPlayRecordSize];
 int playTotal = 0;
 
-Sound* soundOf(int handle) { return handleFind(sounds, handle); }
+Sound* soundOf(int handle) {
+    if (handle < 0 || (handle & kTagMask) != kSoundTag) return nullptr;
+    int slot = handle & 0xFFFF;
+    if (slot >= kSoundSlots) return nullptr;
+    Sound& s = sounds[slot];
+    if (!s.used || (s.generation & 0xFF) != ((handle >> 16) & 0xFF)) return nullptr;
+    return &s;
+}
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -41,6 +48,13 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 const KitSoundBackend* soundBackend() {
     const KitSoundBackend* sound = activeBackend()->sound;
     return sound && sound->ready() ? sound : nullSoundBackend();
+}
+
+void release(Sound& s) {
+    s.backend->unload(s.id);
+    s.used = 0;
+    s.backend = nullptr;
+    s.path[0] = '\0';
 }
 
 }  // namespace
@@ -54,14 +68,21 @@ int LoadSoundMem(const char* path, int bufferNum) {
     int voices = bufferNum > 0 ? bufferNum : 1;
     int id = backend->load(bytes, voices);
     if (id < 0) return -1;
-    Sound s;
-    s.backend = backend;
-    s.id = id;
-    std::snprintf(s.path, sizeof s.path, "%s", path);
     std::lock_guard<std::mutex> guard(soundMutex);
-    int handle = handleAdd(sounds, s);
-    if (handle < 0) backend->unload(id);
-    return handle;
+    for (int slot = 0; slot < kSoundSlots; ++slot) {
+        Sound& s = sounds[slot];
+        if (s.used) continue;
+        s.used = 1;
+        s.generation += 1;
+        s.backend = backend;
+        s.id = id;
+        s.volume = 255;
+        s.pan = 0;
+        std::snprintf(s.path, sizeof s.path, "%s", path);
+        return kSoundTag | (s.generation & 0xFF) << 16 | slot;
+    }
+    backend->unload(id);
+    return -1;
 }
 
 int PlaySoundMem(int handle, int playType, int) {
@@ -118,14 +139,14 @@ int DeleteSoundMem(int handle) {
     std::lock_guard<std::mutex> guard(soundMutex);
     Sound* s = soundOf(handle);
     if (!s) return -1;
-    s->backend->unload(s->id);
-    return handleRemove(sounds, handle);
+    release(*s);
+    return 0;
 }
 
 int InitSoundMem() {
     std::lock_guard<std::mutex> guard(soundMutex);
-    handleEach(sounds, [](int, Sound& s) { s.backend->unload(s.id); });
-    handleClear(sounds);
+    for (Sound& s : sounds)
+        if (s.used) release(s);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// The Windows-shaped services: the executable's name, message boxes, environment, folders, monitors.
+// The Windows-shaped services: the executable's name, message boxes, named locks, environment, folders.
 #include "kit/win32.h"
 
 #include <sys/stat.h>
@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "kit/backend.h"
 #include "kit/files.h"
@@ -17,6 +21,29 @@ namespace {
 
 std::string moduleName = "program.exe";
 void (*messageBoxHook)(const char*) = nullptr;
+
+// The lock registry. Handles index `handles`; a handle names its lock, so a handle stays valid after
+// another one to the same lock was closed.
+std::mutex registryMutex;
+std::map<std::string, std::shared_ptr<std::recursive_mutex>> locksByName;
+std::vector<std::shared_ptr<std::recursive_mutex>> handles;
+
+int newHandle(const std::shared_ptr<std::recursive_mutex>& lock) {
+    for (size_t i = 0; i < handles.size(); ++i) {
+        if (!handles[i]) {
+            handles[i] = lock;
+            return (int)i;
+        }
+    }
+    handles.push_back(lock);
+    return (int)handles.size() - 1;
+}
+
+std::shared_ptr<std::recursive_mutex> lockOf(int handle) {
+    std::lock_guard<std::mutex> guard(registryMutex);
+    if (handle < 0 || (size_t)handle >= handles.size()) return nullptr;
+    return handles[handle];
+}
 
 }  // namespace
 
@@ -39,6 +66,43 @@ void showErrorMessageBox(const char* text, const char* title) {
     if (backend->messageBox && backend->messageBox(textUtf8.c_str(), titleUtf8.c_str()) == 0) return;
     std::fprintf(stderr, "[%s] %s\n", titleUtf8.c_str(), textUtf8.c_str());
     if (messageBoxHook) messageBoxHook(text ? text : "");
+}
+
+int createNamedLock(const char* name) {
+    if (!name) return -1;
+    std::lock_guard<std::mutex> guard(registryMutex);
+    auto& lock = locksByName[name];
+    if (!lock) lock = std::make_shared<std::recursive_mutex>();
+    return newHandle(lock);
+}
+
+int openNamedLock(const char* name) {
+    if (!name) return -1;
+    std::lock_guard<std::mutex> guard(registryMutex);
+    auto found = locksByName.find(name);
+    if (found == locksByName.end()) return -1;
+    return newHandle(found->second);
+}
+
+int waitNamedLock(int handle) {
+    auto lock = lockOf(handle);
+    if (!lock) return -1;
+    lock->lock();
+    return 0;
+}
+
+int releaseNamedLock(int handle) {
+    auto lock = lockOf(handle);
+    if (!lock) return -1;
+    lock->unlock();
+    return 0;
+}
+
+int closeNamedLock(int handle) {
+    std::lock_guard<std::mutex> guard(registryMutex);
+    if (handle < 0 || (size_t)handle >= handles.size() || !handles[handle]) return -1;
+    handles[handle].reset();
+    return 0;
 }
 
 int setEnvironmentVariable(const char* name, const char* value) {

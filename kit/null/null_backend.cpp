@@ -367,14 +367,8 @@ int nullSoundPlaying(int sound) {
 }
 
 const KitSoundBackend soundBackend = {
-    .ready = nullSoundReady,
-    .load = nullLoadSound,
-    .unload = nullUnloadSound,
-    .play = nullPlaySound,
-    .stop = nullStopSound,
-    .setVolume = nullSoundSetting,
-    .setPan = nullSoundSetting,
-    .playing = nullSoundPlaying,
+    nullSoundReady, nullLoadSound,    nullUnloadSound,  nullPlaySound,
+    nullStopSound,  nullSoundSetting, nullSoundSetting, nullSoundPlaying,
 };
 
 // [SECTION] movies: read for their size and length; the kit runs them on the virtual clock
@@ -399,48 +393,17 @@ void nullMovieSetting(int) {}
 void nullMovieVolume(int, int) {}
 
 const KitMovieBackend movieBackend = {
-    .open = nullOpenMovie,
-    .close = nullCloseMovie,
-    .showFrame = nullShowFrame,
-    .startSound = nullStartMovieSound,
-    .stopSound = nullMovieSetting,
-    .setVolume = nullMovieVolume,
+    nullOpenMovie, nullCloseMovie, nullShowFrame, nullStartMovieSound, nullMovieSetting, nullMovieVolume,
 };
 
 const KitBackend backend = {
-    .name = "null",
-    .init = nullInit,
-    .end = nullEnd,
-    .processMessage = nullProcessMessage,
-    .setTitle = nullSetTitle,
-    .clear = nullClear,
-    .flip = nullFlip,
-    .nowMs = nullNowMs,
-    .sleepMs = nullSleepMs,
-    .messageBox = nullMessageBox,
-    .loadImage = nullLoadImage,
-    .createImage = nullCreateImage,
-    .deleteImage = nullDeleteImage,
-    .setDrawTarget = nullSetDrawTarget,
-    .drawImage = nullDrawImage,
-    .drawBox = nullDrawBox,
-    .drawBlend = nullDrawBlend,
-    .copyToImage = nullCopyToImage,
-    .readPixels = nullReadPixels,
-    .savePng = nullSavePng,
-    .setMouseVisible = nullSetMouseVisible,
-    .createFont = nullCreateFont,
-    .deleteFont = nullDeleteFont,
-    .drawText = nullDrawText,
-    .textWidth = nullTextWidth,
-    .getWindowRect = nullGetWindowRect,
-    .setWindowPos = nullSetWindowPos,
-    .monitorCount = nullMonitorCount,
-    .monitorInfo = nullMonitorInfo,
-    .cursorPos = nullCursorPos,
-    .systemMetric = nullSystemMetric,
-    .sound = &soundBackend,
-    .movie = &movieBackend,
+    "null",          nullInit,          nullEnd,           nullProcessMessage, nullSetTitle,
+    nullClear,       nullFlip,          nullNowMs,         nullSleepMs,        nullMessageBox,
+    nullLoadImage,   nullCreateImage,   nullDeleteImage,   nullSetDrawTarget,  nullDrawImage,
+    nullDrawBox,     nullDrawBlend,     nullCopyToImage,   nullReadPixels,     nullSavePng,
+    nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,
+    nullGetWindowRect, nullSetWindowPos, nullMonitorCount, nullMonitorInfo,    nullCursorPos,
+    nullSystemMetric, &soundBackend,      &movieBackend,
 };
 
 }  // namespace

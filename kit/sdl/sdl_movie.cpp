@@ -405,14 +405,7 @@ void setVolume(int id, int volume) {
 
 namespace sdlkit {
 
-const KitMovieBackend movieBackend = {
-    .open = openMovie,
-    .close = closeMovie,
-    .showFrame = showFrame,
-    .startSound = startSound,
-    .stopSound = stopSound,
-    .setVolume = setVolume,
-};
+const KitMovieBackend movieBackend = {openMovie, closeMovie, showFrame, startSound, stopSound, setVolume};
 
 void moviesEnd() {
     for (auto& m : movieTable)

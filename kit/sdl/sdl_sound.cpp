@@ -385,14 +385,7 @@ int soundPlaying(int id) {
 namespace sdlkit {
 
 const KitSoundBackend soundBackend = {
-    .ready = soundReady,
-    .load = loadSound,
-    .unload = unloadSound,
-    .play = playSound,
-    .stop = stopSound,
-    .setVolume = setVolume,
-    .setPan = setPan,
-    .playing = soundPlaying,
+    soundReady, loadSound, unloadSound, playSound, stopSound, setVolume, setPan, soundPlaying,
 };
 
 int soundInit(int headless) {

@@ -36,10 +36,21 @@ void put32(std::string& s, uint32_t v) {
 }  // namespace
 
 std::string oggVorbisTone(int rate, int channels, double seconds, double frequency, double amplitude) {
+    long total = std::lround(seconds * rate);
+    std::vector<float> samples((size_t)(total > 0 ? total : 0) * (size_t)(channels > 0 ? channels : 0));
+    for (long i = 0; i < total; ++i) {
+        float v = (float)(amplitude * std::sin(2 * kPi * frequency * (double)i / rate));
+        for (int c = 0; c < channels; ++c) samples[(size_t)i * channels + c] = v;
+    }
+    return oggVorbisSamples(rate, channels, samples);
+}
+
+std::string oggVorbisSamples(int rate, int channels, const std::vector<float>& samples, float quality) {
     std::string out;
+    if (channels < 1) return out;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.5f) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
         vorbis_info_clear(&info);
         return out;
     }
@@ -59,15 +70,14 @@ std::string oggVorbisTone(int rate, int channels, double seconds, double frequen
     ogg_stream_packetin(&stream, &codeHeader);
     flushPages(out, stream);
 
-    long total = std::lround(seconds * rate), done = 0;
+    long total = (long)(samples.size() / (size_t)channels), done = 0;
     int finished = 0;
     while (!finished) {
         long n = total - done < 1024 ? total - done : 1024;
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, (int)n);
             for (long i = 0; i < n; ++i) {
-                float v = (float)(amplitude * std::sin(2 * kPi * frequency * (double)(done + i) / rate));
-                for (int c = 0; c < channels; ++c) buffer[c][i] = v;
+                for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(size_t)(done + i) * channels + c];
             }
             vorbis_analysis_wrote(&dsp, (int)n);
             done += n;

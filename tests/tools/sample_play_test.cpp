@@ -1,0 +1,241 @@
+// The sample station's play folder: every picture and sound the game loads is there, the generators
+// give the same bytes on every run, the sheets hold their pictures in the rectangles the game cuts,
+// the background shows the track where the nodes lie, and every sound decodes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <vorbis/vorbisfile.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tools/sample_data_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+uint32_t be32(const std::string& s, size_t at) {
+    return (uint32_t)(unsigned char)s[at] << 24 | (uint32_t)(unsigned char)s[at + 1] << 16 |
+           (uint32_t)(unsigned char)s[at + 2] << 8 | (uint32_t)(unsigned char)s[at + 3];
+}
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+    uint32_t at(int x, int y) const { return argb[(size_t)y * w + x]; }
+    // Whether some pixel of the rectangle is not fully transparent.
+    bool drawnIn(int x, int y, int width, int height) const {
+        for (int j = y; j < y + height && j < h; ++j)
+            for (int i = x; i < x + width && i < w; ++i)
+                if (at(i, j) >> 24) return true;
+        return false;
+    }
+};
+
+// The chunk types of a PNG file in order; empty when the signature is wrong.
+std::vector<std::string> chunkTypes(const std::string& png) {
+    std::vector<std::string> types;
+    if (png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return types;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t length = be32(png, at);
+        types.push_back(png.substr(at + 4, 4));
+        at += 12 + length;
+    }
+    return types;
+}
+
+// Decodes the project's own PNG files (8-bit RGB or RGBA, rows without filters).
+Picture decodePng(const std::string& png) {
+    Picture p;
+    std::string packed;
+    int channels = 0;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t length = be32(png, at);
+        std::string type = png.substr(at + 4, 4);
+        if (type == "IHDR") {
+            p.w = (int)be32(png, at + 8);
+            p.h = (int)be32(png, at + 12);
+            channels = png[at + 17] == 6 ? 4 : 3;
+        } else if (type == "IDAT") {
+            packed += png.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    uLongf size = (uLongf)((size_t)p.h * ((size_t)p.w * channels + 1));
+    std::string raw(size, '\0');
+    if (p.w <= 0 || uncompress((Bytef*)raw.data(), &size, (const Bytef*)packed.data(), (uLong)packed.size()) != Z_OK)
+        return Picture{};
+    p.argb.resize((size_t)p.w * p.h);
+    for (int y = 0; y < p.h; ++y) {
+        const unsigned char* row = (const unsigned char*)raw.data() + (size_t)y * ((size_t)p.w * channels + 1);
+        if (row[0] != 0) return Picture{};
+        for (int x = 0; x < p.w; ++x) {
+            const unsigned char* c = row + 1 + (size_t)x * channels;
+            uint32_t a = channels == 4 ? c[3] : 255;
+            p.argb[(size_t)y * p.w + x] = a << 24 | (uint32_t)c[0] << 16 | (uint32_t)c[1] << 8 | c[2];
+        }
+    }
+    return p;
+}
+
+Picture picture(const std::string& relative) { return decodePng(readFile(fs::path(VD_PLAY_DIR) / relative)); }
+
+// Every generated file below the folder (the asset folders and the user sheets) with an FNV-1a hash.
+std::map<std::string, uint64_t> generatedFiles(const fs::path& root) {
+    std::map<std::string, uint64_t> out;
+    for (const char* sub : {"Vd2023a", "Vd2024a", "Vd2025a", "user"}) {
+        if (!fs::is_directory(root / sub)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(root / sub)) {
+            if (!e.is_regular_file()) continue;
+            std::string ext = e.path().extension().string();
+            if (ext != ".png" && ext != ".ogg" && ext != ".bmp") continue;
+            uint64_t h = 1469598103934665603ull;
+            for (unsigned char c : readFile(e.path())) h = (h ^ c) * 1099511628211ull;
+            out[fs::relative(e.path(), root).string()] = h;
+        }
+    }
+    return out;
+}
+
+int run(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+}  // namespace
+
+TEST(SamplePlay, EveryPictureAndSoundTheGameLoadsIsThere) {
+    std::vector<std::string> wanted = {"Vd2023a/BlendGraphT.bmp", "user/Vd2023UserPngData.png",
+                                       "user/Vd2023UserPngDataT.png", "Vd2023a/Vd2023tr01u.ogg"};
+    for (const char* name : {"M99", "M99b", "M00a", "M00b", "M00u", "Copyright", "PngDataA", "PngDataB", "PngDataC",
+                             "PngDataD", "T-all", "B-After", "B-LastN", "B-Before", "B-01", "B-02", "B-03", "B-04",
+                             "B-05", "End01", "End02", "M91", "M92", "M93", "M95", "M95a", "M95b", "M95c", "M97",
+                             "MenuData0", "MenuData1", "MenuData2", "MenuData3", "MenuData1u", "MenuData2u",
+                             "MenuData3u", "MenuData4", "MenuData5", "MenuData6", "MenuData7"})
+        wanted.push_back(std::string("Vd2023a/Vd2023") + name + ".png");
+    for (int nn = 1; nn <= 32; ++nn) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Vd2023a/Vd2023tr%02d.ogg", nn);
+        wanted.push_back(name);
+    }
+    // The later editions read these under their own product code.
+    for (const char* product : {"Vd2024", "Vd2025"})
+        for (const char* name : {"PngDataA", "PngDataC", "PngDataD", "B-Before", "M00a", "B-01", "B-02", "B-03", "B-04", "B-05"})
+            wanted.push_back(std::string(product) + "a/" + product + name + ".png");
+    for (const std::string& w : wanted) {
+        fs::path path = fs::path(VD_PLAY_DIR) / w;
+        ASSERT_TRUE(fs::is_regular_file(path)) << w;
+        std::string bytes = readFile(path);
+        if (path.extension() == ".png") {
+            // No time chunk or any other chunk that could differ between builds.
+            std::vector<std::string> types = chunkTypes(bytes);
+            EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"})) << w;
+        } else if (path.extension() == ".ogg") {
+            EXPECT_EQ(bytes.compare(0, 4, "OggS"), 0) << w;
+        } else {
+            EXPECT_EQ(bytes.compare(0, 2, "BM"), 0) << w;
+        }
+    }
+}
+
+TEST(SamplePlay, TwoGenerationsGiveTheSameBytes) {
+    TempDir dir;
+    std::string out = dir.path() + "/again";
+    ASSERT_EQ(run(std::string("'") + VDSAMPLEPICTURES_PATH + "' '" + VD_SAMPLE_SOURCES + "' '" + out + "'"), 0);
+    ASSERT_EQ(run(std::string("'") + VDSAMPLESOUNDS_PATH + "' '" + out + "'"), 0);
+    std::map<std::string, uint64_t> built = generatedFiles(VD_PLAY_DIR), again = generatedFiles(out);
+    ASSERT_GT(again.size(), 90u);
+    for (const auto& [name, hash] : again) {
+        auto it = built.find(name);
+        ASSERT_NE(it, built.end()) << name << " is not in the play folder";
+        EXPECT_EQ(it->second, hash) << name << " differs between two runs";
+    }
+    EXPECT_EQ(built.size(), again.size());
+}
+
+TEST(SamplePlay, SheetsHoldTheStationsNamesInTheirRectangles) {
+    SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
+    ASSERT_GE(st.stations.size(), 4u);
+    Picture a = picture("Vd2023a/Vd2023PngDataA.png"), d = picture("Vd2023a/Vd2023PngDataD.png");
+    Picture user = picture("user/Vd2023UserPngData.png"), trains = picture("Vd2023a/Vd2023T-all.png");
+    ASSERT_EQ(a.w, 1024);
+    ASSERT_EQ(d.w, 1024);
+    ASSERT_EQ(user.w, 1024);
+    int n = (int)st.stations.size();
+    for (int i = 0; i <= n; ++i) {
+        // A name plate for every station and nothing in the slot after the last one.
+        bool named = i < n;
+        EXPECT_EQ(a.drawnIn(133 * (i % 4), 32 * (i / 4), 133, 32), named) << "PngDataA destination " << i;
+        EXPECT_EQ(d.drawnIn(146, 32 * i, 146, 32), named) << "PngDataD destination " << i;
+        EXPECT_EQ(user.drawnIn(146, 32 * i, 146, 32), named) << "user destination " << 64 + i;
+        EXPECT_EQ(user.drawnIn(359 + 133 * (i % 5), 32 * (i / 5 + 21), 133, 32), named) << "user plate " << 64 + i;
+    }
+    for (size_t k = 0; k <= st.trainNames.size(); ++k)
+        EXPECT_EQ(d.drawnIn(0, 32 * (int)k, 146, 32), k < st.trainNames.size()) << "train name " << k;
+    // Board digits 0..9 in their three styles, and the car picture of every vehicle of the station.
+    for (int digit = 0; digit < 10; ++digit) {
+        EXPECT_TRUE(d.drawnIn(438 + 4, 32 * digit + 4, 24, 24)) << digit;
+        EXPECT_TRUE(d.drawnIn(438 + 4, 320 + 32 * digit + 4, 24, 24)) << digit;
+        EXPECT_TRUE(d.drawnIn(438 + 4, 640 + 32 * digit + 4, 24, 24)) << digit;
+    }
+    for (int code = 1; code <= (int)st.vehicles.size(); ++code)
+        EXPECT_TRUE(trains.drawnIn(64 * ((code - 1) % 16), 96 * ((code - 1) / 16), 64, 96)) << "vehicle " << code;
+}
+
+TEST(SamplePlay, BackgroundsShowTheTrackWhereTheNodesLie) {
+    SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
+    ASSERT_FALSE(st.paths.empty());
+    for (int b = 1; b <= 5; ++b) {
+        Picture bg = picture("Vd2023a/Vd2023B-0" + std::to_string(b) + ".png");
+        ASSERT_EQ(bg.w, 1920) << b;
+        ASSERT_EQ(bg.h, 1024) << b;
+        // Every path runs over the drawn track, which is lighter than the bare panel face (sampled
+        // below the sidings, where no track runs).
+        auto light = [&](int px, int py) {
+            uint32_t c = bg.at(px, py);
+            return (int)(c >> 16 & 0xFF) + (int)(c >> 8 & 0xFF) + (int)(c & 0xFF);
+        };
+        for (const std::vector<int>& path : st.paths) {
+            for (size_t k : {path.size() / 4, path.size() / 2, path.size() * 3 / 4}) {
+                int node = path[k];
+                int x = st.nodeX[node], y = st.nodeY[node];
+                EXPECT_GT(light(x, y), light(960, 640) + 30) << "B-0" << b << " node " << node;
+            }
+        }
+    }
+}
+
+TEST(SamplePlay, EverySoundDecodes) {
+    for (int nn = 0; nn <= 32; ++nn) {
+        char name[40];
+        if (nn == 0) std::snprintf(name, sizeof name, "Vd2023a/Vd2023tr01u.ogg");
+        else std::snprintf(name, sizeof name, "Vd2023a/Vd2023tr%02d.ogg", nn);
+        std::string path = std::string(VD_PLAY_DIR) + "/" + name;
+        OggVorbis_File vf;
+        ASSERT_EQ(ov_fopen(path.c_str(), &vf), 0) << name;
+        double seconds = ov_time_total(&vf, -1);
+        // The music (title, ending, the tunes of the day) runs on; an effect is short but audible.
+        bool isMusic = nn <= 8 || nn == 10;
+        if (isMusic) EXPECT_GT(seconds, 10.0) << name;
+        else EXPECT_GT(seconds, 0.1) << name;
+        EXPECT_LT(seconds, 60.0) << name;
+        ov_clear(&vf);
+    }
+}

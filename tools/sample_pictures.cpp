@@ -1,0 +1,762 @@
+// VdSamplePictures: draws every picture the game loads for the sample station — the image sheets laid
+// out by their rectangles, the train pictures, the panel backgrounds for the five times of day and their
+// overlays, the menu, title, splash, ending, farewell and credits pictures and the blend mask — from the
+// station's own CSV sources, with the IPA fonts.
+//
+//   VdSamplePictures SOURCES OUTPUT     SOURCES: data/sample; OUTPUT: the play folder
+//
+// Writes OUTPUT/Vd2023a/... (every build), OUTPUT/Vd2024a and OUTPUT/Vd2025a (the pictures the later
+// editions take under their own product code) and OUTPUT/user/... (the user-data builds' own sheets).
+// The same sources give the same bytes on every run.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/picture_files.h"
+#include "tools/canvas.h"
+#include "tools/sample_data_files.h"
+
+namespace {
+
+// [SECTION] Colours of the panel
+
+constexpr uint32_t kClear = 0;
+constexpr uint32_t kPanel = rgb(46, 58, 54);
+constexpr uint32_t kPanelDark = rgb(28, 36, 34);
+constexpr uint32_t kTrackDark = rgb(92, 100, 96);
+constexpr uint32_t kWhite = rgb(250, 250, 246);
+constexpr uint32_t kBlack = rgb(16, 16, 16);
+constexpr uint32_t kLedOrange = rgb(255, 150, 30);
+constexpr uint32_t kLedGreen = rgb(90, 240, 110);
+constexpr uint32_t kLedRed = rgb(255, 70, 60);
+constexpr uint32_t kLedYellow = rgb(255, 225, 60);
+constexpr uint32_t kPlateBlue = rgb(30, 60, 130);
+constexpr uint32_t kPlateGreen = rgb(20, 110, 70);
+
+std::string gOut;
+SampleStation gSt;
+
+void save(const std::string& relative, const std::string& bytes) {
+    std::filesystem::path path = std::filesystem::path(gOut) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::string temporary = path.string() + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+        std::fprintf(stderr, "VdSamplePictures: cannot write %s\n", path.string().c_str());
+        std::exit(1);
+    }
+    std::filesystem::rename(temporary, path);
+}
+
+std::string place(int location) {
+    auto it = gSt.places.find(location);
+    return it == gSt.places.end() ? "" : it->second;
+}
+
+// Where a line leads, for the panel's end labels: the line names end in 着 or 発.
+std::string lineTowards(int location) {
+    std::string n = place(location);
+    const std::string tails[] = {"線着", "線発"};
+    for (const std::string& t : tails)
+        if (n.size() > t.size() && n.compare(n.size() - t.size(), t.size(), t) == 0) return n.substr(0, n.size() - t.size());
+    return n;
+}
+
+// [SECTION] Shared drawing: digits, plates, LED texts, cars
+
+// A digit or the colon (10) or a dash (11) as a seven-segment figure in the box.
+void segmentDigit(Canvas& c, int x, int y, int w, int h, int d, uint32_t on, uint32_t off) {
+    static const int segs[12] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F, 0, 0x40};
+    double t = std::max(2.0, w / 7.0), m = t * 0.9;
+    double l = x + m, r = x + w - m, top = y + m, mid = y + h / 2.0, bot = y + h - m;
+    struct Seg { double x0, y0, x1, y1; } s[7] = {
+        {l + t / 2, top, r - t / 2, top}, {r, top + t / 2, r, mid - t / 2}, {r, mid + t / 2, r, bot - t / 2},
+        {l + t / 2, bot, r - t / 2, bot}, {l, mid + t / 2, l, bot - t / 2}, {l, top + t / 2, l, mid - t / 2},
+        {l + t / 2, mid, r - t / 2, mid}};
+    if (d == 10) {
+        c.disc(x + w / 2.0, y + h * 0.33, t * 0.7, on);
+        c.disc(x + w / 2.0, y + h * 0.67, t * 0.7, on);
+        return;
+    }
+    for (int k = 0; k < 7; ++k) {
+        uint32_t col = (segs[d] >> k & 1) ? on : off;
+        if (col) c.line(s[k].x0, s[k].y0, s[k].x1, s[k].y1, t, col);
+    }
+}
+
+// A dark LED board cell with text in the LED colour.
+void ledText(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t colour) {
+    c.fill(x, y, w, h, rgb(12, 12, 12));
+    for (int j = y + 1; j < y + h; j += 3) c.fill(x, j, w, 1, rgb(22, 22, 22));
+    drawTextIn(c, kGothic, h - 6, x, y, w, h, text, colour);
+}
+
+// A white name plate with black text, as on a platform sign.
+void namePlate(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t face = kWhite,
+               uint32_t ink = kBlack) {
+    c.plate(x + 1, y + 1, w - 2, h - 2, face, rgb(90, 90, 90));
+    drawTextIn(c, kGothic, h - 10, x + 2, y, w - 4, h, text, ink);
+}
+
+struct VehicleLook {
+    uint32_t body, band, window;
+};
+
+VehicleLook lookOf(int code) {
+    static const VehicleLook looks[] = {
+        {rgb(200, 205, 210), rgb(30, 120, 200), rgb(40, 50, 70)},   // local EMU
+        {rgb(215, 215, 205), rgb(230, 120, 30), rgb(40, 50, 70)},   // rapid EMU
+        {rgb(235, 235, 240), rgb(200, 30, 50), rgb(30, 40, 60)},    // limited express
+        {rgb(225, 215, 170), rgb(60, 140, 90), rgb(40, 50, 60)},    // railcar
+        {rgb(235, 235, 240), rgb(200, 30, 50), rgb(30, 40, 60)},    // express driving trailer
+    };
+    if (code >= 1 && code <= (int)(sizeof looks / sizeof looks[0])) return looks[code - 1];
+    int shade = 120 + (code * 37) % 100;
+    return {rgb(shade, shade, shade), rgb(90, 90, 110 + code % 80), rgb(40, 40, 50)};
+}
+
+// A car seen from above, lying along the picture's width so that a node angle of 0 draws it along a
+// horizontal track; the panel draws it at half size on every node the train covers.
+void carPicture(Canvas& c, int x, int y, int code) {
+    VehicleLook v = lookOf(code);
+    int cy = y + 48;
+    c.fill(x + 2, cy - 12, 60, 24, v.body);
+    c.fill(x + 2, cy - 3, 60, 6, v.band);
+    c.frame(x + 2, cy - 12, 60, 24, rgb(40, 40, 40), 2);
+}
+
+// [SECTION] The panel backgrounds and overlays
+
+struct Daylight {
+    uint32_t skyTop, skyBottom, panel, lamp;
+};
+
+const Daylight kDaylight[5] = {
+    {rgb(90, 110, 160), rgb(230, 170, 130), rgb(52, 62, 62), rgb(210, 200, 170)},  // B-01 dawn
+    {rgb(110, 170, 230), rgb(190, 220, 240), rgb(58, 70, 66), rgb(230, 230, 220)},  // B-02 day
+    {rgb(120, 110, 170), rgb(240, 150, 90), rgb(50, 56, 60), rgb(220, 190, 150)},   // B-03 evening
+    {rgb(40, 40, 90), rgb(140, 90, 110), rgb(40, 46, 54), rgb(200, 180, 150)},      // B-04 dusk
+    {rgb(8, 10, 30), rgb(30, 34, 70), rgb(30, 36, 42), rgb(170, 170, 150)},          // B-05 night
+};
+
+// Every pair of neighbouring nodes on a base path, once.
+std::set<std::pair<int, int>> trackSegments() {
+    std::set<std::pair<int, int>> seg;
+    for (const auto& p : gSt.paths)
+        for (size_t k = 1; k < p.size(); ++k) {
+            int a = std::min(p[k - 1], p[k]), b = std::max(p[k - 1], p[k]);
+            if (a >= 0 && b < (int)gSt.nodeX.size()) seg.insert({a, b});
+        }
+    return seg;
+}
+
+void drawTrackDiagram(Canvas& c, double scale, int ox, int oy, double width, uint32_t colour) {
+    for (auto [a, b] : trackSegments()) {
+        c.line(ox + gSt.nodeX[a] * scale, oy + gSt.nodeY[a] * scale, ox + gSt.nodeX[b] * scale, oy + gSt.nodeY[b] * scale,
+               width, colour);
+    }
+}
+
+void backgrounds() {
+    for (int i = 0; i < 5; ++i) {
+        const Daylight& d = kDaylight[i];
+        Canvas c(1920, 1024, d.panel);
+        // The window strip along the top of the signal box: sky over the sea.
+        c.gradient(0, 0, 1920, 150, d.skyTop, d.skyBottom);
+        c.gradient(0, 118, 1920, 32, rgb(40, 70, 100), rgb(30, 50, 70));
+        c.fill(0, 150, 1920, 6, kPanelDark);
+        // The panel face: a slightly lighter board with rivets.
+        c.fill(10, 162, 1900, 520, rgb((d.panel >> 16 & 0xFF) + 10, (d.panel >> 8 & 0xFF) + 12, (d.panel & 0xFF) + 10));
+        c.frame(10, 162, 1900, 520, kPanelDark, 3);
+        for (int x = 30; x < 1900; x += 120) {
+            c.disc(x, 172, 3, rgb(120, 120, 110));
+            c.disc(x, 672, 3, rgb(120, 120, 110));
+        }
+        drawTrackDiagram(c, 1.0, 0, 0, 7, kPanelDark);
+        drawTrackDiagram(c, 1.0, 0, 0, 3, kTrackDark);
+        // Where each line leads.
+        struct End { int location, x, y; } ends[] = {{22, 20, 396}, {23, 20, 336}, {24, 1780, 336}, {25, 1780, 396},
+                                                     {26, 1780, 196}, {27, 1780, 226}};
+        for (const End& e : ends) {
+            std::string to = lineTowards(e.location) + (e.location % 2 == 0 ? "線 着" : "線 発");
+            drawText(c, kGothic, 16, e.x, e.y + 4, to, d.lamp);
+        }
+        drawTextIn(c, kMincho, 34, 760, 170, 400, 44, "霧岬駅 信号扱所", d.lamp);
+        // The lower desk under the panel, where the clock, the boards and the controls sit.
+        c.gradient(0, 690, 1920, 334, rgb(70, 66, 60), rgb(40, 38, 34));
+        c.fill(0, 688, 1920, 4, kPanelDark);
+        save("Vd2023a/Vd2023B-0" + std::to_string(i + 1) + ".png", c.png(false));
+    }
+}
+
+void overlays() {
+    // B-Before: the platform slabs beside their tracks, drawn under the labels and the cars.
+    Canvas before(1920, 1024, kClear);
+    for (auto& [loc, kind] : gSt.bansenKind) {
+        if (kind <= 0 || loc > 11) continue;
+        auto it = gSt.layout.find(loc);
+        if (it == gSt.layout.end()) continue;
+        int y = it->second.size() > 1 ? it->second[1] + 36 : 0;
+        before.fill(700, y + 9, 520, 6, rgba(170, 170, 160, 200));
+        drawText(before, kGothic, 18, 664, y + 8, std::to_string(loc), rgb(240, 240, 230));
+    }
+    save("Vd2023a/Vd2023B-Before.png", before.png());
+    // B-After: the frame over the desk, drawn after the marks.
+    Canvas after(1920, 1024, kClear);
+    after.frame(0, 0, 1920, 1024, rgba(20, 20, 20, 255), 4);
+    after.frame(4, 158, 1912, 530, rgba(140, 130, 100, 255), 2);
+    save("Vd2023a/Vd2023B-After.png", after.png());
+    // B-LastN: the frames of the departure boards with their platform numbers.
+    Canvas last(1920, 1024, kClear);
+    for (auto& [id, v] : gSt.boards) {
+        if (v.size() < 3 || v[0] <= 0) continue;
+        last.frame(v[0] - 46, v[1] - 3, v[2] + 50, 38, rgb(120, 120, 120), 2);
+        last.fill(v[0] - 44, v[1] - 1, 40, 34, rgb(30, 60, 130));
+        drawTextIn(last, kGothic, 22, v[0] - 44, v[1] - 1, 40, 34, std::to_string(id == 0 ? 11 : id), kWhite);
+    }
+    save("Vd2023a/Vd2023B-LastN.png", last.png());
+}
+
+// [SECTION] Image sheet A: destination names, digits, node sprites, frames
+
+void sheetA(const std::string& product) {
+    Canvas c(1024, 1024, kClear);
+    for (size_t i = 0; i < gSt.stations.size() && i < 64; ++i)
+        namePlate(c, 133 * (int)(i % 4), 32 * (int)(i / 4), 133, 32, gSt.stations[i]);
+    for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 24 * b, 0, 22, 32, b, kLedGreen, rgba(60, 90, 60, 70));
+    const uint32_t styles[3] = {kWhite, kLedYellow, kLedRed};
+    for (int s = 0; s < 3; ++s)
+        for (int b = 0; b <= 10; ++b) segmentDigit(c, 560 + 16 * b, 512 + 16 * s, 16, 16, b == 10 ? 11 : b, styles[s], 0);
+    for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 36 * b, 458, 36, 36, b, kLedOrange, 0);
+    for (int k = 0; k < 3; ++k)
+        for (int g = 0; g <= 10; ++g) segmentDigit(c, 560 + 24 * g, 560 + 24 * k, 24, 24, g, styles[k], 0);
+    // The four node sprites: a track segment unlit, on a set route, reserved, held.
+    const uint32_t nodeColours[4] = {rgb(150, 150, 140), kWhite, kLedYellow, kLedRed};
+    for (int k = 0; k < 4; ++k) c.fill(784 + 16 * k, 515, 11, 3, nodeColours[k]);
+    // Ticker frame, left and right parts.
+    c.plate(0, 768, 500, 136, rgba(24, 26, 30, 235), rgb(10, 10, 10));
+    c.frame(0, 768, 500, 136, rgb(150, 140, 110), 3);
+    drawText(c, kGothic, 18, 14, 792, "運行情報", kLedOrange);
+    c.plate(500, 768, 812, 136, rgba(24, 26, 30, 235), rgb(10, 10, 10));
+    c.frame(500, 768, 812, 136, rgb(150, 140, 110), 3);
+    // Approach-panel frame and station-track panel frame.
+    c.plate(560, 256, 428, 128, rgba(30, 40, 60, 230), rgb(10, 10, 20));
+    c.frame(560, 256, 428, 128, rgb(160, 170, 190), 2);
+    c.plate(560, 384, 428, 72, rgba(40, 50, 40, 230), rgb(10, 20, 10));
+    c.frame(560, 384, 428, 72, rgb(170, 190, 160), 2);
+    // Instruction-box frame and the two mode plates.
+    c.frame(0, 912, 680, 72, rgb(200, 200, 210), 4);
+    for (int m = 0; m < 2; ++m) {
+        int x = 512 * m;
+        c.plate(x, 640, 496, 123, rgb(50, 54, 60), rgb(20, 20, 20));
+        c.frame(x, 640, 496, 123, rgb(170, 160, 120), 2);
+        drawText(c, kGothic, 14, x + 8, 656, m == 0 ? "運転成績" : "遅延回復", kWhite);
+        // Row labels beside the score table's rows (drawn at 725 .. 798 on the screen, the plate at 697).
+        const char* rows[5] = {"定時", "遅延", "遅延分", "大遅延", "大遅延分"};
+        const char* rowsR[4] = {"定時", "定時分", "遅延", "遅延分"};
+        const int ys[5] = {28, 50, 66, 85, 101}, ysR[4] = {28, 50, 83, 101};
+        for (int r = 0; r < (m == 0 ? 5 : 4); ++r)
+            drawTextLeft(c, kGothic, 13, x + 10, 640 + (m == 0 ? ys[r] : ysR[r]), 16, m == 0 ? rows[r] : rowsR[r],
+                         rgb(190, 190, 180));
+    }
+    // Delay-recovery achieved picture.
+    c.plate(560, 50, 200, 64, rgb(30, 90, 60), rgb(10, 30, 20));
+    drawTextIn(c, kGothic, 24, 560, 50, 200, 64, "遅延回復達成", kWhite);
+    // External-turnaround track frame.
+    c.plate(560, 184, 200, 72, rgba(50, 40, 40, 230), rgb(20, 10, 10));
+    c.frame(560, 184, 200, 72, rgb(190, 160, 160), 2);
+    // Score panels.
+    for (int k = 0; k < 2; ++k) {
+        int x = k == 0 ? 768 : 774, w = k == 0 ? 224 : 212;
+        if (k == 0) {
+            c.plate(x, 912, w, 96, rgb(40, 40, 46), rgb(10, 10, 10));
+            c.frame(x, 912, w, 96, rgb(200, 180, 100), 3);
+            drawText(c, kGothic, 14, x + 150, 930, "得点", kLedYellow);
+        }
+    }
+    // Mute picture.
+    c.fill(998, 0, 26, 26, rgb(180, 30, 30));
+    c.line(1003, 5, 1019, 21, 3, kWhite);
+    c.line(1019, 5, 1003, 21, 3, kWhite);
+    // Two small buttons and the instruction label.
+    namePlate(c, 928, 128, 96, 36, "指示", rgb(220, 220, 200));
+    namePlate(c, 928, 164, 96, 36, "取消", rgb(220, 200, 200));
+    c.plate(0, 986, 240, 38, rgb(240, 220, 120), rgb(80, 70, 20));
+    drawTextIn(c, kGothic, 20, 0, 986, 240, 38, "列車に指示", kBlack);
+    save(product + "a/" + product + "PngDataA.png", c.png());
+}
+
+// [SECTION] Image sheet B: plates, location plates, status tags
+
+std::string locationName(int v) {
+    if (v >= 1 && v <= 11) return std::to_string(v) + "番線";
+    std::string n = place(v);
+    if (!n.empty()) return n;
+    return "";
+}
+
+void sheetB() {
+    Canvas c(1024, 1024, kClear);
+    // Plate 10 would reach into the status tags' column; the station has no tenth platform.
+    for (int n = 1; n <= 9; ++n) {
+        int x = 512 + 40 * (n - 1);
+        std::string label = std::to_string(n);
+        // Kinds in cut order: tall plate, short plate, tall waiting plate, short waiting plate.
+        c.plate(x, 256, 40, 96, kPlateBlue, rgb(10, 20, 40));
+        drawTextIn(c, kLatinBold, 30, x, 262, 40, 40, label, kWhite);
+        drawTextIn(c, kGothic, 14, x, 306, 40, 40, "番線", kWhite);
+        c.plate(x, 0, 40, 64, kPlateGreen, rgb(10, 40, 20));
+        drawTextIn(c, kGothic, 16, x, 4, 40, 56, n == 2 || n == 3 ? "留" + std::to_string(n - 1) : label, kWhite);
+        c.plate(x, 128, 40, 96, rgb(200, 120, 20), rgb(60, 30, 0));
+        drawTextIn(c, kLatinBold, 30, x, 134, 40, 40, label, kWhite);
+        drawTextIn(c, kGothic, 14, x, 178, 40, 40, "選択", kWhite);
+        c.plate(x, 64, 40, 64, rgb(200, 120, 20), rgb(60, 30, 0));
+        drawTextIn(c, kGothic, 16, x, 68, 40, 56, n == 2 || n == 3 ? "留" + std::to_string(n - 1) : label, kWhite);
+    }
+    for (int v = 0; v <= 28; ++v) {
+        std::string name = locationName(v);
+        if (!name.empty()) namePlate(c, 0, 32 * v, 192, 32, name, rgb(230, 235, 240));
+        std::string second = v <= 11 ? (v == 0 ? "" : std::to_string(v) + "番線へ")
+                                      : (v >= 13 && v <= 28 ? std::to_string(v - 13) + "両" : "番線選択");
+        if (v == 12) second = "番線選択";
+        if (!second.empty()) namePlate(c, 256, 32 * v, 192, 32, second, rgb(220, 230, 220));
+        std::string tag;
+        switch (v) {
+            case 1: tag = "連結待"; break;
+            case 2: tag = "入換"; break;
+            case 5: tag = "未着"; break;
+            case 6: tag = "発車待"; break;
+            case 7: tag = "終着"; break;
+            default:
+                if (v >= 12 && v <= 19) tag = locationName(v);
+                else if (v >= 20) tag = lineTowards(v);
+                else if (v >= 1 && v <= 11) tag = std::to_string(v) + "番線";
+        }
+        if (!tag.empty()) {
+            c.plate(896, 24 * v, 80, 24, v == 1 ? rgb(160, 60, 160) : v == 5 ? rgb(90, 90, 90) : rgb(40, 90, 150),
+                    rgb(10, 10, 10));
+            drawTextIn(c, kGothic, 16, 896, 24 * v, 80, 24, tag, kWhite);
+        }
+    }
+    namePlate(c, 512, 512, 192, 32, "番線を指示", rgb(250, 220, 120));
+    namePlate(c, 512, 544, 192, 32, "自動で選択", rgb(200, 230, 250));
+    namePlate(c, 512, 576, 192, 32, "行先未定", rgb(220, 220, 220));
+    // The panel picture beside the approach panels and the data-tool label.
+    c.plate(512, 768, 236, 134, rgb(38, 44, 52), rgb(10, 10, 10));
+    c.frame(512, 768, 236, 134, rgb(170, 160, 120), 2);
+    drawTextIn(c, kMincho, 30, 512, 780, 236, 50, "霧岬", kWhite);
+    drawTextIn(c, kGothic, 16, 512, 840, 236, 40, "信号扱所 2023", rgb(200, 200, 190));
+    c.plate(512, 708, 360, 60, rgb(150, 30, 30), rgb(40, 0, 0));
+    drawTextIn(c, kGothic, 26, 512, 708, 360, 60, "データ生成ツール 実行中", kWhite);
+    for (int j = 1; j <= 15; ++j) {
+        int x = 64 * (j - 1);
+        c.plate(x + 4, 932, 56, 88, rgb(60, 64, 70), rgb(20, 20, 20));
+        drawTextIn(c, kLatinBold, 28, x + 4, 932, 56, 88, std::to_string(j), kLedYellow);
+    }
+    save("Vd2023a/Vd2023PngDataB.png", c.png());
+}
+
+// [SECTION] Image sheet C: type images, word strips, buttons
+
+uint32_t typeColour(int t) {
+    switch (t) {
+        case 1: case 8: case 11: case 12: return rgb(230, 110, 20);
+        case 2: return rgb(40, 120, 40);
+        case 3: return rgb(200, 20, 40);
+        case 4: case 5: return rgb(110, 110, 110);
+        case 10: return rgb(140, 60, 170);
+        default: return rgb(30, 80, 170);
+    }
+}
+
+void sheetC(const std::string& product) {
+    Canvas c(1024, 1024, kClear);
+    for (int t = 0; t < 16; ++t) {
+        auto it = gSt.typeMarks.find(t);
+        if (it == gSt.typeMarks.end()) continue;
+        c.plate(512 + 28 * t, 360, 28, 24, typeColour(t), rgb(10, 10, 10));
+        drawTextIn(c, kGothic, 20, 512 + 28 * t, 360, 28, 24, it->second, kWhite);
+    }
+    for (int r = 0; r < 64; ++r) {
+        auto type = gSt.typeNames.find(r);
+        if (r < (int)gSt.stations.size()) drawTextLeft(c, kGothic, 14, 2, 16 * r, 16, gSt.stations[r], kWhite);
+        if (r < (int)gSt.trainNames.size()) drawTextLeft(c, kGothic, 14, 130, 16 * r, 16, gSt.trainNames[r], kWhite);
+        if (type != gSt.typeNames.end()) drawTextLeft(c, kGothic, 14, 258, 16 * r, 16, type->second, kWhite);
+    }
+    c.fill(512, 390, 272, 19, rgb(30, 30, 36));
+    // Column headings over the score table: the statistics classes, 69 pixels apart.
+    const char* classes[4] = {"普通", "快速", "特急", "その他"};
+    for (int k = 0; k < 4; ++k) drawTextIn(c, kGothic, 14, 512 + 69 * k, 390, 69, 19, classes[k], rgb(210, 210, 200));
+    c.fill(384, 420, 544, 25, rgb(40, 60, 90));
+    drawTextLeft(c, kGothic, 18, 396, 420, 25, "運転成績", kWhite);
+    const char* words[11] = {"留置1", "留置2", "留置3", "留置4", "留置5", "留置6", "留置7", "留置8", "発車保留", "保留解除", "取消"};
+    for (int j = 0; j <= 10; ++j) {
+        namePlate(c, 768, 512 + 36 * j, 96, 36, words[j], rgb(225, 225, 215));
+        namePlate(c, 864, 512 + 36 * j, 96, 36, words[j], rgb(250, 200, 120));
+    }
+    save(product + "a/" + product + "PngDataC.png", c.png());
+}
+
+// [SECTION] Image sheet D: train names, destinations, board digits
+
+void sheetD(const std::string& product) {
+    Canvas c(1024, 1024, kClear);
+    for (size_t n = 0; n < gSt.trainNames.size() && n < 64; ++n) {
+        int x = n < 32 ? 0 : 512, y = 32 * (int)(n % 32);
+        ledText(c, x, y, 146, 32, gSt.trainNames[n], kLedGreen);
+    }
+    for (size_t i = 0; i < gSt.stations.size() && i < 64; ++i) {
+        int x = i < 32 ? 146 : 292, y = 32 * (int)(i % 32);
+        ledText(c, x, y, 146, 32, gSt.stations[i], kLedOrange);
+    }
+    // Index 53 stands for a shunting line or an unknown destination, 54 for a freight train.
+    ledText(c, 292, 32 * 21, 146, 32, "回送", kLedOrange);
+    ledText(c, 292, 32 * 22, 146, 32, "貨物", kLedOrange);
+    for (int d = 0; d < 10; ++d) {
+        c.fill(438, 32 * d, 32, 32, rgb(12, 12, 12));
+        segmentDigit(c, 442, 32 * d + 2, 24, 28, d, kLedGreen, 0);
+        c.fill(438, 320 + 32 * d, 32, 32, rgb(12, 12, 12));
+        segmentDigit(c, 442, 320 + 32 * d + 2, 24, 28, d, kLedYellow, 0);
+    }
+    for (int d = 0; d < 12; ++d) {
+        c.fill(438, 640 + 32 * d, 32, 32, rgb(12, 12, 12));
+        if (d < 11) segmentDigit(c, 442, 640 + 32 * d + 2, 24, 28, d, kLedOrange, 0);
+    }
+    const char* column[3] = {"発", "号", "分"};
+    for (int r = 0; r < 3; ++r) ledText(c, 470, 32 * r, 32, 32, column[r], kLedOrange);
+    save(product + "a/" + product + "PngDataD.png", c.png());
+}
+
+// [SECTION] The user-data builds' own sheet and the train pictures
+
+void userSheet() {
+    Canvas c(1024, 1024, kClear);
+    for (size_t n = 0; n < gSt.trainNames.size() && n < 52; ++n) {
+        int k = (int)n;
+        if (k < 32) ledText(c, 0, 32 * k, 146, 32, gSt.trainNames[n], kLedGreen);
+        else ledText(c, 292, 32 * (k - 32), 146, 32, gSt.trainNames[n], kLedGreen);
+    }
+    for (size_t i = 0; i < gSt.stations.size() && i < 52; ++i) {
+        int k = (int)i;
+        if (k < 32) ledText(c, 146, 32 * k, 146, 32, gSt.stations[i], kLedOrange);
+        else ledText(c, 438, 32 * (k - 32), 146, 32, gSt.stations[i], kLedOrange);
+        namePlate(c, 359 + 133 * (k % 5), 32 * (k / 5 + 21), 133, 32, gSt.stations[i]);
+    }
+    for (int code = 161; code <= 199; ++code)
+        carPicture(c, 640 + 64 * ((code - 161) % 6), 96 * ((code - 161) / 6), code);
+    save("user/Vd2023UserPngData.png", c.png());
+}
+
+void trainSheet() {
+    Canvas c(1024, 960, kClear);
+    for (int code = 1; code <= 159; ++code) carPicture(c, 64 * ((code - 1) % 16), 96 * ((code - 1) / 16), code);
+    std::string bytes = c.png();
+    save("Vd2023a/Vd2023T-all.png", bytes);
+    // With its own vehicle picture the data tool takes the station's own vehicle list from code 1.
+    save("user/Vd2023UserPngDataT.png", bytes);
+}
+
+// [SECTION] Start-up, title and menu pictures
+
+void stationPicture(Canvas& c, int x, int y, double scale, uint32_t colour) {
+    drawTrackDiagram(c, scale, x, y, std::max(2.0, 6 * scale), colour);
+}
+
+void splash(bool dataTool) {
+    Canvas c(1920, 1024, 0);
+    c.gradient(0, 0, 1920, 1024, rgb(10, 20, 44), rgb(30, 50, 70));
+    stationPicture(c, 160, 220, 0.85, rgba(120, 200, 255, 120));
+    drawTextIn(c, kMincho, 120, 0, 300, 1920, 160, "霧岬駅 信号扱所", kWhite);
+    drawTextIn(c, kGothic, 40, 0, 470, 1920, 60, dataTool ? "データ生成ツール" : "2023年 ダイヤ", rgb(200, 220, 240));
+    drawTextIn(c, kGothic, 24, 0, 900, 1920, 40, "読み込み中…", rgb(180, 190, 200));
+    save(dataTool ? "Vd2023a/Vd2023M99b.png" : "Vd2023a/Vd2023M99.png", c.png(false));
+}
+
+void blendMask() {
+    std::vector<uint32_t> px((size_t)1920 * 1024);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            int v = (x * 200 / 1920 + y * 55 / 1024) & 0xFF;
+            px[(size_t)y * 1920 + x] = 0xFF000000u | (uint32_t)v << 16 | (uint32_t)v << 8 | (uint32_t)v;
+        }
+    save("Vd2023a/BlendGraphT.bmp", bmpFile(1920, 1024, px));
+}
+
+void titlePictures() {
+    // The scrolling background: sea, cape and lighthouse under a misty sky; the menu shows its lower half.
+    // Only rows 540 and below are on the screen: the sky there, the cape from 1040, the sea from 1250.
+    Canvas bg(3840, 1564, 0);
+    bg.gradient(0, 0, 3840, 1250, rgb(60, 90, 140), rgb(205, 215, 225));
+    bg.gradient(0, 1250, 3840, 314, rgb(50, 90, 120), rgb(20, 40, 60));
+    for (int x = 0; x < 3840; x += 4) {
+        double hill = 1130 + 70 * std::sin(x / 410.0) + 35 * std::sin(x / 133.0);
+        bg.fill(x, (int)hill, 4, 1250 - (int)hill + 10, rgb(40, 60, 56));
+    }
+    for (int k = 0; k < 2; ++k) {
+        int lx = 1500 + 1920 * k;
+        int top = 1130 + (int)(70 * std::sin(lx / 410.0) + 35 * std::sin(lx / 133.0)) - 190;
+        bg.fill(lx, top + 24, 40, 190, kWhite);
+        bg.fill(lx, top + 80, 40, 20, rgb(200, 40, 40));
+        bg.fill(lx - 6, top, 52, 26, rgb(60, 60, 60));
+        bg.disc(lx + 20, top + 12, 9, rgb(255, 245, 190));
+        bg.line(lx + 20, top + 12, lx - 700, top - 120, 30, rgba(255, 250, 200, 40));
+    }
+    for (int y = 1262; y < 1564; y += 18)
+        for (int x = (y * 7) % 90; x < 3840; x += 90) bg.line(x, y, x + 40, y, 2, rgba(200, 220, 240, 90));
+    save("Vd2023a/Vd2023M00b.png", bg.png(false));
+
+    for (int user = 0; user < 2; ++user) {
+        Canvas c(1920, 1024, kClear);
+        c.fill(60, 60, 800, 560, rgba(10, 20, 40, 170));
+        drawTextLeft(c, kMincho, 96, 100, 90, 130, "霧岬駅", kWhite);
+        drawTextLeft(c, kMincho, 56, 100, 220, 80, "信号扱所", kWhite);
+        drawTextLeft(c, kGothic, 28, 110, 300, 40, user ? "ユーザデータ版 2023" : "2023年版", rgb(200, 220, 240));
+        stationPicture(c, 70, 300, 0.4, rgb(200, 220, 240));
+        save(user ? "Vd2023a/Vd2023M00u.png" : "Vd2023a/Vd2023M00a.png", c.png());
+    }
+}
+
+void button(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t face) {
+    c.plate(x + 2, y + 2, w - 4, h - 4, face, rgb(20, 20, 20));
+    c.frame(x + 2, y + 2, w - 4, h - 4, rgb(240, 240, 230), 2);
+    drawTextIn(c, kGothic, h * 55 / 100, x, y, w, h, text, kWhite);
+}
+
+void menuSheet0() {
+    Canvas c(1024, 1024, kClear);
+    button(c, 0, 0, 384, 80, "はじめる", rgb(30, 110, 70));
+    button(c, 0, 80, 384, 80, "つづきから", rgb(30, 80, 140));
+    button(c, 0, 160, 384, 80, "おわる", rgb(120, 40, 40));
+    button(c, 0, 256, 256, 48, "決定", rgb(60, 60, 70));
+    button(c, 0, 304, 256, 48, "次へ", rgb(60, 60, 70));
+    button(c, 0, 352, 256, 48, "もどる", rgb(60, 60, 70));
+    button(c, 0, 400, 256, 48, "閉じる", rgb(60, 60, 70));
+    c.fill(0, 472, 40, 40, kClear);
+    c.line(8, 22, 17, 32, 6, rgb(230, 40, 40));
+    c.line(17, 32, 34, 8, 6, rgb(230, 40, 40));
+    button(c, 0, 512, 132, 40, "はい", rgb(60, 60, 70));
+    button(c, 0, 552, 132, 40, "いいえ", rgb(60, 60, 70));
+    button(c, 0, 592, 132, 40, "保存", rgb(60, 60, 70));
+    c.plate(384, 128, 640, 128, rgba(20, 26, 36, 210), rgb(0, 0, 0));
+    c.frame(384, 128, 640, 128, rgb(180, 170, 130), 3);
+    c.fill(384, 256, 640, 128, rgba(0, 0, 0, 150));
+    c.plate(384, 384, 640, 640, rgba(20, 26, 36, 220), rgb(0, 0, 0));
+    c.frame(384, 384, 640, 640, rgb(180, 170, 130), 3);
+    button(c, 0, 736, 308, 32, "クレジット", rgb(50, 50, 60));
+    button(c, 0, 784, 384, 80, "タイトルへ", rgb(30, 80, 140));
+    button(c, 0, 864, 384, 80, "運転記録を保存", rgb(30, 110, 70));
+    button(c, 0, 944, 384, 80, "運転記録を再生", rgb(110, 80, 30));
+    save("Vd2023a/Vd2023MenuData0.png", c.png());
+}
+
+// The options panel, drawn at (905, 216): labels beside the menu buttons, which lie at their screen
+// positions less that origin.
+void optionsPanel(bool recovery, bool user) {
+    Canvas c(1024, 1024, kClear);
+    const int ox = 905, oy = 216;
+    auto label = [&](int y, const std::string& text) { drawTextLeft(c, kGothic, 22, 14, y - oy, 32, text, kWhite); };
+    auto choice = [&](int x, int y, int w, const std::string& text) {
+        c.plate(x - ox, y - oy, w, 32, rgb(60, 70, 90), rgb(10, 10, 20));
+        drawTextIn(c, kGothic, 20, x - ox + 28, y - oy, w - 30, 32, text, kWhite);
+    };
+    label(241, "開始時刻");
+    choice(1162, 241, 226, recovery ? "始発から（無効）" : "始発から");
+    const char* editionTimes[6] = {"08:02", "10:00", "12:30", "15:00", "17:00", "20:00"};
+    const char* userTimes[6] = {"08:00", "10:00", "12:00", "15:00", "18:00", "20:00"};
+    const char* recoveryTimes[6] = {"08:00", "10:00", "12:00", "15:00", "", ""};
+    for (int i = 1; i <= 6; ++i) {
+        const char* t = recovery ? recoveryTimes[i - 1] : user ? userTimes[i - 1] : editionTimes[i - 1];
+        if (*t) choice(1162 + 234 * ((i - 1) % 3), 284 + 43 * ((i - 1) / 3), 198, t);
+    }
+    choice(1492, 241, 348, "判定をあまくする");
+    label(389, "運転");
+    choice(998, 389, 272, "自動１");
+    choice(1284, 389, 272, "自動２");
+    choice(1580, 389, 272, "遅延回復");
+    label(457, "臨時列車");
+    const char* levels[4] = {"最大", "多", "中", "少"};
+    for (int k = 0; k < 4; ++k) choice(1162 + 165 * k, 457, 150, levels[k]);
+    label(517, "閉鎖番線");
+    for (int p = 1; p <= 11; ++p) {
+        if (p < 11 && !gSt.bansenKind.count(p)) continue;
+        if (p == 11) continue;
+        choice(1162 + 165 * (p % 4), 517 + 40 * (p / 4), 150, std::to_string(p) + "番線");
+    }
+    const char* rows[3] = {"速度", "音楽", "効果音"};
+    for (int r = 0; r < 3; ++r) label(684 + 57 * r, rows[r]);
+    choice(998, 851, 272, "消音");
+    if (!user) choice(1311, 851, 428, "得点を表示しない");
+    c.fill(0, 960, 10, 10, rgba(0, 0, 0, 0));
+    c.fill(0, 992, 1000, 32, rgba(10, 20, 40, 200));
+    drawTextLeft(c, kGothic, 18, 10, 992, 32, "霧岬駅 信号扱所", kWhite);
+    button(c, 403, 705, 214, 40, "初期値", rgb(60, 60, 70));
+    std::string name = recovery ? "3" : "1";
+    save("Vd2023a/Vd2023MenuData" + name + (user ? "u" : "") + ".png", c.png());
+}
+
+void listPanel(const std::string& file, const std::string& title, bool withSlotLabel) {
+    Canvas c(1024, 1024, kClear);
+    for (int k = 0; k < 3; ++k) {
+        c.fill(0, 100 + 52 * k, 1024, 52, rgba(30, 40, 60, 220));
+        drawTextLeft(c, kGothic, 22, 20, 100 + 52 * k, 52, k == 0 ? title : k == 1 ? "番号を選んでください" : "保存しました", kWhite);
+    }
+    if (withSlotLabel) {
+        c.plate(0, 48, 240, 52, rgb(60, 60, 60), rgb(10, 10, 10));
+        drawTextIn(c, kGothic, 20, 0, 48, 240, 52, "空き", kWhite);
+    }
+    c.plate(0, 256, 1024, 768, rgba(230, 230, 222, 245), rgb(60, 60, 60));
+    c.frame(0, 256, 1024, 768, rgb(120, 110, 80), 4);
+    drawTextLeft(c, kGothic, 30, 24, 266, 40, title, kBlack);
+    save("Vd2023a/Vd2023" + file + ".png", c.png());
+}
+
+void menuSheets() {
+    menuSheet0();
+    for (int user = 0; user < 2; ++user) {
+        optionsPanel(false, user);
+        optionsPanel(true, user);
+        Canvas pause(1024, 1024, kClear);
+        pause.plate(0, 0, 1024, 640, rgba(20, 26, 36, 230), rgb(0, 0, 0));
+        drawTextIn(pause, kGothic, 40, 0, 20, 1024, 60, "一時停止中", kWhite);
+        save(std::string("Vd2023a/Vd2023MenuData2") + (user ? "u" : "") + ".png", pause.png());
+    }
+    listPanel("MenuData4", "ゲームの再開", false);
+    Canvas five(1024, 1024, kClear);
+    five.plate(0, 0, 1024, 256, rgba(20, 26, 36, 230), rgb(0, 0, 0));
+    drawTextIn(five, kGothic, 30, 0, 0, 1024, 256, "霧岬駅 信号扱所", kWhite);
+    save("Vd2023a/Vd2023MenuData5.png", five.png());
+    listPanel("MenuData6", "運転記録の保存", true);
+    listPanel("MenuData7", "運転記録の再生", false);
+}
+
+void credits() {
+    Canvas c(1248, 960, kClear);
+    c.plate(0, 0, 1248, 960, rgba(240, 238, 230, 250), rgb(60, 60, 60));
+    c.frame(0, 0, 1248, 960, rgb(120, 110, 80), 4);
+    drawTextIn(c, kMincho, 48, 0, 80, 1248, 80, "霧岬駅 信号扱所", kBlack);
+    const char* lines[] = {"駅と時刻表：霧岬プロジェクトの創作（実在の駅・列車とは関係ありません）",
+                           "絵と音：ビルドのたびにプログラムが描き、合成しています",
+                           "文字：IPAフォント（IPAゴシック・IPA明朝）、DejaVu Sans",
+                           "遊び方：マウスで列車と番線を選び、キーでも操作できます"};
+    for (int i = 0; i < 4; ++i) drawTextIn(c, kGothic, 28, 40, 260 + 90 * i, 1168, 60, lines[i], rgb(30, 30, 30));
+    save("Vd2023a/Vd2023Copyright.png", c.png());
+}
+
+// [SECTION] Ending and result pictures
+
+void endingPictures() {
+    struct Slide { const char* file; const char* text; uint32_t top, bottom; };
+    const Slide slides[] = {
+        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100)},
+        {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120)},
+        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90)},
+        {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70)},
+    };
+    for (const Slide& s : slides) {
+        Canvas c(1920, 1024, 0);
+        c.gradient(0, 0, 1920, 1024, s.top, s.bottom);
+        stationPicture(c, 160, 300, 0.85, rgba(255, 255, 255, 60));
+        drawTextIn(c, kMincho, 80, 0, 420, 1920, 140, s.text, kWhite);
+        save(std::string("Vd2023a/Vd2023") + s.file + ".png", c.png(false));
+    }
+    Canvas m95(1920, 1024, kClear);
+    m95.fill(0, 0, 1920, 1024, rgba(0, 0, 0, 90));
+    drawTextLeft(m95, kMincho, 40, 940, 100, 60, "本日の運転成績", kWhite);
+    save("Vd2023a/Vd2023M95.png", m95.png());
+    const char* captions[3] = {"定時運行にご協力いただきありがとうございました", "接続列車もきちんと結べました",
+                               "ユーザダイヤの運転を終えました"};
+    const char* names[3] = {"M95a", "M95b", "M95c"};
+    for (int k = 0; k < 3; ++k) {
+        Canvas o(1920, 1024, kClear);
+        o.fill(0, 900, 1920, 124, rgba(0, 0, 0, 140));
+        drawTextIn(o, kGothic, 40, 0, 900, 1920, 124, captions[k], kWhite);
+        save(std::string("Vd2023a/Vd2023") + names[k] + ".png", o.png());
+    }
+    Canvas m98(1920, 1024, 0);
+    m98.gradient(0, 0, 1920, 1024, rgb(10, 20, 44), rgb(30, 50, 70));
+    save("Vd2023a/Vd2023M98.png", m98.png(false));
+}
+
+void resultPanels() {
+    Canvas c(1024, 1024, kClear);
+    // Platform table: a heading band and one row of two lines per platform.
+    c.plate(0, 0, 800, 576, rgba(236, 236, 228, 250), rgb(60, 60, 60));
+    c.fill(0, 0, 800, 44, rgb(40, 60, 90));
+    drawTextLeft(c, kGothic, 20, 16, 0, 44, "番線", kWhite);
+    const char* cols[5] = {"定時", "遅延", "大遅延", "早着", "運休"};
+    for (int k = 0; k < 5; ++k) drawTextIn(c, kGothic, 18, 188 + 136 * k - 68, 22, 136, 22, cols[k], kWhite);
+    for (int p = 1; p <= 11; ++p) {
+        int y = 48 + 48 * (p - 1);
+        if (p % 2 == 0) c.fill(0, y - 4, 800, 48, rgba(210, 214, 220, 255));
+        if (gSt.bansenKind.count(p)) drawTextLeft(c, kGothic, 20, 16, y - 4, 48, std::to_string(p) + "番線", kBlack);
+    }
+    // Upper panels for the normal and the delay-recovery modes.
+    const char* rowsN[5] = {"定時", "遅延", "遅延分", "大遅延", "大遅延分"};
+    c.plate(0, 600, 800, 198, rgba(236, 236, 228, 250), rgb(60, 60, 60));
+    for (int r = 0; r < 5; ++r) drawTextLeft(c, kGothic, 18, 14, 600 + 36 + 28 * r, 28, rowsN[r], kBlack);
+    c.plate(0, 800, 800, 142, rgba(236, 236, 228, 250), rgb(60, 60, 60));
+    const char* rowsR[4] = {"定時", "定時分", "遅延", "遅延分"};
+    for (int r = 0; r < 4; ++r) drawTextLeft(c, kGothic, 18, 14, 800 + 22 + 28 * r, 28, rowsR[r], kBlack);
+    c.gradient(820, 0, 128, 128, rgb(36, 44, 60), rgb(24, 28, 40));
+    save("Vd2023a/Vd2023End01.png", c.png());
+
+    Canvas s(800, 1008, kClear);
+    const char* words[28] = {
+        "大変すばらしい運転でした", "すばらしい運転でした", "よい運転でした", "まずまずの運転でした",
+        "もう少しがんばりましょう", "遅れが目立ちました", "遅れが多すぎました", "定時運行を守りました",
+        "ほぼ定時で運行しました", "大きな遅れがありました", "接続を大切にしました", "接続を逃しました",
+        "番線の選び方が上手でした", "番線の選び方に工夫を", "臨時列車もこなしました", "入換も手際よく",
+        "列車をよくさばきました", "混雑をうまく乗り切りました", "朝の混雑を乗り切りました", "夕方の混雑を乗り切りました",
+        "遅延回復を達成しました", "遅延回復はなりませんでした", "回復まであと一歩でした", "見事な回復でした",
+        "自動運転でした", "一部自動運転でした", "手動運転でした", "再現運転でした"};
+    for (int k = 0; k < 28; ++k) {
+        s.fill(0, 36 * k, 800, 36, rgba(250, 248, 236, 240));
+        drawTextLeft(s, kGothic, 24, 16, 36 * k, 36, words[k], rgb(20, 30, 60));
+    }
+    save("Vd2023a/Vd2023End02.png", s.png());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: VdSamplePictures SOURCES OUTPUT\n");
+        return 2;
+    }
+    gSt = readSampleStation(argv[1]);
+    gOut = argv[2];
+    backgrounds();
+    overlays();
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
+        sheetA(product);
+        sheetC(product);
+        sheetD(product);
+    }
+    sheetB();
+    userSheet();
+    trainSheet();
+    splash(false);
+    splash(true);
+    blendMask();
+    titlePictures();
+    menuSheets();
+    credits();
+    endingPictures();
+    resultPanels();
+    // The later editions read their backgrounds, B-Before and title picture under their own code.
+    for (const char* product : {"Vd2024", "Vd2025"}) {
+        std::string p = product;
+        for (const char* name : {"B-01", "B-02", "B-03", "B-04", "B-05", "B-Before", "M00a"}) {
+            std::filesystem::path from = std::filesystem::path(gOut) / ("Vd2023a/Vd2023" + std::string(name) + ".png");
+            std::filesystem::path to = std::filesystem::path(gOut) / (p + "a/" + p + name + ".png");
+            std::filesystem::create_directories(to.parent_path());
+            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    return 0;
+}
