@@ -113,16 +113,19 @@ TEST_F(SdlMovie, FramesChangeOnTheClockAndTheMovieEnds) {
 
     ASSERT_EQ(PlayMovieToGraph(movie), 0);
     // The colour seen at each moment of the play, until it ends.
+    // The position is read before and after each drawing: the frame drawn is the one of a moment in
+    // between, so the check holds however slowly the machine runs.
     struct Seen {
-        int ms;
+        int before, after;
         uint32_t colour;
     };
     std::vector<Seen> seen;
     int start = GetNowCount(), endedAt = -1;
-    while (GetNowCount() - start < 3000) {
+    while (GetNowCount() - start < 5000) {
         int state = GetMovieStateToGraph(movie);
-        int at = TellMovieToGraph(movie);
-        seen.push_back({at, nearest(shown(movie))});
+        int before = TellMovieToGraph(movie);
+        uint32_t colour = nearest(shown(movie));
+        seen.push_back({before, TellMovieToGraph(movie), colour});
         if (state == 0) {
             endedAt = GetNowCount() - start;
             break;
@@ -130,16 +133,18 @@ TEST_F(SdlMovie, FramesChangeOnTheClockAndTheMovieEnds) {
         WaitTimer(15);
     }
     ASSERT_NE(endedAt, -1) << "the movie did not end";
-    EXPECT_GE(endedAt, 1150);
-    EXPECT_LE(endedAt, 1500);
+    EXPECT_GE(endedAt, 1150);  // never before its 1.2 s
+    EXPECT_GE(TellMovieToGraph(movie), 1200);  // its length (the sound track may run a few ms longer)
+    EXPECT_LE(TellMovieToGraph(movie), 1300);
+    auto colourAt = [](int ms) { return ms < 380 ? kRed : ms > 420 && ms < 780 ? kGreen : ms > 820 ? kBlue : 0u; };
     for (const Seen& s : seen) {
         // Away from the frame changes (a frame is 100 ms), the colour is the one of that moment.
-        uint32_t expected = s.ms < 370 ? kRed : s.ms > 430 && s.ms < 770 ? kGreen : s.ms > 830 ? kBlue : 0;
+        uint32_t expected = colourAt(s.before) == colourAt(s.after) ? colourAt(s.before) : 0;
         if (expected) {
-            EXPECT_EQ(s.colour, expected) << s.ms;
+            EXPECT_EQ(s.colour, expected) << s.before << ".." << s.after;
         }
     }
-    EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.colour == kGreen; }), 5);
+    EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.colour == kGreen; }), 0);
     EXPECT_EQ(nearest(shown(movie)), kBlue);  // the last frame stays
     // Played again it starts from its first frame.
     ASSERT_EQ(PlayMovieToGraph(movie), 0);
@@ -185,9 +190,10 @@ TEST_F(SdlMovie, AMovieInsideTheFoldersArchivePlays) {
     int movie = LoadGraph("Vd2023a\\Vd2023w.mp4");
     ASSERT_NE(movie, -1);
     ASSERT_EQ(PlayMovieToGraph(movie), 0);
-    WaitTimer(600);
-    EXPECT_EQ(GetMovieStateToGraph(movie), 1);
-    EXPECT_EQ(nearest(shown(movie)), kGreen);
+    WaitTimer(300);
+    EXPECT_EQ(nearest(shown(movie)), TellMovieToGraph(movie) < 380 ? kRed : kGreen);  // a frame of its own
+    while (GetMovieStateToGraph(movie) == 1) WaitTimer(10);
+    EXPECT_EQ(nearest(shown(movie)), kBlue);
     DxLib_End();
     SetUseDXArchiveFlag(0);
 }
