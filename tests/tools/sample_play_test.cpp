@@ -239,3 +239,52 @@ TEST(SamplePlay, EverySoundDecodes) {
         ov_clear(&vf);
     }
 }
+
+TEST(SampleStation, PathsFollowNeighbouringNodes) {
+    SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
+    ASSERT_GT(st.nodeX.size(), 200u);
+    ASSERT_GT(st.paths.size(), 20u);
+    for (size_t p = 0; p < st.paths.size(); ++p) {
+        const std::vector<int>& path = st.paths[p];
+        ASSERT_GE(path.size(), 20u) << "path " << p;
+        for (size_t k = 0; k < path.size(); ++k) {
+            // Node 0 would end the node list when the tool reads it.
+            ASSERT_GT(path[k], 0) << "path " << p;
+            ASSERT_LT(path[k], (int)st.nodeX.size()) << "path " << p;
+            if (k == 0) continue;
+            // A train moves one node a tick: two nodes of a path lie next to each other on the panel.
+            int dx = st.nodeX[path[k]] - st.nodeX[path[k - 1]], dy = st.nodeY[path[k]] - st.nodeY[path[k - 1]];
+            EXPECT_LE(dx * dx + dy * dy, 40 * 40) << "path " << p << " between nodes " << path[k - 1] << " and " << path[k];
+        }
+    }
+}
+
+TEST(SampleStation, TheDayRunsFromMorningPastTheLastSnapshot) {
+    std::vector<std::vector<std::string>> rows = readCsv(std::string(VD_SAMPLE_SOURCES) + "/2023UserTrainDB.csv", 2);
+    int trains = 0, latest = 0, splits = 0, couplings = 0, pairsIn = 0, pairsOut = 0, extras = 0;
+    for (const auto& r : rows) {
+        if (r.empty() || r[0] == "#" || r[0] == "K" || r[0] == "C") continue;
+        if (r[0] == "1") {
+            ++splits;
+            continue;
+        }
+        ++trains;
+        // Every column of a train row is written, so the reader never stops short of the pair ids.
+        ASSERT_GE(r.size(), 50u) << "train row " << trains;
+        int h = std::atoi(r[1].c_str()), m = std::atoi(r[1].c_str() + r[1].find(':') + 1);
+        latest = std::max(latest, 60 * h + m);
+        if (r[33] == "1") ++couplings;
+        if (r[0] != "A") ++extras;
+        // Column 37 must be filled for the reader to reach the pair ids behind it.
+        if (!r[37].empty() && std::atoi(r[48].c_str()) > 0) ++pairsIn;
+        if (!r[37].empty() && std::atoi(r[49].c_str()) > 0) ++pairsOut;
+    }
+    EXPECT_GE(trains, 80);
+    EXPECT_LE(trains, 150);
+    EXPECT_GT(latest, 19 * 60 + 50);
+    EXPECT_GE(splits, 1);
+    EXPECT_GE(couplings, 1);
+    EXPECT_GE(extras, 1);
+    EXPECT_GE(pairsIn, 1);
+    EXPECT_EQ(pairsIn, pairsOut);
+}
