@@ -1,0 +1,113 @@
+// VdSnapshotConvert: a user-game snapshot becomes the editions' snapshots, which the editions load with
+// the same trains and world; the user file itself does not load in an edition.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "state/build_profile.h"
+#include "state/game_data.h"
+#include "state/init_file.h"
+#include "state/keys.h"
+#include "state/run_context.h"
+#include "state/save_files.h"
+#include "state/train_record.h"
+#include "tests/support/init_file_writer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/world_builder.h"
+
+namespace {
+
+int runConverter() {
+    std::string command = std::string("VD_KIT=null '") + VDSNAPSHOTCONVERT_PATH + "' > out.txt 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+}
+
+// An initial-settings file with a train in each block, so that a snapshot's second block is restored.
+void writeInitFileWithTwoBlocks() {
+    static GameData world;
+    makeEmptyWorld(&world);
+    TrainRecord blank;
+    std::memcpy(&blank, &trainTable[kTrainTableSize - 1], sizeof blank);
+    ASSERT_EQ(writeInitFile("Vd2023b.bin", &blank, 1, &blank, 1, world), 0);
+}
+
+void loadAs(Deliverable d, const char* init) {
+    selectProfile(d);
+    applyBuildProfile();
+    clearTrainTable();
+    ASSERT_EQ(loadInitFile(), 0) << init;
+    restoreTdB();
+}
+
+}  // namespace
+
+TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
+    TempDir dir;
+    resetKeySettings();
+    world::buildStation();
+    writeInitFileWithTwoBlocks();
+    // A busy station: more trains than the first block of a snapshot takes.
+    world::buildStation();
+    ASSERT_GE(world::addBusyDay(150), 0);
+    selectProfile(Deliverable::UserData);
+    applyBuildProfile();
+    std::snprintf(runPrefix, sizeof runPrefix, "Vd2023User");
+    mkdir("user", 0755);
+    ASSERT_EQ(writeSaveData("U0"), 0);
+    const int count = gD.trainCount;
+    std::vector<TrainRecord> trains(trainTable, trainTable + count);
+    static GameData saved;
+    std::memcpy(&saved, &gD, sizeof saved);
+
+    ASSERT_EQ(runConverter(), 0) << dir.read("out.txt");
+
+    for (Deliverable d : {Deliverable::Ed2023, Deliverable::Ed2024, Deliverable::Ed2025}) {
+        std::string product = d == Deliverable::Ed2023 ? "Vd2023" : d == Deliverable::Ed2024 ? "Vd2024" : "Vd2025";
+        if (d != Deliverable::Ed2023) {
+            ASSERT_EQ(std::system(("cp Vd2023b.bin " + product + "b.bin").c_str()), 0);
+        }
+        loadAs(d, product.c_str());
+        ASSERT_EQ(loadSaveData("X0"), 0) << product;
+        ASSERT_EQ(gD.trainCount, count) << product;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(std::memcmp(&trainTable[i], &trains[i], sizeof(TrainRecord)), 0) << product << " train " << i;
+        EXPECT_EQ(std::memcmp(gD.pathNode, saved.pathNode, sizeof saved.pathNode), 0) << product;
+        EXPECT_EQ(std::memcmp(gD.nodeX, saved.nodeX, sizeof saved.nodeX), 0) << product;
+        EXPECT_EQ(std::memcmp(gD.stationName, saved.stationName, sizeof saved.stationName), 0) << product;
+        EXPECT_EQ(gD.clockMinute, saved.clockMinute) << product;
+    }
+}
+
+TEST(SnapshotConvert, TheUserSnapshotItselfIsRefusedByAnEdition) {
+    TempDir dir;
+    resetKeySettings();
+    world::buildStation();
+    writeInitFileWithTwoBlocks();
+    world::buildStation();
+    ASSERT_GE(world::addBusyDay(10), 0);
+    selectProfile(Deliverable::UserData);
+    applyBuildProfile();
+    std::snprintf(runPrefix, sizeof runPrefix, "Vd2023User");
+    mkdir("user", 0755);
+    ASSERT_EQ(writeSaveData("U0"), 0);
+    // An edition reading the user file under its own snapshot name finds other tags and keys.
+    ASSERT_EQ(std::system("cp user/Vd2023UserU0.bin Vd2023eX0.bin"), 0);
+    loadAs(Deliverable::Ed2023, "Vd2023");
+    EXPECT_LT(loadSaveData("X0"), 0);
+}
+
+TEST(SnapshotConvert, NoUserSnapshotIsAnError) {
+    TempDir dir;
+    resetKeySettings();
+    world::buildStation();
+    writeInitFileWithTwoBlocks();
+    EXPECT_EQ(runConverter(), 1);
+    EXPECT_NE(dir.read("out.txt").find("no user snapshot"), std::string::npos);
+}

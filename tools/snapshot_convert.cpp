@@ -1,0 +1,63 @@
+// VdSnapshotConvert: turns the data-generation tool's start-time snapshots into the editions' ones, in
+// the current folder. Each user\Vd2023UserU<k>.bin (k = 0..6) is read as the user-data runtime reads
+// it (its keys and block tags, after the initial-settings file Vd2023b.bin) and written as
+// Vd2023eX<k>.bin, Vd2024eX<k>.bin and Vd2025eX<k>.bin with the editions' keys and tags.
+//
+//   VdSnapshotConvert        0 when every snapshot found was converted (and at least one was found)
+#include <cstdio>
+#include <initializer_list>
+
+#include "kit/win32.h"
+#include "state/build_profile.h"
+#include "state/init_file.h"
+#include "state/keys.h"
+#include "state/run_context.h"
+#include "state/save_files.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+
+int main() {
+    // The loaders take the train table's lock by name.
+    createNamedLock("VU1980TrainDB");
+    createNamedLock("DA1980Veduz");
+    createNamedLock("VU1980Zaisen");
+    loadKeySettings();
+    int converted = 0;
+    for (int k = 0; k <= 6; ++k) {
+        selectProfile(Deliverable::UserData);
+        applyBuildProfile();
+        // The run prefix of the era-named user-data programs (Vd2023vDataGen, Vd2023vUserData).
+        std::snprintf(runPrefix, sizeof runPrefix, "Vd2023User");
+        setOptionDefaults();
+        clearTrainTable();
+        // A snapshot's second train block is restored only after an initial-settings file with one.
+        if (loadInitFile() != 0) {
+            std::fprintf(stderr, "VdSnapshotConvert: %sb.bin does not load\n", productCode);
+            return 1;
+        }
+        restoreTdB();
+        char user[4] = {'U', (char)('0' + k), 0};
+        int rc = loadSaveData(user);
+        if (rc == -1) continue;  // no such snapshot
+        if (rc != 0) {
+            std::fprintf(stderr, "VdSnapshotConvert: user\\%sU%d.bin is refused (%d)\n", runPrefix, k, rc);
+            return 1;
+        }
+        char edition[4] = {'X', (char)('0' + k), 0};
+        for (Deliverable d : {Deliverable::Ed2023, Deliverable::Ed2024, Deliverable::Ed2025}) {
+            selectProfile(d);
+            applyBuildProfile();
+            if (writeSaveData(edition) != 0) {
+                std::fprintf(stderr, "VdSnapshotConvert: %seX%d.bin cannot be written\n", productCode, k);
+                return 1;
+            }
+        }
+        ++converted;
+    }
+    if (converted == 0) {
+        std::fprintf(stderr, "VdSnapshotConvert: no user snapshot (user\\Vd2023UserU0.bin ..) found\n");
+        return 1;
+    }
+    std::printf("converted %d snapshots\n", converted);
+    return 0;
+}
