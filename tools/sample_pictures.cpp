@@ -536,9 +536,9 @@ void menuSheet0() {
     button(c, 0, 304, 256, 48, "次へ", rgb(60, 60, 70));
     button(c, 0, 352, 256, 48, "もどる", rgb(60, 60, 70));
     button(c, 0, 400, 256, 48, "閉じる", rgb(60, 60, 70));
-    c.fill(0, 472, 40, 40, kClear);
-    c.line(8, 22, 17, 32, 6, rgb(230, 40, 40));
-    c.line(17, 32, 34, 8, 6, rgb(230, 40, 40));
+    // The tick mark, in its 40 x 40 cell.
+    c.line(8, 472 + 22, 17, 472 + 32, 6, rgb(230, 40, 40));
+    c.line(17, 472 + 32, 34, 472 + 8, 6, rgb(230, 40, 40));
     button(c, 0, 512, 132, 40, "はい", rgb(60, 60, 70));
     button(c, 0, 552, 132, 40, "いいえ", rgb(60, 60, 70));
     button(c, 0, 592, 132, 40, "保存", rgb(60, 60, 70));
@@ -688,7 +688,8 @@ void resultPanels() {
     c.plate(0, 0, 800, 576, rgba(236, 236, 228, 250), rgb(60, 60, 60));
     c.fill(0, 0, 800, 44, rgb(40, 60, 90));
     drawTextLeft(c, kGothic, 20, 16, 0, 44, "番線", kWhite);
-    const char* cols[5] = {"定時", "遅延", "大遅延", "早着", "運休"};
+    // The columns are the statistics classes, as in the score table.
+    const char* cols[5] = {"普通", "快速", "特急", "その他", "計"};
     for (int k = 0; k < 5; ++k) drawTextIn(c, kGothic, 18, 188 + 136 * k - 68, 22, 136, 22, cols[k], kWhite);
     for (int p = 1; p <= 11; ++p) {
         int y = 48 + 48 * (p - 1);
@@ -698,10 +699,12 @@ void resultPanels() {
     // Upper panels for the normal and the delay-recovery modes.
     const char* rowsN[5] = {"定時", "遅延", "遅延分", "大遅延", "大遅延分"};
     c.plate(0, 600, 800, 198, rgba(236, 236, 228, 250), rgb(60, 60, 60));
-    for (int r = 0; r < 5; ++r) drawTextLeft(c, kGothic, 18, 14, 600 + 36 + 28 * r, 28, rowsN[r], kBlack);
+    // Row labels beside the large score table's rows (46, 88, 116, 144 and 172 below the panel's top).
+    const int yN[5] = {46, 88, 116, 144, 172}, yR[4] = {32, 60, 88, 116};
+    for (int r = 0; r < 5; ++r) drawTextLeft(c, kGothic, 18, 14, 600 + yN[r], 18, rowsN[r], kBlack);
     c.plate(0, 800, 800, 142, rgba(236, 236, 228, 250), rgb(60, 60, 60));
     const char* rowsR[4] = {"定時", "定時分", "遅延", "遅延分"};
-    for (int r = 0; r < 4; ++r) drawTextLeft(c, kGothic, 18, 14, 800 + 22 + 28 * r, 28, rowsR[r], kBlack);
+    for (int r = 0; r < 4; ++r) drawTextLeft(c, kGothic, 18, 14, 800 + yR[r], 18, rowsR[r], kBlack);
     c.gradient(820, 0, 128, 128, rgb(36, 44, 60), rgb(24, 28, 40));
     save("Vd2023a/Vd2023End01.png", c.png());
 
