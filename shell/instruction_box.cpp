@@ -9,6 +9,7 @@
 #include "shell/instr_buttons.h"
 #include "shell/loop_state.h"
 #include "shell/operation.h"
+#include "shell/panel_pictures.h"
 #include "shell/run_state.h"
 #include "shell/start_pictures.h"
 #include "sim/admission.h"
@@ -26,17 +27,9 @@ constexpr int kBoxW = 672, kBoxH = 64;
 constexpr int kListRoom = 10;
 constexpr int16_t kHeld = 7200;
 
-unsigned int dark() { return GetColor(0, 16, 8); }
 int font() { return fontHandle[3]; }
 
 void fillBox(int x, int y, int r, int g, int b) { DrawBox(x, y, x + kBoxW, y + kBoxH, GetColor(r, g, b), 1); }
-
-// Plate n of the panels (1..40), ten of each kind in the order the sheet is cut: tall plates 1..10
-// and 21..30, short ones 11..20 and 31..40.
-int plate(int n) {
-    if (n < 1 || n > 40) return -1;
-    return plateImage[(n - 1) / 10][(n - 1) % 10];
-}
 
 // The plate a location waiting for the player's choice shows on its panel: a station track its short
 // waiting plate, an outside line its tall one (line 20 has none), stretched into the box at (x, y).
@@ -80,7 +73,7 @@ int drawInstruction(int x, int y) {
     const TrainRecord& train = trainTable[t];
     fillBox(x, y, 200, 210, 240);
     DrawGraph(x + 436, y - 19, pictureA[kPictureA14], 1);
-    DrawFormatStringToHandle(x + 20, y + 4, dark(), font(), "■ %d番線の列車に指示してください", c);
+    DrawFormatStringToHandle(x + 20, y + 4, darkColour(), font(), "■ %d番線の列車に指示してください", c);
     // Station tracks the train may be moved to, only while it has no further via.
     for (int j = 0; j < 8; ++j) {
         InstrButton& b = instrButton[j];
@@ -121,20 +114,20 @@ void drawInstructionBox() {
     if (gD.selection <= -100) drawn = drawInstruction(x, y);
     if (gD.selection < 0 && count > 0) {
         fillBox(x, y, 255, 199, 149);
-        DrawStringToHandle(x + 8, y + 6, "到着番線を設定する列車を選んでください", dark(), font());
+        DrawStringToHandle(x + 8, y + 6, "到着番線を設定する列車を選んでください", darkColour(), font());
         for (int k = 0; k < count; ++k) drawWaitingPlate(waiting[k], x + 420 + 32 * k, y + 1);
         drawGameMessage(x + 8, y + 40);
         drawn = 1;
     } else if (gD.selection >= 0 && gD.selection < kLocations) {
         fillBox(x, y, 170, 238, 170);
-        DrawStringToHandle(x + 48, y + 6, "到着番線を設定してください", dark(), font());
+        DrawStringToHandle(x + 48, y + 6, "到着番線を設定してください", darkColour(), font());
         drawWaitingPlate(gD.selection, x + 8, y + 1);
         drawGameMessage(x + 48, y + 40);
         drawn = 1;
     }
     if (!drawn && idleMessageTimer > 0) {
         fillBox(x, y, 238, 238, 170);
-        DrawStringToHandle(x + 8, y + 6, idleMessage, dark(), font());
+        DrawStringToHandle(x + 8, y + 6, idleMessage, darkColour(), font());
     }
     if (idleMessageTimer > 0) idleMessageTimer -= 1;
 }

@@ -13,20 +13,15 @@
 namespace {
 
 constexpr int kBoards = 11;  // boards 0..10 are used; entry 11 of the tables is only reset
-constexpr int16_t kRollTicks = 30;
 constexpr uint8_t kBlankDigit = 10;
 constexpr uint8_t kShuntDestination = 53;
 constexpr uint8_t kFreightDestination = 54;
 constexpr uint8_t kNoTrainName = 191;
 constexpr int kNoStation = 63;
 
-// boardState fields.
-enum { kCurrent = 0, kTimer = 1, kNext = 2, kMark = 3, kThird = 4 };
-// boardText lines.
-enum { kCurrentLine = 0, kNextLine = 1, kThirdLine = 2 };
 
-void startRoll(int b) { gD.boardState[b][kTimer] = kRollTicks; }
-int rolling(int b) { return gD.boardState[b][kTimer] != 0; }
+void startRoll(int b) { gD.boardState[b][kBoardRollTimer] = kBoardRollTicks; }
+int rolling(int b) { return gD.boardState[b][kBoardRollTimer] != 0; }
 
 void emptyLine(int b, int field, int line) {
     gD.boardState[b][field] = -1;
@@ -122,19 +117,19 @@ int setBoardEntry(int16_t train, int16_t b) {
     if (!validTrain(train)) return -8;
     int16_t* board = gD.boardState[b];
     int line;
-    if (board[kCurrent] == train) {
-        line = kCurrentLine;
-        board[kTimer] = 0;
-    } else if (board[kNext] != -1 && board[kNext] != train) {
+    if (board[kBoardCurrent] == train) {
+        line = kBoardCurrentLine;
+        board[kBoardRollTimer] = 0;
+    } else if (board[kBoardNext] != -1 && board[kBoardNext] != train) {
         return -1;
-    } else if (board[kTimer] >= 1 && board[kTimer] <= 25 && board[kNext] != train) {
+    } else if (board[kBoardRollTimer] >= 1 && board[kBoardRollTimer] <= 25 && board[kBoardNext] != train) {
         // A roll is under way: the train waits on the third line for the next roll.
-        board[kThird] = train;
-        line = kThirdLine;
+        board[kBoardThird] = train;
+        line = kBoardThirdLine;
     } else {
-        board[kNext] = train;
-        line = kNextLine;
-        if (board[kCurrent] == -1 && board[kTimer] == 0) startRoll(b);
+        board[kBoardNext] = train;
+        line = kBoardNextLine;
+        if (board[kBoardCurrent] == -1 && board[kBoardRollTimer] == 0) startRoll(b);
     }
     fillLine(gD.boardText[b][line], trainTable[train]);
     return 0;
@@ -147,33 +142,33 @@ int clearBoardEntry(int16_t train, int16_t b) {
             putDebugLog("【範囲外】発車標：%d", b);
             return -8;
         }
-        emptyLine(b, kNext, kNextLine);
+        emptyLine(b, kBoardNext, kBoardNextLine);
         return 0;
     }
     if (b >= 91) {
         for (int k = 0; k < kBoards; ++k) {
             int16_t* board = gD.boardState[k];
-            if (board[kCurrent] == train) {
-                board[kCurrent] = -1;
+            if (board[kBoardCurrent] == train) {
+                board[kBoardCurrent] = -1;
                 if (!rolling(k)) startRoll(k);
             }
-            if (board[kNext] == train) board[kNext] = -1;
-            if (board[kThird] == train) board[kThird] = -1;
+            if (board[kBoardNext] == train) board[kBoardNext] = -1;
+            if (board[kBoardThird] == train) board[kBoardThird] = -1;
         }
         return 0;
     }
     if (b < 0 || b >= kBoards) return -8;
     int16_t* board = gD.boardState[b];
     if (train < 0) {
-        emptyLine(b, kNext, kNextLine);
-        emptyLine(b, kThird, kThirdLine);
+        emptyLine(b, kBoardNext, kBoardNextLine);
+        emptyLine(b, kBoardThird, kBoardThirdLine);
         if (!rolling(b)) startRoll(b);
         return 0;
     }
     // The current line keeps the train until the roll has turned it over.
-    if (board[kCurrent] == train && !rolling(b)) startRoll(b);
-    if (board[kNext] == train) emptyLine(b, kNext, kNextLine);
-    if (board[kThird] == train) emptyLine(b, kThird, kThirdLine);
+    if (board[kBoardCurrent] == train && !rolling(b)) startRoll(b);
+    if (board[kBoardNext] == train) emptyLine(b, kBoardNext, kBoardNextLine);
+    if (board[kBoardThird] == train) emptyLine(b, kBoardThird, kBoardThirdLine);
     return 0;
 }
 
@@ -181,7 +176,7 @@ void rollBoards() {
     for (int b = 0; b < kBoards; ++b) {
         int p = b == 0 ? 11 : b;
         int16_t* board = gD.boardState[b];
-        int16_t current = board[kCurrent];
+        int16_t current = board[kBoardCurrent];
         if (gD.zaisenTable[p].count != 0 || rolling(b) || current == -1) continue;
         int state = validTrain(current) ? trainTable[current].state : -1;
         if (state == 3 || state == 8) continue;
@@ -190,7 +185,7 @@ void rollBoards() {
     }
     for (int b = 0; b < kBoards; ++b) {
         int p = b == 0 ? 11 : b;
-        if (gD.zaisenTable[p].count == 0 || rolling(b) || gD.boardState[b][kCurrent] != -1) continue;
+        if (gD.zaisenTable[p].count == 0 || rolling(b) || gD.boardState[b][kBoardCurrent] != -1) continue;
         int16_t first = gD.zaisenTable[p].slot[0].train;
         setBoardEntry(first, (int16_t)p);
         setTrackLabel(first, (int16_t)p);

@@ -21,6 +21,10 @@ int resetDisplayTables();
 // to the log at every level. Raises lastEventMinute; moves an early arrival at a platform to its
 // scheduled minute. Called by the simulation step. Always 0 (a bad train index posts nothing).
 int postTrainEvent(int16_t train, int16_t kind);
+// Moves the live entries (timer not 0) to the front in their order, with their texts; the entries
+// behind them become free ({-1, 0, 0}, empty text). The number of live entries. Used by the posting
+// and by the ticker's drawing, which ages the entries.
+int compactTicker();
 
 // ---- track labels (locations 0..19, two label slots each) -------------------------------------------
 
@@ -36,6 +40,11 @@ int clearTrackLabel(int16_t train, int16_t p);
 int findStationByName(const char* name);
 
 // ---- departure boards (boards 1..10 of platforms 1..10, board 0 of platform 11) ---------------------
+
+// The six words of a board's boardState entry, and its three lines in boardText.
+enum BoardField : int { kBoardCurrent = 0, kBoardRollTimer = 1, kBoardNext = 2, kBoardMark = 3, kBoardThird = 4 };
+enum BoardLine : int { kBoardCurrentLine = 0, kBoardNextLine = 1, kBoardThirdLine = 2 };
+constexpr int16_t kBoardRollTicks = 30;  // drawing ticks of one roll
 
 // Reports the train to board b (11 means board 0): 0 done; -1 the next line holds another train; -8 b
 // outside 0..11 or a bad train index.

@@ -64,25 +64,6 @@ void shortenName(char* name, size_t size) {
     }
 }
 
-// Live entries to the front, in their order, with their texts; the rest becomes free. The number of
-// live entries.
-int compactTicker() {
-    int n = 0;
-    for (int i = 0; i < kTickerSize; ++i) {
-        if (gD.ticker[i].timer == 0) continue;
-        if (i != n) {
-            gD.ticker[n] = gD.ticker[i];
-            std::memcpy(gD.tickerText[n], gD.tickerText[i], sizeof gD.tickerText[n]);
-        }
-        ++n;
-    }
-    for (int i = n; i < kTickerSize; ++i) {
-        gD.ticker[i] = {-1, 0, 0};
-        gD.tickerText[i][0] = '\0';
-    }
-    return n;
-}
-
 // The identity the line shows: inbound for an arrival, outbound for a departure.
 struct Identity {
     int type;
@@ -144,6 +125,23 @@ const char* typeMarkOf(const char* typeName) {
 }
 
 }  // namespace
+
+int compactTicker() {
+    int n = 0;
+    for (int i = 0; i < kTickerSize; ++i) {
+        if (gD.ticker[i].timer == 0) continue;
+        if (i != n) {
+            gD.ticker[n] = gD.ticker[i];
+            std::memcpy(gD.tickerText[n], gD.tickerText[i], sizeof gD.tickerText[n]);
+        }
+        ++n;
+    }
+    for (int i = n; i < kTickerSize; ++i) {
+        gD.ticker[i] = {-1, 0, 0};
+        gD.tickerText[i][0] = '\0';
+    }
+    return n;
+}
 
 int postTrainEvent(int16_t train, int16_t kind) {
     if (!validTrain(train)) return 0;
