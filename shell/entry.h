@@ -10,5 +10,10 @@ int WinMain(const char* argv0);
 // One run: start-up, title, set-up, game, ending, shutdown. 1 run again, 0 end, -1 fatal or closed.
 int gameMain();
 
+struct GameChoice;
+// The game part of a run, from the title menu's choice: the set-up, the loop, the ending and the
+// shutdown. gameMain's result (1 back to the title, 0 end, -1 fatal or the window closed).
+int playGame(const GameChoice& choice);
+
 // The run prefix and era year that an executable's file name gives under the selected build.
 void deriveRunIdentity(const char* moduleFileName, char* prefixOut, int prefixSize, int32_t* yearOut);

@@ -10,8 +10,11 @@
 #include "kit/text.h"
 #include "kit/win32.h"
 #include "shell/entry.h"
+#include "shell/game_loop.h"
+#include "shell/game_setup.h"
 #include "shell/image_sheets.h"
 #include "shell/instr_buttons.h"
+#include "shell/loop_calls.h"
 #include "shell/run_state.h"
 #include "shell/sound_loading.h"
 #include "shell/start_pictures.h"
@@ -34,17 +37,6 @@
 namespace {
 
 // [SECTION] start-up
-
-void setBuiltInPanelPositions() {
-    gD.hdr[kHdrClockBoxX] = timetableYear < 2016 ? 200 : 280;
-    gD.hdr[kHdrClockBoxY] = 570;
-    gD.hdr[kHdrPanel2X] = 480;
-    gD.hdr[kHdrPanel2Y] = 11;
-    gD.hdr[kHdrInstrBoxX] = 749;
-    gD.hdr[kHdrInstrBoxY] = 753;
-    gD.hdr[kHdrTickerX] = 1224;
-    gD.hdr[kHdrTickerY] = 15;
-}
 
 void clearOccupancy() {
     for (int l = 0; l < kLocations; ++l) {
@@ -134,6 +126,7 @@ int startUp() {
     loadEnvFile();
     gC.logLevel = configLogLevel;
     repairSettings();
+    clampSettingLevels();
 
     // The loader has logged and shown its refusal.
     if (loadInitFile() < 0) return -1;
@@ -223,17 +216,44 @@ int shutDown(int result) {
     return result;
 }
 
+// The data-generation tool's fixed choice: the start of the day in 自動１ with the fewest extra trains,
+// muted. Its sounds are loaded before the set-up waits for them.
+int32_t dataGenMarks[70];
+GameChoice dataGenChoice() {
+    std::memset(dataGenMarks, 0, sizeof dataGenMarks);
+    dataGenMarks[0] = 1;
+    dataGenMarks[7] = 1;
+    dataGenMarks[13] = 1;
+    dataGenMarks[55] = 1;
+    putDebugLog("サウンドファイルのセットアップを開始します。（保守モード）");
+    startSoundLoading();
+    waitSoundLoadingClear();
+    return {dataGenMarks, -1, -1};
+}
+
 // One run from its start-up to its last screen; the result of gameMain.
 int runGame() {
     if (startUp() != 0) return -1;
     if (openGameWindow() != 0) return -1;
     loadTitleMusic();
-    if (dataGenBuild == 0) fadeSplashToTitle();
-    // The title menu, the game and the ending come here; without them a run ends after start-up.
+    if (dataGenBuild == 1) return playGame(dataGenChoice());
+    fadeSplashToTitle();
+    // The title menu comes here and hands its choice to playGame; without it a run ends after start-up.
     return shutDown(0);
 }
 
 }  // namespace
+
+int playGame(const GameChoice& choice) {
+    if (setUpGame(choice) != 0) return -1;
+    beginGameLoop();
+    int result = 0;
+    if (runGameLoop(&result) == kLoopRunEnded) return result;
+    int kitEnded = 0;
+    result = loopEnding(gameMusicHandle(), &kitEnded);
+    if (kitEnded) return result;
+    return shutDown(result);
+}
 
 int gameMain() {
     int result = runGame();

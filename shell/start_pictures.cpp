@@ -70,10 +70,12 @@ void forget(int32_t& graph) {
 
 }  // namespace
 
+int loadSplashPicture() { return loadAsset(activeProfile().splashPicture, baseProductCode); }
+
 int showSplash() {
     SetDrawScreen(DX_SCREEN_BACK);
     SetDrawMode(DX_DRAWMODE_BILINEAR);
-    splashPicture = loadAsset(activeProfile().splashPicture, baseProductCode);
+    splashPicture = loadSplashPicture();
     if (splashPicture == -1) {
         char message[256];
         std::snprintf(message, sizeof message, "必須ファイル：%sa.binが存在しないか異常です。%d", baseProductCode,

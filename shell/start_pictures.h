@@ -52,6 +52,8 @@ enum MenuPicture : int {
 };
 extern int32_t menuPicture[kMenuPictureCount];
 
+// Loads the splash picture of the build (the game set-up shows it again on the way into the game).
+int loadSplashPicture();
 // Drawing settings and the splash, right after the window is placed. 0, or -1 when the splash did
 // not load: the message is logged, the kit ended and the message shown (the run returns -1).
 int showSplash();

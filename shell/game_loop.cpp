@@ -1,0 +1,365 @@
+// The game loop: its iterations, the screen it draws, its schedules and its pacing.
+#include "shell/game_loop.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "kit/sound.h"
+#include "shell/digits.h"
+#include "shell/game_setup.h"
+#include "shell/image_sheets.h"
+#include "shell/loop_calls.h"
+#include "shell/loop_state.h"
+#include "shell/operation.h"
+#include "shell/run_state.h"
+#include "shell/start_pictures.h"
+#include "sim/game_clock.h"
+#include "sim/occupancy.h"
+#include "sim/census.h"
+#include "sim/scoring.h"
+#include "sim/step.h"
+#include "state/env_file.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/play_state.h"
+#include "state/run_context.h"
+#include "state/save_files.h"
+#include "state/settings.h"
+#include "state/temp_files.h"
+#include "state/train_record.h"
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
+
+GameLoopState gameLoop;
+
+namespace {
+
+constexpr int kPeriods[10] = {0, 167, 133, 117, 100, 83, 67, 55, 44, 33};
+constexpr int kFastDebugPeriod = 11;
+constexpr int kInputOnlyThreshold = 60;
+constexpr int kInputOnlyWait = 30;
+constexpr int kMusicFadeSteps = 45;
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+struct Snapshot {
+    const char* name;
+    int minute;
+};
+constexpr Snapshot kSnapshots[7] = {{"U0", 260}, {"U1", 480}, {"U2", 600}, {"U3", 720},
+                                    {"U4", 900}, {"U5", 1080}, {"U6", 1190}};
+
+const char* modeName() {
+    switch (gC.runFlg) {
+        case 0: return "自動１";
+        case 1: case 2: return "自動２";
+        case 3: case 4: return "手動";
+        default: return "";
+    }
+}
+
+// [SECTION] schedules
+
+void runBackgroundSchedule() {
+    GameLoopState& s = gameLoop;
+    int next = backgroundSwitchMinute(s.backgroundIndex);
+    if (!s.blending && s.backgroundIndex < 7 && gD.clockMinute >= next) {
+        s.backgroundPrevious = s.backgroundCurrent;
+        s.backgroundCurrent = backgroundTable[s.backgroundIndex];
+        s.backgroundIndex += 1;
+        s.blending = 1;
+        // Reached late (after an idle jump): the blend is as far on as it would have been.
+        int late = 30 * (gD.clockMinute - next);
+        s.blendBorder = late > 250 ? 250 : late;
+    }
+    DrawGraph(0, 0, s.backgroundCurrent, 1);
+    if (s.blending) {
+        DrawBlendGraph(0, 0, s.backgroundPrevious, 1, blendMask, s.blendBorder, 255);
+        if (gD.clockTick % 3 == 0) s.blendBorder += 1;
+        if (s.blendBorder > 256) s.blending = 0;
+    }
+}
+
+void runMusicSchedule() {
+    GameLoopState& s = gameLoop;
+    if (s.musicIndex > 8) return;
+    int next = musicSwitchMinute(s.musicIndex);
+    int playing = soundHandle[9 + s.musicIndex];
+    if (s.fadeCounter == 0 && s.fadedIndex != s.musicIndex && gD.clockMinute >= next - 1) {
+        s.fadeCounter = kMusicFadeSteps;
+        s.fadedIndex = s.musicIndex;
+    }
+    if (s.fadeCounter > 0) {
+        ChangeVolumeSoundMem(gC.seMute ? 0 : s.fadeCounter * gC.bgmVolume * 255 / 450, playing);
+        s.fadeCounter -= 1;
+        if (s.fadeCounter == 0) StopSoundMem(playing);
+    }
+    if (s.fadeCounter == 0 && gD.clockMinute >= next && s.musicIndex < 8) {
+        int track = soundHandle[9 + s.musicIndex + 1];
+        ChangeVolumeSoundMem(musicVolume(), track);
+        PlaySoundMem(track, DX_PLAYTYPE_BACK, 1);
+        s.musicIndex += 1;
+    }
+}
+
+// [SECTION] drawing
+
+void drawClockBox() {
+    int x = gD.hdr[kHdrClockBoxX], y = gD.hdr[kHdrClockBoxY];
+    DrawBox(x, y, x + 234, y + 90, GetColor(221, 222, 217), 1);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", gD.clockMinute / 60 % 24, gD.clockMinute % 60);
+    DrawStringToHandle(x + 20, y + 6, text, GetColor(16, 80, 48), fontHandle[4]);
+}
+
+int nodeSprite(int state) {
+    if (state == 0 || state == 254) return smallMark[0];
+    if (state == 251) return smallMark[1];
+    if (state == 252) return smallMark[2];
+    if (state == 253 || state >= 10000) return smallMark[3];
+    return -1;
+}
+
+void drawNodes() {
+    int n = gD.nodeCount < 0 ? 0 : gD.nodeCount > kNodes ? kNodes : gD.nodeCount;
+    for (int i = 0; i < n; ++i) {
+        int g = nodeSprite(gD.nodeState[i]);
+        if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 1.0, gD.nodeAngle[i] * kDegree, g, 1);
+    }
+    DrawGraph(0, 0, beforePicture, 1);
+    loopDrawPlatformPanels();
+    for (int i = 0; i < n; ++i) {
+        int s = gD.nodeState[i];
+        if (s >= 1 && s <= 199)
+            DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 0.5, (gD.nodeAngle[i] + gD.nodeDrawAngle[i]) * kDegree,
+                          trainImage[s], 1);
+    }
+    for (int i = 0; i < n; ++i) {
+        int s = gD.nodeState[i];
+        int g = -1;
+        if (s >= 201 && s <= 208) g = glyph22[s - 200];
+        else if (s >= 241 && s <= 248) g = glyph22[s - 240];
+        if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 0.5, gD.nodeAngle[i] * kDegree, g, 1);
+    }
+}
+
+void drawFrames() {
+    DrawGraph(gD.hdr[kHdrInstrBoxX] - 4, gD.hdr[kHdrInstrBoxY] - 4, pictureA[kInstrBoxFrame], 1);
+    DrawGraph(5, 697, pictureA[recoveryMode() ? kModePlateRecovery : kModePlate], 1);
+    DrawGraph(113, 703, pictureC[0], 1);
+    DrawGraph(0, 0, afterPicture, 1);
+    if (dataGenBuild == 1) DrawGraph(788, 2, pictureB[1], 1);
+}
+
+void drawRecovery() {
+    unsigned int blue = GetColor(175, 210, 235);
+    if (gD.recoveryTime != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", gD.recoveryTime / 60 % 24, gD.recoveryTime % 60);
+        DrawStringToHandle(967, -10, text, blue, fontHandle[4]);
+        DrawGraph(764, 2, pictureA[kClockPicture], 1);
+    }
+    breakStreakOnLateDepartures();
+    if (recoveryMode() && gD.recoveryTime == 0 && gD.onTimeStreak > 0) {
+        char text[512] = "定刻：";
+        size_t used = std::strlen(text);
+        for (int k = 0; k < gD.onTimeStreak && used + 4 < sizeof text; ++k) {
+            std::memcpy(text + used, "■", 2);
+            used += 2;
+            if (k % 5 == 4) text[used++] = ' ';
+        }
+        text[used] = '\0';
+        DrawStringToHandle(766, 10, text, blue, fontHandle[3]);
+    }
+}
+
+void drawScorePanel() {
+    int edition = timetableYear >= 2023 && userDataBuild == 0;
+    if (!(edition || xScore == 1) || recoveryMode() || gC.hideScore != 0) return;
+    DrawGraph(511, 724, pictureA[kScorePanel], 1);
+    drawNumber28(gD.hdr[kHdrScore], 531, 776, 0);
+    unsigned int grey = GetColor(183, 183, 183);
+    int markValue = gD.hdr[kHdrScoreMark];
+    const char* top = nullptr;
+    const char* bottom = nullptr;
+    if (markValue == 2) top = "再現", bottom = "実行";
+    else if (markValue == 1 && gD.opCount <= 1) top = "自動", bottom = "実行";
+    else if (markValue == 1) top = "一部", bottom = "自動";
+    if (top != nullptr) {
+        DrawStringToHandle(518, 735, top, grey, fontHandle[2]);
+        DrawStringToHandle(518, 752, bottom, grey, fontHandle[2]);
+    }
+    for (int l = 0; l < kLocations; ++l) {
+        for (int e = 0; e < 2; ++e) {
+            ScorePopup& p = scorePopup[l][e];
+            if (p.timer <= 0) continue;
+            int node = p.node >= 0 && p.node < kNodes ? p.node : 0;
+            int y = gD.nodeY[node] - 22;
+            if (e == 0) drawNumber28(p.points, gD.nodeX[node] + 40, y, 2);
+            else drawNumber28(p.points, gD.nodeX[node] - 48, y, 1);
+            p.timer -= 1;
+            if (p.timer == 0) p = {0, 0, 0};
+        }
+    }
+}
+
+void takeThumbnail() {
+    GetDrawScreenGraph(0, 0, 1920, 1024, screenCapture);
+    SetDrawScreen(thumbTarget);
+    DrawExtendGraph(0, 0, 240, 128, screenCapture, 0);
+    GetDrawScreenSoftImage(0, 0, 240, 128, thumbImage);
+    SetDrawScreen(DX_SCREEN_BACK);
+}
+
+void writeSnapshot() {
+    if (dataGenBuild != 1) return;
+    const char* name = snapshotNameAt(gD.clockMinute, gD.clockTick);
+    if (name == nullptr) return;
+    if (std::strcmp(name, "U0") == 0) {
+        std::memset(gD.scoreCount, 0, sizeof gD.scoreCount);
+        std::memset(gD.platformStats, 0, sizeof gD.platformStats);
+    }
+    writeSaveData(name);
+}
+
+// [SECTION] the ways out
+
+int windowClosed(int* runResult) {
+    if (dataGenBuild == 0) {
+        writeSaveData("11");
+        saveEnvFile();
+    }
+    const char* replay = replayState == 1 ? "　【再現】" : replayState == 2 ? "　【再現終了】" : "";
+    putLog("ゲーム画面が閉じられました。  %s%s%s", gameDescription, modeName(), replay);
+    DxLib_End();
+    cleanTempFiles();
+    *runResult = -1;
+    return kLoopRunEnded;
+}
+
+void pace() {
+    GameLoopState& s = gameLoop;
+    WaitTimer(1);
+    s.spent += GetNowCount() - s.iterationStart;
+    int rest = s.framePeriod - s.spent;
+    if (rest >= kInputOnlyThreshold && redrawRequest == 0) {
+        inputOnlyPass = 1;
+        WaitTimer(kInputOnlyWait);
+        s.spent += kInputOnlyWait;
+    } else {
+        s.spent = 0;
+        inputOnlyPass = 0;
+        redrawRequest = 0;
+        if (rest > 0) WaitTimer(rest);
+    }
+    s.iterationStart = GetNowCount();
+}
+
+// [SECTION] one drawing iteration
+
+int drawingIteration(int* runResult) {
+    GameLoopState& s = gameLoop;
+    if (opLogSaved > 0) opLogSaved -= 1;
+    int shown = endCountdownShown(s.endCounter);
+    if (shown != 0) {
+        char caption[250];
+        std::snprintf(caption, sizeof caption, "%s for Windows - %s - まもなくゲーム終了 %d", windowCaption, versionText, shown);
+        SetMainWindowText(caption);
+    }
+    checkRecoveryAtEndCount(s.endCounter);
+    if (endConditionHolds()) s.endCounter += 1;
+    else s.endCounter = 0;
+    if (isReviveMoment()) reviveFinishedTrains();
+
+    ClearDrawScreen();
+    if (s.endCounter == 0 && gD.clockMinute % 10 == 0 && gD.clockTick == 11) setGameCaption();
+    stepSimulation();
+    runBackgroundSchedule();
+    drawClockBox();
+    drawNodes();
+    drawFrames();
+    drawRecovery();
+    if (gD.clockTick % 30 == 25) rollBoards();
+    loopDrawDisplays();
+    drawScoreTable();
+    drawScorePanel();
+
+    int op = pollOperation();
+    drawInstructionBox();
+    DrawGraph(gD.hdr[kHdrPanel2X], gD.hdr[kHdrPanel2Y], pictureB[0], 1);
+    if (op != 0 && loopCommand(op, runResult) != 0) return kLoopRunEnded;
+    s.framePeriod = framePeriodFor(gC.gameSpeed, dbgspd, s.framePeriod);
+    runMusicSchedule();
+    writeSnapshot();
+    resetStatisticsAtDayStart();
+    ScreenFlip();
+    if (gD.clockTick % ticksPerMinute() == 1) takeThumbnail();
+
+    ClockAdvance a = advanceGameClock();
+    if (a.jump > 0 && s.blending) {
+        int border = s.blendBorder + 30 * a.jump;
+        s.blendBorder = border > 250 ? 250 : border;
+    }
+    if (a.idle != kIdleNone && s.endCounter == 0) {
+        setGameCaption();
+        idleMessageTimer = 150;
+    }
+    s.drawIterations += 1;
+    return kLoopGoesOn;
+}
+
+}  // namespace
+
+int framePeriodFor(int speed, int debugSpeed, int current) {
+    if (speed < 1 || speed > 9) return current;
+    if (speed == 9 && debugSpeed == 1) return kFastDebugPeriod;
+    return kPeriods[speed];
+}
+
+const char* snapshotNameAt(int minute, int tick) {
+    if (tick != 0) return nullptr;
+    for (const Snapshot& s : kSnapshots)
+        if (s.minute == minute) return s.name;
+    return nullptr;
+}
+
+int gameMusicHandle() {
+    int i = gameLoop.musicIndex;
+    return i >= 3 && i <= 8 ? soundHandle[9 + i] : -1;
+}
+
+int gameMusicFading() { return gameLoop.fadeCounter > 0 ? 1 : 0; }
+
+void beginGameLoop() {
+    GameLoopState& s = gameLoop;
+    s = {};
+    s.framePeriod = framePeriodFor(gC.gameSpeed, dbgspd, kPeriods[5]);
+    s.backgroundIndex = backgroundIndexAt(gD.clockMinute);
+    s.backgroundCurrent = backgroundTable[s.backgroundIndex - 1];
+    s.backgroundPrevious = -1;
+    s.musicIndex = musicIndexAt(gD.clockMinute);
+    s.fadedIndex = 0;
+    inputOnlyPass = 0;
+    redrawRequest = 0;
+    pendingOp = 0;
+    s.iterationStart = GetNowCount();
+}
+
+int runLoopIteration(int* runResult) {
+    if (inputOnlyPass == 1) {
+        pollOperation();
+    } else {
+        int r = drawingIteration(runResult);
+        if (r != kLoopGoesOn) return r;
+    }
+    pace();
+    if (ProcessMessage() == -1) return windowClosed(runResult);
+    return gameLoop.endCounter >= kEndCountdown ? kLoopEnded : kLoopGoesOn;
+}
+
+int runGameLoop(int* runResult) {
+    for (;;) {
+        int r = runLoopIteration(runResult);
+        if (r != kLoopGoesOn) return r;
+    }
+}
