@@ -12,6 +12,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/null.h"
+#include "kit/text.h"
 #include "kit/win32.h"
 #include "shell/entry.h"
 #include "shell/game_loop.h"
@@ -139,3 +140,181 @@ TEST_F(GameLoopTest, ADayFromTheStartSnapshotRunsThroughTheLoopToItsEnd) {
     }
 }
 
+
+TEST(GameLoopTables, FramePeriodBySpeed) {
+    struct Case {
+        int speed, debugSpeed, current, period;
+    } cases[] = {
+        {1, 0, 83, 167}, {2, 0, 83, 133}, {3, 0, 83, 117}, {4, 0, 83, 100}, {5, 0, 1, 83},
+        {6, 0, 83, 67},  {7, 0, 83, 55},  {8, 0, 83, 44},  {9, 0, 83, 33},  {9, 1, 83, 11},
+        {8, 1, 83, 44},  {0, 0, 55, 55},  {10, 1, 67, 67}, {-3, 0, 83, 83},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(framePeriodFor(c.speed, c.debugSpeed, c.current), c.period) << c.speed << " " << c.debugSpeed;
+}
+
+TEST(GameLoopTables, ScheduleIndexesByMinute) {
+    struct Case {
+        int minute, background, music;
+    } cases[] = {
+        {0, 1, 3},    {180, 1, 3},  {276, 1, 3},  {277, 2, 3},  {359, 2, 3},  {360, 3, 3},  {479, 3, 3},
+        {480, 3, 4},  {720, 3, 5},  {960, 3, 6},  {1059, 3, 6}, {1060, 4, 6}, {1086, 5, 6}, {1112, 6, 6},
+        {1140, 6, 7}, {1320, 6, 8}, {1716, 6, 8}, {1717, 7, 8}, {1800, 7, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(backgroundIndexAt(c.minute), c.background) << c.minute;
+        EXPECT_EQ(musicIndexAt(c.minute), c.music) << c.minute;
+    }
+    // The next switch after the last background is none.
+    EXPECT_EQ(backgroundSwitchMinute(backgroundIndexAt(1717)), 9999);
+}
+
+TEST(GameLoopTables, DataToolSnapshotsAtTheirMinutes) {
+    struct Case {
+        int minute, tick;
+        const char* name;
+    } cases[] = {
+        {260, 0, "U0"}, {480, 0, "U1"}, {600, 0, "U2"}, {720, 0, "U3"}, {900, 0, "U4"},
+        {1080, 0, "U5"}, {1190, 0, "U6"}, {260, 1, nullptr}, {259, 0, nullptr}, {1200, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* name = snapshotNameAt(c.minute, c.tick);
+        EXPECT_STREQ(name == nullptr ? "" : name, c.name == nullptr ? "" : c.name) << c.minute << "-" << c.tick;
+    }
+}
+
+TEST_F(GameLoopTest, OptionsAtStart) {
+    struct Case {
+        const char* what;
+        Deliverable build;
+        std::vector<int> set;
+        int runFlg, sdataFlg, chienTime, rinjiOpt;
+        const char* label;
+    } cases[] = {
+        {"no mark: manual, start of the day", Deliverable::Ed2023, {}, 3, 0, 900, 1, "03:00"},
+        {"自動１", Deliverable::Ed2023, {7}, 0, 0, 900, 1, "03:00"},
+        {"自動２", Deliverable::Ed2023, {8}, 1, 0, 900, 1, "03:00"},
+        {"自動２ with recovery at 10:00", Deliverable::Ed2023, {8, 9, 2}, 2, 0, 600, 1, "10:00"},
+        {"manual with recovery at 15:00", Deliverable::Ed2023, {9, 4}, 4, 0, 900, 1, "15:00"},
+        {"start time 1 in the 2023 edition", Deliverable::Ed2023, {1, 12}, 3, 11, 900, 2, "08:02"},
+        {"start time 2 in the 2023 edition", Deliverable::Ed2023, {2}, 3, 12, 900, 1, "10:00"},
+        {"start time 3 in the 2025 edition", Deliverable::Ed2025, {3}, 3, 13, 900, 1, "12:30"},
+        {"start time 1 in the user-data runtime", Deliverable::UserData, {1, 10}, 3, 11, 900, 0, "08:00"},
+        {"the data tool starts at 03:00 whatever the mark", Deliverable::DataGen, {5, 13}, 3, 0, 900, 3, "03:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectProfile(c.build);
+        applyBuildProfile();
+        world::buildStation();
+        gC.rinjiOpt = 1;
+        gC.chienTime = 900;
+        std::memset(marks, 0, sizeof marks);
+        for (int m : c.set) marks[m] = 1;
+        char label[32] = "";
+        applyStartOptions(marks, label);
+        EXPECT_EQ(gC.runFlg, c.runFlg);
+        EXPECT_EQ(gC.runFlgAtStart, c.runFlg);
+        EXPECT_EQ(gL.runFlg, c.runFlg);
+        EXPECT_EQ(gC.sdataFlg, c.sdataFlg);
+        EXPECT_EQ(gC.chienTime, c.chienTime);
+        EXPECT_EQ(gC.rinjiOpt, c.rinjiOpt);
+        EXPECT_EQ(gL.rinjiOpt, c.rinjiOpt);
+        EXPECT_STREQ(label, c.label);
+    }
+    selectProfile(Deliverable::Ed2023);
+    applyBuildProfile();
+}
+
+TEST_F(GameLoopTest, ClosedPlatformsAndTheDescription) {
+    world::buildStation();  // platforms 1, 2, 3 (and the turnaround) have a usable length
+    gC.rinjiOpt = 1;
+    gC.amaiFlg = 1;
+    marks[15] = 1;  // platform 1
+    marks[14] = 1;  // platform 11: no usable length here, never closed
+    marks[20] = 1;  // platform 6: none either
+    char label[32] = "";
+    applyStartOptions(marks, label);
+    EXPECT_EQ(gC.amaiFlg, 0);  // unticked at START whatever the settings file had
+    EXPECT_EQ(gC.closedPlatform[1], 1);
+    EXPECT_EQ(gC.closedPlatform[6], 0);
+    EXPECT_EQ(gC.closedPlatform[11], 0);
+    EXPECT_EQ(gL.closedPlatform[1], 1);
+    EXPECT_EQ(countClosedPlatforms(), 1);
+    buildGameDescription(label);
+    EXPECT_STREQ(gameDescription, "（通常実行，03:00開始，臨時列車：多，番線：[×○○－－－－－－－－]）  ");
+    EXPECT_STREQ(gC.savedGameDescription, gameDescription);
+}
+
+TEST_F(GameLoopTest, LevelsAreClampedToTheirRanges) {
+    struct Case {
+        int speed, bgm, se, mute, changed;
+        int wantSpeed, wantBgm, wantSe, wantMute;
+    } cases[] = {
+        {5, 7, 7, 0, 0, 5, 7, 7, 0},
+        {0, 10, -1, 2, 1, 1, 9, 1, 1},
+        {12, 0, 9, -5, 1, 9, 1, 9, 0},
+    };
+    for (const Case& c : cases) {
+        gC.gameSpeed = (int16_t)c.speed;
+        gC.bgmVolume = c.bgm;
+        gC.seVolume = c.se;
+        gC.seMute = (int16_t)c.mute;
+        EXPECT_EQ(clampSettingLevels(), c.changed);
+        EXPECT_EQ(gC.gameSpeed, c.wantSpeed);
+        EXPECT_EQ(gC.bgmVolume, c.wantBgm);
+        EXPECT_EQ(gC.seVolume, c.wantSe);
+        EXPECT_EQ(gC.seMute, c.wantMute);
+    }
+}
+
+TEST_F(GameLoopTest, AChoiceThatDoesNotLoadEndsTheSetUp) {
+    struct Case {
+        const char* what;
+        int saveSlot, opLogSlot;
+        const char* message;
+    } cases[] = {
+        {"a save slot without a file", 4, -1, "セーブデータ回復中に継続不能なエラーが発生しました。"},
+        {"an operation log without a file", -1, 3, "【再現視聴】操作ログデータ回復中に継続不能なエラーが発生しました。"},
+        {"no start-time snapshot", -1, -1, "必須ゲームファイル：Vd2023eX0.binが存在しないか異常です。-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(DxLib_Init(), 0);
+        freshStartUp();
+        lastMessage.clear();
+        EXPECT_EQ(setUpGame(choice(c.saveSlot, c.opLogSlot)), -1);
+        EXPECT_EQ(lastMessage, c.message);
+        EXPECT_TRUE(logHas(c.message));
+        EXPECT_EQ(DxLib_IsInit(), 0);  // the kit ended before the message
+        EXPECT_EQ(replayState, 0);     // no half-started replay
+    }
+}
+
+TEST_F(GameLoopTest, ASavedGameLoadsWithItsOwnOptionsAndThePlayersLevels) {
+    buildDay(6);
+    gD.hdr[kHdrLoadedVersion] = dataVersion;
+    gC.runFlg = 1;
+    gC.rinjiOpt = 0;
+    gC.gameSpeed = 14;  // a save from before the levels were kept in range
+    gD.clockMinute = 377;
+    cp932Copy(gC.savedGameDescription, sizeof gC.savedGameDescription, "（通常実行，08:02開始，saved");
+    ASSERT_EQ(writeSaveData("05"), 0);
+
+    freshStartUp();
+    gC.bgmVolume = 3;
+    gC.seVolume = 2;
+    gC.logLevel = 0;
+    marks[7] = 1;   // the menu says 自動１; the save's own mode wins
+    marks[13] = 1;
+    ASSERT_EQ(setUpGame(choice(5)), 0);
+    EXPECT_EQ(gC.runFlg, 1);
+    EXPECT_EQ(gL.runFlg, 1);
+    EXPECT_EQ(gC.rinjiOpt, 0);
+    EXPECT_EQ(gC.bgmVolume, 3);
+    EXPECT_EQ(gC.seVolume, 2);
+    EXPECT_EQ(gC.gameSpeed, 9);
+    EXPECT_EQ(gD.clockMinute, 377);
+    EXPECT_STREQ(gameDescription, "（通常実行，08:02開始，saved");
+    EXPECT_EQ(musicIndexAt(gD.clockMinute), 3);
+}
