@@ -1,9 +1,15 @@
 // The loop's hand-overs, filled with what the shell has.
 #include "shell/loop_calls.h"
 
-void loopDrawPlatformPanels() {}
+#include "shell/panel_draw.h"
 
-void loopDrawDisplays() {}
+void loopDrawPlatformPanels() { drawPlatformPanels(); }
+
+void loopDrawDisplays() {
+    drawTicker();
+    drawApproachPanels();
+    drawBoards();
+}
 
 int loopCommand(int op, int* runResult) {
     (void)op;
