@@ -318,3 +318,57 @@ TEST_F(GameLoopTest, ASavedGameLoadsWithItsOwnOptionsAndThePlayersLevels) {
     EXPECT_STREQ(gameDescription, "（通常実行，08:02開始，saved");
     EXPECT_EQ(musicIndexAt(gD.clockMinute), 3);
 }
+
+TEST_F(GameLoopTest, ASaveLoadedThroughTheSetUpRunsOnAsTheUninterruptedGame) {
+    buildDay(30);
+    gD.hdr[kHdrLoadedVersion] = dataVersion;
+    gC.runFlg = 0;
+    ASSERT_EQ(writeSaveData("X0"), 0);
+    freshStartUp();
+    marks[7] = 1;
+    marks[10] = 1;
+    ASSERT_EQ(setUpGame(choice()), 0);
+    beginGameLoop();
+    int result = 0;
+    // Iterations until the clock shows tick 0 of the minute.
+    auto runTo = [&](int minute) {
+        while (gD.clockMinute < minute || gD.clockTick != 0) {
+            if (runLoopIteration(&result) != kLoopGoesOn) return;
+        }
+    };
+    struct Bytes {
+        std::vector<uint8_t> world;
+        std::vector<TrainRecord> trains;
+    };
+    auto bytesNow = [] {
+        Bytes b;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&gD);
+        b.world.assign(p, p + sizeof gD);
+        for (int i = 0; i < gD.trainCount; ++i)
+            if (trainTable[i].state != -1) b.trains.push_back(trainTable[i]);
+        return b;
+    };
+    runTo(390);
+    ASSERT_EQ(writeSaveData("03"), 0);
+    gD.hdr[kHdrRunNumbersSaved] = 0;  // only tells the load to rebuild the run numbers
+    std::vector<Bytes> uninterrupted;
+    for (int m = 391; m <= 420; ++m) {
+        runTo(m);
+        uninterrupted.push_back(bytesNow());
+    }
+
+    freshStartUp();
+    ASSERT_EQ(DxLib_Init(), 0);
+    ASSERT_EQ(setUpGame(choice(3)), 0);
+    EXPECT_EQ(gD.clockMinute, 390);
+    beginGameLoop();
+    for (int m = 391; m <= 420; ++m) {
+        runTo(m);
+        Bytes now = bytesNow();
+        ASSERT_EQ(now.world == uninterrupted[m - 391].world, true) << "gD at minute " << m;
+        ASSERT_EQ(now.trains.size(), uninterrupted[m - 391].trains.size()) << m;
+        for (size_t i = 0; i < now.trains.size(); ++i)
+            ASSERT_EQ(std::memcmp(&now.trains[i], &uninterrupted[m - 391].trains[i], sizeof(TrainRecord)), 0)
+                << "train " << i << " at minute " << m;
+    }
+}
