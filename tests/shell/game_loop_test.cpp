@@ -372,3 +372,41 @@ TEST_F(GameLoopTest, ASaveLoadedThroughTheSetUpRunsOnAsTheUninterruptedGame) {
                 << "train " << i << " at minute " << m;
     }
 }
+
+TEST_F(GameLoopTest, TheDataToolsSnapshotLoadsBackThroughTheSetUp) {
+    selectProfile(Deliverable::DataGen);
+    applyBuildProfile();
+    dataGenBuild = 1;
+    std::snprintf(runPrefix, sizeof runPrefix, "%s", "Vd2023User");
+    createFolder("user");
+    // The second train block of a snapshot is restored with the keys of the build's own init file.
+    dropInitTdB();
+    ASSERT_EQ(writeEmptyInitFile(), 0);
+    ASSERT_EQ(loadInitFile(), 0);
+    buildDay(40);
+    dataGenBuild = 1;  // the test station is built as an edition's
+    userDataBuild = 1;
+    gD.hdr[kHdrLoadedVersion] = activeProfile().dataVersion;
+    gD.clockMinute = 259;
+    gD.scoreCount[0][0] = 5;
+    beginGameLoop();
+    int result = 0;
+    while (gD.clockMinute < 261)
+        ASSERT_EQ(runLoopIteration(&result), kLoopGoesOn);
+    EXPECT_EQ(gD.scoreCount[0][0], 0);  // cleared before U0 is written
+
+    selectProfile(Deliverable::UserData);
+    applyBuildProfile();
+    dataGenBuild = 0;
+    std::snprintf(runPrefix, sizeof runPrefix, "%s", "Vd2023User");
+    freshStartUp();
+    ASSERT_EQ(DxLib_Init(), 0);
+    marks[0] = 1;
+    marks[7] = 1;
+    marks[10] = 1;
+    ASSERT_EQ(setUpGame(choice()), 0) << lastMessage;
+    EXPECT_EQ(gD.clockMinute, 260);  // U0 was written at 04:20, tick 0
+    EXPECT_EQ(gD.trainCount, 40);
+    selectProfile(Deliverable::Ed2023);
+    applyBuildProfile();
+}
