@@ -212,7 +212,10 @@ void finishPending(ArchiveStream* s) {
         if (got != s->workBytes || decodeWork(s) != 0) {
             kitFreeMemory(s->work);
             s->work = nullptr;
+            // A failed deferred decode leaves the handle at its end, as the synchronous open refuses
+            // the file: reads give 0 and the end test reports the end, so a read loop terminates.
             s->broken = 1;
+            s->endFlag = 1;
             logStreamRefusal("(非同期読み込み)");
         }
     } else if (got > 0 && !s->noKey) {
@@ -657,7 +660,7 @@ int checkArchivedFileEnd(uint32_t handle) {
     if (!f) return -1;
     if (f->kind == kFileDisk) return rawFileEof(f->rawHandle) == 1 ? -1 : 0;
     finishPending(&f->stream);
-    return f->stream.endFlag ? -1 : 0;
+    return f->stream.endFlag || f->stream.broken ? -1 : 0;
 }
 
 int pollArchivedFile(uint32_t handle) {

@@ -181,6 +181,24 @@ TEST(ArchiveRefusal, DamagedFileStreams) {
         EXPECT_EQ(openArchivedFile(c.path, "rb", 0), 0u) << c.what;
         EXPECT_NE(capturedKitLog().find("のデータを展開できません"), std::string::npos) << c.what;
         EXPECT_EQ(openArchivedFileCount(), 0) << c.what;
+        // Opened for asynchronous reading, the damage shows only once the read is done: the handle
+        // then stands at its end, so a loop reading until the end test stops.
+        uint32_t pending = openArchivedFile(c.path, "rb", 1);
+        ASSERT_NE(pending, 0u) << c.what;
+        while (pollArchivedFile(pending) == 0) {
+        }
+        char buffer[64];
+        int reads = 0;
+        while (checkArchivedFileEnd(pending) == 0 && reads < 1000) {
+            EXPECT_EQ(readArchivedFile(buffer, 1, sizeof buffer, pending), 0) << c.what;
+            ++reads;
+        }
+        EXPECT_EQ(reads, 0) << c.what;
+        EXPECT_EQ(checkArchivedFileEnd(pending), -1) << c.what;
+        EXPECT_EQ(seekArchivedFile(pending, 0, 0), 0) << c.what;
+        EXPECT_EQ(checkArchivedFileEnd(pending), -1) << c.what;
+        EXPECT_EQ(readArchivedFile(buffer, 1, sizeof buffer, pending), 0) << c.what;
+        EXPECT_EQ(closeArchivedFile(pending), 0) << c.what;
         // The other files of the archive still read.
         uint32_t h = openArchivedFile(c.path[3] == 'a' ? "pk\\SUB\\b.txt" : "pk\\a.txt", "rb", 0);
         EXPECT_NE(h, 0u) << c.what;
