@@ -118,6 +118,19 @@ void pngRead(png_structp png, png_bytep out, png_size_t length) {
 void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
+// The largest picture the game draws is the 1920x1024 screen; a side of 4096 leaves room for any image
+// sheet and stops a header that claims a huge picture before memory is reserved for it.
+constexpr png_uint_32 kMaxPictureSide = 4096;
+// Deflate packs at most about 1032 bytes into one, so a file of `size` bytes cannot hold the rows of a
+// picture whose raw scanlines (one filter byte each) take more than that.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+bool pngSizeFits(png_uint_32 w, png_uint_32 h, int bitsPerPixel, size_t size) {
+    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return false;
+    uint64_t rawBytes = (uint64_t)h * (1 + ((uint64_t)w * (uint64_t)bitsPerPixel + 7) / 8);
+    return rawBytes <= (uint64_t)size * kMaxDeflateRatio;
+}
+
 // Decodes a PNG to 0xAARRGGBB. 0 success; hasAlpha tells whether it carried alpha or a tRNS colour.
 int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& out, int* width, int* height,
               int* hasAlpha) {
@@ -134,11 +147,12 @@ int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
         png_destroy_read_struct(&png, &info, nullptr);
         return -1;
     }
-    png_set_user_limits(png, 16384, 16384);
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
     png_set_read_fn(png, &reader, pngRead);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
+    if (!pngSizeFits(w, h, png_get_bit_depth(png, info) * png_get_channels(png, info), size)) png_error(png, "too large");
     int tRNS = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     *hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || tRNS;
     // Everything becomes 8-bit B, G, R, A in memory (0xAARRGGBB as a little-endian word). The file's
