@@ -61,7 +61,8 @@ int loadConfigText() {
                 break;
             }
             store(k, value);
-            std::snprintf(line, sizeof line, "%s%d を設定しました。", c.key, value);
+            // The confirmation names the key without its "=", then the value: "dbgflg2 を設定しました。".
+            std::snprintf(line, sizeof line, "%.6s%d を設定しました。", c.key, value);
         }
         if (!dropped) putDebugLog("%s", line);
     }

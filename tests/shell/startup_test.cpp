@@ -136,7 +136,7 @@ TEST(StartUp, ReadsTheDataFilesInTheirOrder) {
     EXPECT_EQ(gD.trainCount, 5);  // the second train block is appended
     EXPECT_EQ(dir.read("Temp/tmp1.tmp"), "");  // deleted at the shutdown
     std::string log = dir.read("Vd2023x.log");
-    EXPECT_NE(log.find("dbgflg=2 を設定しました。"), std::string::npos) << log;
+    EXPECT_NE(log.find("dbgflg2 を設定しました。"), std::string::npos) << log;
     EXPECT_NE(log.find("初期設定ファイル(tdB)の入力が正常終了しました : 3"), std::string::npos) << log;
     gC.logLevel = 0;
 }

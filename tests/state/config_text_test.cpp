@@ -61,20 +61,20 @@ TEST_F(ConfigTextTest, EachLineSetsItsKeyOrIsDroppedOrLogged) {
         int logLevel, dbgspd, winflg, mouseB, xScore;
         std::string logged;  // between the first line's confirmation and the closing line
     } cases[] = {
-        {"dbgflg=2\n", Deliverable::Ed2023, 2, 0, 0, 0, 0, "dbgflg=2 を設定しました。|"},
+        {"dbgflg=2\n", Deliverable::Ed2023, 2, 0, 0, 0, 0, "dbgflg2 を設定しました。|"},
         {"dbgflg=4\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, ""},
         {"dbgflg=x\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, ""},
-        {"dbgflg=2 and more\n", Deliverable::Ed2023, 2, 0, 0, 0, 0, "dbgflg=2 を設定しました。|"},
+        {"dbgflg=2 and more\n", Deliverable::Ed2023, 2, 0, 0, 0, 0, "dbgflg2 を設定しました。|"},
         {"dbgflg=\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, ""},  // too short
         {" dbgflg=2\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, " dbgflg=2|"},
         {"#dbgflg=2\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, ""},
-        {"dbgspd=1\n", Deliverable::Ed2023, 3, 1, 0, 0, 0, "dbgspd=1 を設定しました。|"},
-        {"winflg=1\r\n", Deliverable::Ed2023, 3, 0, 1, 0, 0, "winflg=1 を設定しました。|"},
-        {"mouseB=1\tcomment\n", Deliverable::Ed2023, 3, 0, 0, 1, 0, "mouseB=1 を設定しました。|"},
+        {"dbgspd=1\n", Deliverable::Ed2023, 3, 1, 0, 0, 0, "dbgspd1 を設定しました。|"},
+        {"winflg=1\r\n", Deliverable::Ed2023, 3, 0, 1, 0, 0, "winflg1 を設定しました。|"},
+        {"mouseB=1\tcomment\n", Deliverable::Ed2023, 3, 0, 0, 1, 0, "mouseB1 を設定しました。|"},
         {"mouseB=2\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, ""},
         {"xScore=1\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, "xScore=1|"},
-        {"xScore=1\n", Deliverable::UserData, 3, 0, 0, 0, 1, "xScore=1 を設定しました。|"},
-        {"xScore=1\n", Deliverable::DataGen, 3, 0, 0, 0, 1, "xScore=1 を設定しました。|"},
+        {"xScore=1\n", Deliverable::UserData, 3, 0, 0, 0, 1, "xScore1 を設定しました。|"},
+        {"xScore=1\n", Deliverable::DataGen, 3, 0, 0, 0, 1, "xScore1 を設定しました。|"},
         {"hello world\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, "hello world|"},
         {"abcdefgh表ij\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, "abcdefgh|"},  // cut at the CP932 byte
         {"short\n", Deliverable::Ed2023, 3, 0, 0, 0, 0, ""},
@@ -93,7 +93,7 @@ TEST_F(ConfigTextTest, EachLineSetsItsKeyOrIsDroppedOrLogged) {
         EXPECT_EQ(mouseB, c.mouseB);
         EXPECT_EQ(xScore, c.xScore);
         if (c.logLevel >= 2) {
-            EXPECT_EQ(messages(), "dbgflg=3 を設定しました。|" + c.logged + kDone);
+            EXPECT_EQ(messages(), "dbgflg3 を設定しました。|" + c.logged + kDone);
         }
     }
 }
@@ -108,7 +108,7 @@ TEST_F(ConfigTextTest, LongLinesAreReadInPiecesOf127) {
 TEST_F(ConfigTextTest, DebugLinesAppearFromTheLineThatSetsTheLevel) {
     dir.write("Vd2023d.cnf", "before the level\ndbgflg=2\nafter the level\n");
     EXPECT_EQ(loadConfigText(), 0);
-    EXPECT_EQ(messages(), std::string("dbgflg=2 を設定しました。|after the level|") + kDone);
+    EXPECT_EQ(messages(), std::string("dbgflg2 を設定しました。|after the level|") + kDone);
 }
 
 TEST_F(ConfigTextTest, MissingFileKeepsEverythingAtZero) {
