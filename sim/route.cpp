@@ -397,7 +397,13 @@ int createPath(int16_t train) {
     int length = 0;
     for (int k = 0; k < 15; ++k) length += t.formation[k] >= 1 && t.formation[k] <= 199;
     int tailAt = headAt + 2 - 2 * (length + t.frontCorrection);
-    if (headAt < 0 || tailAt < 0 || tailAt >= kRouteSize) {
+    // A train longer than the line behind its appearance node still appears, with its tail at the
+    // route's first entry: refusing it would retry it every tick and keep the day from ending.
+    if (headAt >= 0 && tailAt < 0) {
+        putTrainLog(train, "入口パスより長い編成：最後尾を入口パスの先頭に置く (%d: path %d head %d)", location, path, head);
+        tailAt = 0;
+    }
+    if (headAt < 0 || tailAt >= kRouteSize) {
         putTrainLog(train, "■■■ 入口パスに列車の位置がない【ＤＢ異常】■■■ (%d: path %d head %d)", location, path, head);
         return -2;
     }

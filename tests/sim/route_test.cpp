@@ -607,12 +607,18 @@ TEST_F(RouteTest, CreatePathRefusesALineWhosePathDoesNotHoldTheTrain) {
     EXPECT_TRUE(logHas("【ＤＢ異常】"));
     EXPECT_EQ(trainTable[t].location, 0);
     EXPECT_EQ(trainTable[t].route[0], -1);
-    // A train too long for the part of the line behind its appearance node.
+}
+
+TEST_F(RouteTest, CreatePathPlacesATrainLongerThanItsLineWithItsTailAtTheRoutesStart) {
+    // 15 counted cars and 2 leading slots need 17 places behind the appearance node at index 30.
     int u = world::addTrain({.number = 6, .cars = 16});
-    trainTable[u].frontCorrection = 2;  // 15 counted cars and 2 leading slots: 17 places behind node 30
-    EXPECT_EQ(createPath((int16_t)u), -2);
-    EXPECT_EQ(trainTable[u].location, 0);
-    EXPECT_EQ(gD.zaisenTable[kLineIn].count, 0);
+    trainTable[u].frontCorrection = 2;
+    ASSERT_EQ(createPath((int16_t)u), 0);
+    EXPECT_EQ(trainTable[u].location, kLineIn);
+    EXPECT_EQ(trainTable[u].routePos, 30);
+    EXPECT_EQ(trainTable[u].headNode, world::kLineInAppear);
+    EXPECT_EQ(trainTable[u].tailNode, trainTable[u].route[0]);
+    EXPECT_EQ(slotOf(kLineIn, u), kZaisenStanding);
 }
 
 // ---- addViaPathEx ---------------------------------------------------------------------------------
