@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/cipher.h"
+#include "state/container.h"
 
 namespace {
 
@@ -68,6 +69,35 @@ void rawEvp(benchmark::State& state, int encrypt) {
 void rawEvpEncrypt(benchmark::State& state) { rawEvp(state, 1); }
 void rawEvpDecrypt(benchmark::State& state) { rawEvp(state, 0); }
 
+// A whole data-file block as the files store it: AES and the XOR layer together, against the raw AES
+// above on the same bytes.
+const char* kXorKey = "ThirtyTwoCharacterXorKeyForBench";
+
+void encodeBlockBench(benchmark::State& state) {
+    std::vector<uint8_t> plain = bytes((size_t)state.range(0));
+    for (auto _ : state) {
+        int length = 0;
+        uint8_t* cipher = encodeBlock(plain.data(), (int)plain.size(), kKey, kXorKey, &length);
+        benchmark::DoNotOptimize(cipher);
+        std::free(cipher);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * state.range(0));
+}
+
+void decodeBlockBench(benchmark::State& state) {
+    std::vector<uint8_t> plain = bytes((size_t)state.range(0));
+    int length = 0;
+    uint8_t* cipher = encodeBlock(plain.data(), (int)plain.size(), kKey, kXorKey, &length);
+    for (auto _ : state) {
+        int back = 0;
+        uint8_t* out = decodeBlock(cipher, length, kXorKey, kKey, &back);
+        benchmark::DoNotOptimize(out);
+        std::free(out);
+    }
+    std::free(cipher);
+    state.SetBytesProcessed((int64_t)state.iterations() * state.range(0));
+}
+
 void scrambleDataBench(benchmark::State& state) {
     std::vector<uint8_t> data = bytes((size_t)state.range(0));
     for (auto _ : state) {
@@ -80,11 +110,13 @@ void scrambleDataBench(benchmark::State& state) {
 }  // namespace
 
 // 208: gC; 181,328: gD; 1,023,880: 895 train records, the largest train block.
-#define CIPHER_SIZES Arg(208)->Arg(181328)->Arg(1023880)
+#define CIPHER_SIZES Arg(208)->Arg(8192)->Arg(181328)->Arg(1023880)
 BENCHMARK(encryptDataBench)->CIPHER_SIZES;
 BENCHMARK(rawEvpEncrypt)->CIPHER_SIZES;
 BENCHMARK(decryptDataBench)->CIPHER_SIZES;
 BENCHMARK(rawEvpDecrypt)->CIPHER_SIZES;
+BENCHMARK(encodeBlockBench)->CIPHER_SIZES;
+BENCHMARK(decodeBlockBench)->CIPHER_SIZES;
 BENCHMARK(scrambleDataBench)->CIPHER_SIZES;
 
 BENCHMARK_MAIN();

@@ -15,3 +15,10 @@ inline FILE* asFile(const void* data, size_t size) {
     std::rewind(f);
     return f;
 }
+
+// Moves the process once into a fresh folder of its own, so that the readers of named files in the
+// current folder read the fuzz input and nothing else, and parallel runs do not meet.
+void enterOwnFolder(const char* name);
+
+// Writes the bytes to the named file of the current folder (replacing it). 0 or -1.
+int writeNamedFile(const char* name, const void* data, size_t size);

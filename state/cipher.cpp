@@ -19,23 +19,94 @@ int copyAesKey(const char* key, uint8_t out[16]) {
     return 1;
 }
 
-uint8_t* runCipher(int encrypt, const uint8_t key[16], const uint8_t* in, int length, int* outLength) {
+// The XOR key repeated sixteen times: a pattern whose length is a multiple of both the key and a
+// 16-byte vector, so whole vectors are combined at a time and the key's phase is the same at every pattern
+// boundary. Returns the pattern's length, 0 for an empty key (which leaves the data as it is).
+struct XorPattern {
+    uint8_t bytes[32 * 16];
+    size_t length;
+};
+
+size_t makeXorPattern(const char* key, XorPattern* p) {
+    const char* text = key ? key : keyText(kKeyScrambleDefault);
+    size_t k = strnlen(text, 32);
+    p->length = k * 16;
+    for (size_t at = 0; at < p->length; at += k) std::memcpy(p->bytes + at, text, k);
+    return p->length;
+}
+
+// to[i] := from[i] XOR the key, for n bytes whose first byte stands at position `phase` of the key's
+// cycle; `to` may be `from`.
+void xorWithPattern(const XorPattern& p, const uint8_t* from, uint8_t* to, size_t n, size_t phase = 0) {
+    size_t at = 0;
+    phase %= p.length;
+    for (; phase != 0 && at < n; ++at) {
+        to[at] = from[at] ^ p.bytes[phase];
+        phase = phase + 1 < p.length ? phase + 1 : 0;
+    }
+    typedef uint8_t Vector16 __attribute__((vector_size(16)));
+    const size_t length = p.length;  // a local, so stores through `to` need not reload it
+    Vector16 mask[32];
+    std::memcpy(mask, p.bytes, length);
+    for (; at + length <= n; at += length) {
+        for (size_t j = 0; j < length / 16; ++j) {
+            Vector16 word;
+            std::memcpy(&word, from + at + 16 * j, 16);
+            word ^= mask[j];
+            std::memcpy(to + at + 16 * j, &word, 16);
+        }
+    }
+    for (size_t j = 0; at < n; ++at, ++j) to[at] = from[at] ^ p.bytes[j];
+}
+
+// One cipher context per thread, reset for every call: making a context costs more than
+// enciphering a settings record.
+struct CipherContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// AES over the input, with the XOR layer fused in when a pattern is given: deciphering, each piece
+// of the input is combined on its way in (the caller's bytes stay as they are); enciphering, each
+// piece of output is combined while it is still in the cache. One pass over the data either way.
+uint8_t* runCipher(int encrypt, const uint8_t key[16], const uint8_t* in, int length, int* outLength,
+                   const XorPattern* pattern = nullptr) {
     *outLength = 0;
     if (length < 0 || length > INT_MAX - 32 || (length > 0 && !in)) return nullptr;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    static thread_local CipherContext context;
+    EVP_CIPHER_CTX* ctx = context.ctx;
     if (!ctx) return nullptr;
+    EVP_CIPHER_CTX_reset(ctx);
     uint8_t* out = nullptr;
     int ok = EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt) == 1;
     // EVP asks for a block of room beyond the input in both directions; the plain text's buffer is
     // thus longer than length + 1, and zero behind the text as promised.
     size_t room = (size_t)length + 32;
-    if (ok) out = static_cast<uint8_t*>(std::calloc(room, 1));
-    int first = 0, last = 0;
+    if (ok) out = static_cast<uint8_t*>(std::malloc(room));
+    ok = ok && out;
+    const XorPattern* xorLayer = pattern && pattern->length > 0 ? pattern : nullptr;
     static const uint8_t kNothing[1] = {0};
-    ok = ok && out && EVP_CipherUpdate(ctx, out, &first, length ? in : kNothing, length) == 1;
+    static thread_local uint8_t piece[8192];  // sixteen of the longest pattern (512), within the L1 cache
+    const size_t pieceBytes = xorLayer ? sizeof piece / xorLayer->length * xorLayer->length : sizeof piece;
+    int first = 0, last = 0;
+    if (ok && length == 0) ok = EVP_CipherUpdate(ctx, out, &first, kNothing, 0) == 1;
+    for (size_t at = 0; ok && at < (size_t)length; at += pieceBytes) {
+        size_t n = (size_t)length - at < pieceBytes ? (size_t)length - at : pieceBytes;
+        const uint8_t* source = in + at;
+        if (xorLayer && !encrypt) {
+            xorWithPattern(*xorLayer, source, piece, n);
+            source = piece;
+        }
+        int produced = 0;
+        ok = EVP_CipherUpdate(ctx, out + first, &produced, source, (int)n) == 1;
+        if (ok && xorLayer && encrypt) xorWithPattern(*xorLayer, out + first, out + first, (size_t)produced, (size_t)first);
+        first += produced;
+    }
+    if (xorLayer && !encrypt) OPENSSL_cleanse(piece, (size_t)length < pieceBytes ? (size_t)length : pieceBytes);
     // The final step checks the padding when deciphering; its failure means a wrong key or damage.
     ok = ok && EVP_CipherFinal_ex(ctx, out + first, &last) == 1;
-    EVP_CIPHER_CTX_free(ctx);
+    if (ok && xorLayer && encrypt) xorWithPattern(*xorLayer, out + first, out + first, (size_t)last, (size_t)first);
+    EVP_CIPHER_CTX_reset(ctx);
     if (!ok) {
         if (out) {
             OPENSSL_cleanse(out, room);
@@ -44,23 +115,17 @@ uint8_t* runCipher(int encrypt, const uint8_t key[16], const uint8_t* in, int le
         return nullptr;
     }
     *outLength = first + last;
+    std::memset(out + *outLength, 0, room - (size_t)*outLength);
     return out;
 }
 
 }  // namespace
 
 void scrambleData(const char* key, uint8_t* buffer, int length) {
-    char copy[33] = {0};
-    const char* text = key ? key : keyText(kKeyScrambleDefault);
-    size_t k = strnlen(text, 32);
-    std::memcpy(copy, text, k);
-    // k = 0 combines every byte with the terminating zero: the data stays as it is.
-    size_t p = 0;
-    for (int i = 0; buffer && i < length; ++i) {
-        buffer[i] ^= (uint8_t)copy[p];
-        p = p + 1 < k ? p + 1 : 0;
-    }
-    OPENSSL_cleanse(copy, sizeof copy);
+    if (!buffer || length <= 0) return;
+    XorPattern pattern;
+    if (makeXorPattern(key, &pattern) > 0) xorWithPattern(pattern, buffer, buffer, (size_t)length);
+    OPENSSL_cleanse(&pattern, sizeof pattern);
 }
 
 uint8_t* encryptDataWithKey(const uint8_t key[16], const uint8_t* plain, int length, int* outLength) {
@@ -86,5 +151,31 @@ uint8_t* decryptData(const char* key, const uint8_t* cipher, int length, int* ou
     if (!copyAesKey(key, bytes)) return nullptr;
     uint8_t* out = runCipher(0, bytes, cipher, length, outLength);
     OPENSSL_cleanse(bytes, sizeof bytes);
+    return out;
+}
+
+uint8_t* decryptScrambledData(const char* aesKey, const char* xorKey, const uint8_t* cipher, int length,
+                              int* outLength) {
+    uint8_t bytes[16];
+    *outLength = 0;
+    if (!copyAesKey(aesKey, bytes)) return nullptr;
+    XorPattern pattern;
+    makeXorPattern(xorKey, &pattern);
+    uint8_t* out = runCipher(0, bytes, cipher, length, outLength, &pattern);
+    OPENSSL_cleanse(bytes, sizeof bytes);
+    OPENSSL_cleanse(&pattern, sizeof pattern);
+    return out;
+}
+
+uint8_t* encryptScrambledData(const char* aesKey, const char* xorKey, const uint8_t* plain, int length,
+                              int* outLength) {
+    uint8_t bytes[16];
+    *outLength = 0;
+    if (!copyAesKey(aesKey, bytes)) return nullptr;
+    XorPattern pattern;
+    makeXorPattern(xorKey, &pattern);
+    uint8_t* out = runCipher(1, bytes, plain, length, outLength, &pattern);
+    OPENSSL_cleanse(bytes, sizeof bytes);
+    OPENSSL_cleanse(&pattern, sizeof pattern);
     return out;
 }

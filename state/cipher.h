@@ -19,6 +19,13 @@ uint8_t* encryptData(const char* key, const uint8_t* plain, int length, int* out
 // loading as garbage.
 uint8_t* decryptData(const char* key, const uint8_t* cipher, int length, int* outLength);
 
+// encryptData followed by scrambleData of its result under xorKey, in one pass.
+uint8_t* encryptScrambledData(const char* aesKey, const char* xorKey, const uint8_t* plain, int length,
+                              int* outLength);
+// decryptData of the cipher bytes after scrambleData under xorKey, in one pass; cipher stays as it is.
+uint8_t* decryptScrambledData(const char* aesKey, const char* xorKey, const uint8_t* cipher, int length,
+                              int* outLength);
+
 // The same with the 16 key bytes given directly (the text functions copy their key text into these).
 uint8_t* encryptDataWithKey(const uint8_t key[16], const uint8_t* plain, int length, int* outLength);
 uint8_t* decryptDataWithKey(const uint8_t key[16], const uint8_t* cipher, int length, int* outLength);

@@ -61,13 +61,7 @@ uint8_t* readExpectedBlock(FILE* f, int32_t tag, int32_t limit, BlockHeader* hea
 uint8_t* decodeBlock(const uint8_t* cipher, int length, const char* xorKey, const char* aesKey, int* plainLength) {
     *plainLength = 0;
     if (!cipher || length < 1) return nullptr;
-    uint8_t* copy = static_cast<uint8_t*>(std::malloc((size_t)length));
-    if (!copy) return nullptr;
-    std::memcpy(copy, cipher, (size_t)length);
-    scrambleData(xorKey, copy, length);
-    uint8_t* plain = decryptData(aesKey, copy, length, plainLength);
-    std::free(copy);
-    return plain;
+    return decryptScrambledData(aesKey, xorKey, cipher, length, plainLength);
 }
 
 // [SECTION] writing
@@ -119,9 +113,7 @@ int writeEndBlock(SafeWrite* w) {
 }
 
 uint8_t* encodeBlock(const uint8_t* plain, int length, const char* aesKey, const char* xorKey, int* cipherLength) {
-    uint8_t* cipher = encryptData(aesKey, plain, length, cipherLength);
-    if (cipher) scrambleData(xorKey, cipher, *cipherLength);
-    return cipher;
+    return encryptScrambledData(aesKey, xorKey, plain, length, cipherLength);
 }
 
 int writeBlock(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,

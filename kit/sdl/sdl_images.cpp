@@ -181,6 +181,12 @@ int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
 
 int decodeBmp(const unsigned char* bytes, size_t size, std::vector<uint32_t>& out, int* width, int* height,
               int* hasAlpha) {
+    // The BMP header's size (width at 18, height at 22, signed, bottom-up when positive) is checked
+    // before SDL reserves the surface for it.
+    if (size < 26 || size > (size_t)INT32_MAX) return -1;
+    int32_t w = (int32_t)(bytes[18] | bytes[19] << 8 | bytes[20] << 16 | (uint32_t)bytes[21] << 24);
+    int32_t h = (int32_t)(bytes[22] | bytes[23] << 8 | bytes[24] << 16 | (uint32_t)bytes[25] << 24);
+    if (w <= 0 || w > (int32_t)kMaxPictureSide || h == INT32_MIN || (h < 0 ? -h : h) > (int32_t)kMaxPictureSide) return -1;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
     if (!rw) return -1;
     SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
@@ -271,15 +277,23 @@ void imagesEnd() {
     targetImage = -1;
 }
 
-int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) {
-    if (!renderer || !bytes || size < 8) return -1;
-    std::vector<uint32_t> pixels;
-    int hasAlpha = 0, decoded = -1;
+int decodePicture(const unsigned char* bytes, size_t size, std::vector<uint32_t>& pixels, int* width, int* height,
+                  int* hasAlpha) {
+    if (!bytes || size < 8) return -1;
+    int decoded = -1;
+    *hasAlpha = 0;
     if (png_sig_cmp((png_const_bytep)bytes, 0, 8) == 0)
-        decoded = decodePng(bytes, size, pixels, width, height, &hasAlpha);
+        decoded = decodePng(bytes, size, pixels, width, height, hasAlpha);
     else if (bytes[0] == 'B' && bytes[1] == 'M')
-        decoded = decodeBmp(bytes, size, pixels, width, height, &hasAlpha);
-    if (decoded != 0 || *width <= 0 || *height <= 0) return -1;
+        decoded = decodeBmp(bytes, size, pixels, width, height, hasAlpha);
+    return decoded != 0 || *width <= 0 || *height <= 0 ? -1 : 0;
+}
+
+int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) {
+    if (!renderer) return -1;
+    std::vector<uint32_t> pixels;
+    int hasAlpha = 0;
+    if (decodePicture(bytes, size, pixels, width, height, &hasAlpha) != 0) return -1;
     if (!hasAlpha) {
         // The kit's transparent colour: black, for pictures that carry no alpha of their own.
         for (uint32_t& c : pixels) c = (c & 0xFFFFFF) == 0 ? 0 : (c | 0xFF000000u);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kit/backend.h"
 
@@ -22,6 +23,9 @@ void restoreDrawTarget();
 // Images (sdl_images.cpp).
 void imagesEnd();
 int loadImage(const unsigned char* bytes, size_t size, int* width, int* height);
+// A PNG or BMP file's pixels as 0xAARRGGBB; hasAlpha tells whether the file carried alpha. 0 or -1.
+int decodePicture(const unsigned char* bytes, size_t size, std::vector<uint32_t>& pixels, int* width, int* height,
+                  int* hasAlpha);
 int createImage(int width, int height, int alpha);
 void deleteImage(int image);
 int setDrawTarget(int image);
@@ -52,6 +56,9 @@ const char* fontFileForFace(const char* faceCp932);
 // SDL_AUDIODRIVER names one); without it the kit plays nothing but still takes every call.
 extern const KitSoundBackend soundBackend;
 int soundInit(int headless);
+// Decodes an Ogg Vorbis or Opus file as a voice does, to its end or up to maxFrames frames: the frames
+// decoded, or -1 when the bytes are no sound the decoders read.
+long decodeWholeSound(const unsigned char* data, size_t size, long maxFrames);
 void soundEnd();
 // The mixer's format (0 with it, -1 while no audio device is open) and a channel of the mixer that no
 // sound of the kit uses, for a movie's sound; -1 when none can be had. Main thread.

@@ -384,6 +384,21 @@ int soundPlaying(int id) {
 
 namespace sdlkit {
 
+long decodeWholeSound(const unsigned char* data, size_t size, long maxFrames) {
+    Decoder d;
+    if (openDecoder(d, data, size) != 0) return -1;
+    std::vector<int16_t> block(4096 * 8);
+    long frames = 0;
+    while (frames < maxFrames) {
+        int got = readFrames(d, block.data(), 4096);
+        if (got <= 0) break;
+        frames += got;
+    }
+    closeDecoder(d);
+    return frames;
+}
+
+
 const KitSoundBackend soundBackend = {
     soundReady, loadSound, unloadSound, playSound, stopSound, setVolume, setPan, soundPlaying,
 };

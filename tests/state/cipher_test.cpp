@@ -60,6 +60,38 @@ TEST(Scramble, NullKeyIsTheDefaultTextAndEmptyKeyChangesNothing) {
     EXPECT_EQ(c, pattern(77, 1));
 }
 
+// The word-wise XOR against the byte-by-byte rule, and the one-pass decode against XOR-then-decrypt,
+// for keys of every phase length and sizes around the word and pattern boundaries.
+TEST(Scramble, WordWiseAndOnePassDecodeMatchTheByteRule) {
+    const char* keys[] = {"", "x", "ABCDE", "ThirtyOneCharacterKeyForTheTest", "ThirtyTwoCharacterXorKeyForTests",
+                          "AKeyLongerThanThirtyTwoCharactersIsCut"};
+    for (const char* key : keys) {
+        size_t k = std::strlen(key) < 32 ? std::strlen(key) : 32;
+        for (int length : {1, 7, 8, 9, 39, 40, 41, 255, 256, 257, 4095, 4096, 4097, 40961, 181328}) {
+            std::vector<uint8_t> data = pattern(length, length), expected = data;
+            for (int i = 0; k > 0 && i < length; ++i) expected[(size_t)i] ^= (uint8_t)key[(size_t)i % k];
+            scrambleData(key, data.data(), length);
+            ASSERT_EQ(data, expected) << key << " " << length;
+
+            // data now plays the AES cipher text's role: encrypt, scramble, then decode in one pass.
+            int cipherLength = 0;
+            uint8_t* cipher = encryptData(kKey, data.data(), length, &cipherLength);
+            ASSERT_NE(cipher, nullptr);
+            std::vector<uint8_t> scrambled(cipher, cipher + cipherLength);
+            scrambleData(key, scrambled.data(), cipherLength);
+            std::vector<uint8_t> untouched = scrambled;
+            int plainLength = 0;
+            uint8_t* plain = decryptScrambledData(kKey, key, scrambled.data(), cipherLength, &plainLength);
+            ASSERT_NE(plain, nullptr) << key << " " << length;
+            EXPECT_EQ(std::vector<uint8_t>(plain, plain + plainLength), data) << key << " " << length;
+            EXPECT_EQ(plain[plainLength], 0);
+            EXPECT_EQ(scrambled, untouched);
+            std::free(plain);
+            std::free(cipher);
+        }
+    }
+}
+
 TEST(Aes, KnownAnswerOfFips197) {
     // FIPS-197 appendix C.1. The key holds NUL bytes, which no key text can, so it goes in as bytes;
     // encryptData copies its key text into the same 16 bytes (next test).
