@@ -10,16 +10,22 @@ namespace {
 constexpr int kSymbols = 256;
 constexpr int kNodes = 511;
 constexpr int kRoot = 510;
-// The table maps the next kTableBits data bits to the node they lead to from the root.
-constexpr int kTableBits = 11;
+// The table maps the next kTableBits data bits to the node they lead to from the root and, when the
+// code there is a short symbol's, to the symbol whose code follows it within the same bits.
+constexpr int kTableBits = 12;
 
 struct CodeTree {
     uint16_t child[2][kNodes];
 };
 
 struct TableEntry {
-    uint16_t node;
+    uint16_t node;      // a symbol (below kSymbols) or the node reached after `bits` bits
     uint8_t bits;
+    uint8_t second;     // with pairBits != 0: the symbol whose whole code follows within the bits
+    uint8_t pairBits;   // bits of both codes, 0 when no second symbol fits
+    uint8_t used;       // the bits the fast loop takes: pairBits, or bits when no pair fits
+    uint8_t count;      // the symbols the fast loop writes: 2 with a pair, else 1
+    uint8_t unused;
 };
 
 // Every symbol takes part, weight 0 included; ties go to the lowest node index, the first pick
@@ -48,15 +54,34 @@ void buildTree(const uint16_t weight[kSymbols], CodeTree* tree) {
     }
 }
 
+// The node reached from the root after at most `limit` bits of v (least significant first), and the
+// bits taken.
+int walk(const CodeTree& tree, unsigned v, int limit, int* bits) {
+    int node = kRoot;
+    *bits = 0;
+    while (node >= kSymbols && *bits < limit) {
+        node = tree.child[(v >> *bits) & 1][node];
+        ++*bits;
+    }
+    return node;
+}
+
 void buildTable(const CodeTree& tree, TableEntry table[1 << kTableBits]) {
-    for (int v = 0; v < (1 << kTableBits); ++v) {
-        int node = kRoot;
+    for (unsigned v = 0; v < (1u << kTableBits); ++v) {
         int bits = 0;
-        while (node >= kSymbols && bits < kTableBits) {
-            node = tree.child[(v >> bits) & 1][node];
-            ++bits;
+        int node = walk(tree, v, kTableBits, &bits);
+        TableEntry e{(uint16_t)node, (uint8_t)bits, 0, 0, (uint8_t)bits, 1, 0};
+        if (node < kSymbols && bits < kTableBits) {
+            int more = 0;
+            int second = walk(tree, v >> bits, kTableBits - bits, &more);
+            if (second < kSymbols) {
+                e.second = (uint8_t)second;
+                e.pairBits = (uint8_t)(bits + more);
+                e.used = e.pairBits;
+                e.count = 2;
+            }
         }
-        table[v] = TableEntry{(uint16_t)node, (uint8_t)bits};
+        table[v] = e;
     }
 }
 
@@ -109,26 +134,68 @@ int64_t decodeArchiveHuffman(const uint8_t* stream, uint64_t streamBytes, uint8_
     buildTable(tree, table);
 
     const uint8_t* data = stream + dataStart;
+    const uint8_t* const dataEnd = data + dataBytes;
     const uint64_t totalBits = dataBytes * 8;
-    uint64_t pos = 0;
-    for (uint64_t out = 0; out < decoded; ++out) {
-        // The next kTableBits bits, least significant first; bytes past the end read as 0 and are
-        // caught by the bit count below.
-        uint64_t at = pos >> 3;
-        uint32_t window = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (at + k < dataBytes) window |= (uint32_t)data[at + k] << (8 * k);
+    // A 64-bit buffer of the next data bits, least significant first, refilled a word at a time while
+    // eight bytes remain and a byte at a time after that; bits past the stream's end read as 0 and
+    // are caught by the count of bits used.
+    const uint8_t* next = data;
+    uint64_t buffer = 0;
+    unsigned held = 0;
+    auto refill = [&]() {
+        if (dataEnd - next >= 8) {
+            uint64_t word;
+            std::memcpy(&word, next, 8);
+            buffer |= word << held;
+            next += (63 - held) >> 3;
+            held |= 56;
+        } else {
+            while (held <= 56 && next < dataEnd) {
+                buffer |= (uint64_t)*next++ << held;
+                held += 8;
+            }
         }
-        const TableEntry& entry = table[(window >> (pos & 7)) & ((1u << kTableBits) - 1)];
+    };
+    auto bitsUsed = [&]() { return (uint64_t)(next - data) * 8 - held; };
+    uint64_t out = 0;
+    while (out < decoded) {
+        // While eight bytes remain every pass refills without a branch and all the bits it looks at
+        // are the stream's own; a pass writes one or two symbols, the second one overwritten by the
+        // next pass when only one was decoded.
+        while (out + 1 < decoded && dataEnd - next >= 8) {
+            uint64_t word;
+            std::memcpy(&word, next, 8);
+            buffer |= word << held;
+            next += (63 - held) >> 3;
+            held |= 56;
+            const TableEntry& entry = table[buffer & ((1u << kTableBits) - 1)];
+            if (entry.node >= kSymbols) break;  // a long code: the careful step below walks it
+            dst[out] = (uint8_t)entry.node;
+            dst[out + 1] = entry.second;
+            buffer >>= entry.used;
+            held -= entry.used;
+            out += entry.count;
+        }
+        if (out >= decoded) break;
+        // One symbol the careful way: a code longer than the table, the last symbol, or the stream's
+        // last bytes, where bits past the end must not be taken.
+        if (held < kTableBits) refill();
+        const TableEntry& entry = table[buffer & ((1u << kTableBits) - 1)];
         int node = entry.node;
-        pos += entry.bits;
+        if (entry.bits > held) return kArchiveRefused;  // the code runs past the stream's end
+        buffer >>= entry.bits;
+        held -= entry.bits;
         while (node >= kSymbols) {
-            if (pos >= totalBits) return kArchiveRefused;
-            node = tree.child[(data[pos >> 3] >> (pos & 7)) & 1u][node];
-            ++pos;
+            if (held == 0) {
+                refill();
+                if (held == 0) return kArchiveRefused;
+            }
+            node = tree.child[buffer & 1u][node];
+            buffer >>= 1;
+            held -= 1;
         }
-        if (pos > totalBits) return kArchiveRefused;
-        dst[out] = (uint8_t)node;
+        dst[out++] = (uint8_t)node;
     }
+    if (bitsUsed() > totalBits) return kArchiveRefused;
     return (int64_t)decoded;
 }

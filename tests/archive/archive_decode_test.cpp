@@ -211,7 +211,19 @@ TEST(ArchiveHuffman, DecodedSizeZeroReadsNoData) {
 TEST(ArchiveHuffman, RoundTrips) {
     std::string allBytes;
     for (int i = 0; i < 256 * 4; ++i) allBytes.push_back((char)(i * 7));
+    // Fibonacci counts make a tree about 20 levels deep: codes longer than the decoder's table,
+    // interleaved with short ones all through the stream and at its very end.
+    std::string deep;
+    {
+        int count[21] = {1, 1};
+        for (int i = 2; i < 21; ++i) count[i] = count[i - 1] + count[i - 2];
+        for (int round = 0; deep.size() < 17710; ++round)
+            for (int i = 0; i < 21; ++i)
+                if (round < count[i]) deep.push_back((char)('A' + i));
+        deep += "AB";
+    }
     const std::string inputs[] = {
+        deep, deep.substr(0, 9), deep.substr(0, 23),
         "", "a", std::string(5000, 'q'), sampleBytes(100000, 2), allBytes,
         std::string(70000, 'a') + "b",  // weights scaled down to 16 bits, the rare symbol kept
     };
