@@ -17,6 +17,10 @@ std::string resolveExisting(const char* systemPath);
 // fopen through the boundary. Reading modes ("r...") fall back to a case-insensitive match;
 // writing modes create the file under the spelling given.
 FILE* openFile(const char* systemPath, const char* mode);
+// Appends the bytes to the file, created when missing, with one open, write and close: the bytes are
+// in the file when it returns, and a file of the current folder costs no heap memory (the log writes
+// every line this way, from both threads). 0, or -1 when the file cannot be written.
+int appendToFile(const char* systemPath, const char* bytes, size_t size);
 // 0 success, -1 failure.
 int removeFile(const char* systemPath);
 int renameFile(const char* fromSystemPath, const char* toSystemPath);

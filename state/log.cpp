@@ -61,12 +61,13 @@ int writeLogLine(const char* message) {
     GetDateTime(&now);
     char text[1000];
     cp932Copy(text, sizeof text, message ? message : "");
-    FILE* f = openFile(logFileName(), "a");
-    if (!f) return -1;
-    std::fprintf(f, "%02d/%02d/%02d %02d:%02d:%02d %s\n", now.Year % 100, now.Mon, now.Day, now.Hour, now.Min,
-                 now.Sec, text);
-    std::fclose(f);
-    return 0;
+    // One open-append-close per line, without the heap: the line is on disk before the next one.
+    char line[1024];
+    int n = std::snprintf(line, sizeof line, "%02d/%02d/%02d %02d:%02d:%02d %s\n", now.Year % 100, now.Mon,
+                          now.Day, now.Hour, now.Min, now.Sec, text);
+    if (n < 0) return -1;
+    size_t length = (size_t)n < sizeof line ? (size_t)n : sizeof line - 1;
+    return appendToFile(logFileName(), line, length);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "kit/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -152,6 +154,29 @@ FILE* openFile(const char* systemPath, const char* mode) {
         if (!folder.empty()) mapped = folder + mapped.substr(slash);
     }
     return std::fopen(mapped.c_str(), mode);
+}
+
+int appendToFile(const char* systemPath, const char* bytes, size_t size) {
+    if (!systemPath || (!bytes && size > 0)) return -1;
+    int fd = -1;
+    if (!std::strpbrk(systemPath, "\\/")) {
+        // A name in the current folder needs no mapping.
+        fd = ::open(systemPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    } else {
+        FILE* f = openFile(systemPath, "a");
+        if (!f) return -1;
+        fd = ::dup(fileno(f));
+        std::fclose(f);
+    }
+    if (fd < 0) return -1;
+    size_t written = 0;
+    while (written < size) {
+        ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n <= 0) break;
+        written += (size_t)n;
+    }
+    int closed = ::close(fd);
+    return written == size && closed == 0 ? 0 : -1;
 }
 
 int removeFile(const char* systemPath) {
