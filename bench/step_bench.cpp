@@ -1,14 +1,21 @@
 // The simulation step over a busy stretch of the day in the test station (60 trains from 06:10, with
-// shunting moves and splits): ticks of stepSimulation per second, the clock advanced as the game loop
-// advances it. Run at log level 0, in a scratch folder that takes the log's every-level lines.
+// shunting moves and splits), and over a whole day whose train table is nearly full (900 trains, one a
+// minute, and the trains their splits make): ticks of stepSimulation per second, the clock advanced as
+// the game loop advances it. The station is built once and its records copied back before every
+// repetition, so only the step is measured (building anew would also open named locks each time). Run
+// at log level 0, in a scratch folder that takes the log's every-level lines.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "sim/game_clock.h"
+#include "sim/pairs.h"
+#include "sim/run_numbers.h"
 #include "state/game_data.h"
 #include "state/run_context.h"
 #include "state/settings.h"
+#include "state/train_record.h"
 #include "tests/support/game_loop.h"
 #include "tests/support/world_builder.h"
 
@@ -25,23 +32,47 @@ void enterScratchFolder() {
     entered = 1;
 }
 
-void stepBusyDay(benchmark::State& state) {
+// The records of a built day, copied back before each repetition.
+struct BuiltDay {
+    GameData world;
+    TrainRecord trains[kTrainTableSize];
+    RunNumberEntry runNumbers[kRunNumberEntries];
+    PairEntry pairs[kPairEntries];
+};
+
+void stepDay(benchmark::State& state, int trains, int spacing, int minutes) {
     enterScratchFolder();
+    static BuiltDay built;
+    world::buildScenarioStation();
+    world::addBusyDay(trains, spacing);
+    gC.logLevel = 0;
+    std::memcpy(&built.world, &gD, sizeof gD);
+    std::memcpy(built.trains, trainTable, sizeof built.trains);
+    std::memcpy(built.runNumbers, runNumberTable, sizeof built.runNumbers);
+    std::memcpy(built.pairs, pairTable, sizeof built.pairs);
+    int perMinute = ticksPerMinute();
     int64_t ticks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        world::buildScenarioStation();
-        world::addBusyDay(60);
-        gC.logLevel = 0;
-        int perMinute = ticksPerMinute();
+        std::memcpy(&gD, &built.world, sizeof gD);
+        std::memcpy(trainTable, built.trains, sizeof built.trains);
+        std::memcpy(runNumberTable, built.runNumbers, sizeof built.runNumbers);
+        std::memcpy(pairTable, built.pairs, sizeof built.pairs);
         state.ResumeTiming();
-        for (int n = 0; n < kMinutes * perMinute; ++n) loop::runTick();
-        ticks += kMinutes * perMinute;
+        for (int n = 0; n < minutes * perMinute; ++n) loop::runTick();
+        ticks += minutes * perMinute;
         benchmark::DoNotOptimize(gD.clockMinute);
     }
     state.counters["ticks/s"] = benchmark::Counter((double)ticks, benchmark::Counter::kIsRate);
+    state.counters["records"] = gD.trainCount;
 }
+
+void stepBusyDay(benchmark::State& state) { stepDay(state, 60, 3, kMinutes); }
 BENCHMARK(stepBusyDay)->Unit(benchmark::kMillisecond);
+
+// 06:00 to 29:00 with 900 timetable trains.
+void stepNearlyFullDay(benchmark::State& state) { stepDay(state, 900, 1, 1380); }
+BENCHMARK(stepNearlyFullDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

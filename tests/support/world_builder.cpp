@@ -223,11 +223,11 @@ void buildScenarioStation() {
     addRuns(kPlatform2, kLineIn, {{259, 200}, {49, 0}});
 }
 
-int addBusyDay(int trains) {
+int addBusyDay(int trains, int spacing) {
     int first = -1;
     const int16_t platforms[3] = {kPlatform1, kPlatform2, kPlatform3};
     for (int n = 0; n < trains; ++n) {
-        int16_t arrive = (int16_t)(370 + 3 * n);
+        int16_t arrive = (int16_t)(370 + spacing * n);
         int16_t platform = platforms[n % 3];
         int shunts = n % 4 == 3;
         int splits = n % 6 == 2;

@@ -104,12 +104,12 @@ struct TrainSpec {
 int addTrain(const TrainSpec& spec);
 
 // A busy stretch of the day in the scenario station: `trains` timetable trains from line 23, one every
-// three minutes from 06:10, to platforms 1, 2 and 3 in turn, each standing four minutes and leaving
+// `spacing` minutes (three unless said) from 06:10, to platforms 1, 2 and 3 in turn, each standing four minutes and leaving
 // over line 22. Every fourth train goes on to station track 12 after its arrival and comes back to its
 // platform (turning round at the track and again at the platform) before it leaves six minutes later;
 // every sixth train, a six-car train at platform 3, leaves its rear two cars behind as a train of its
 // own. Every twelfth train takes the run number of the one before it. The index of the first train, -1 when the table is full.
-int addBusyDay(int trains);
+int addBusyDay(int trains, int spacing = 3);
 
 // Puts a train at a platform or track as if it had arrived: its route runs along the block in its
 // direction, its head on the stop node for its length (on track 12 the first train at the far end),
