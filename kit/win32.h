@@ -13,6 +13,8 @@ const char* getModuleFileName();
 // A message box with the error icon. With a window it shows a dialog; headless it writes the text to
 // stderr and hands it to the message-box hook (the log). Blocks until dismissed.
 void showErrorMessageBox(const char* text, const char* title);
+// A plain message box with an OK button and no icon; headless it goes where an error box goes.
+void showMessageBox(const char* text, const char* title);
 // Where a headless message box also goes; the log installs itself here.
 void setMessageBoxHook(void (*hook)(const char* text));
 
@@ -39,6 +41,11 @@ int closeThreadHandle(int thread);
 // another thread. Any thread. It handles no window events and leaves the headless clock alone, so it
 // is the wait for another thread's work, which takes real time also headless.
 void sleepThread(int ms);
+
+// Reads one line from standard input into buffer (at most size - 1 bytes, the line feed dropped) when
+// standard input is a terminal, so a tool run from a console pauses there; from a script, a pipe or
+// the build it returns at once with an empty buffer. 1 when a line was read. Main thread; may block.
+int readConsoleLine(char* buffer, int size);
 
 // Sets an environment variable of the process. 0 success.
 int setEnvironmentVariable(const char* name, const char* value);

@@ -2,10 +2,12 @@
 #include "kit/win32.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +68,24 @@ void showErrorMessageBox(const char* text, const char* title) {
     if (backend->messageBox && backend->messageBox(textUtf8.c_str(), titleUtf8.c_str()) == 0) return;
     std::fprintf(stderr, "[%s] %s\n", titleUtf8.c_str(), textUtf8.c_str());
     if (messageBoxHook) messageBoxHook(text ? text : "");
+}
+
+void showMessageBox(const char* text, const char* title) {
+    // The backends know one kind of box; the icon makes no difference to what is told or waited for.
+    showErrorMessageBox(text, title);
+}
+
+int readConsoleLine(char* buffer, int size) {
+    if (!buffer || size < 1) return 0;
+    buffer[0] = '\0';
+    if (!isatty(STDIN_FILENO)) return 0;
+    if (!std::fgets(buffer, size, stdin)) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    size_t n = std::strlen(buffer);
+    if (n > 0 && buffer[n - 1] == '\n') buffer[n - 1] = '\0';
+    return 1;
 }
 
 int createNamedLock(const char* name) {

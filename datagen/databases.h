@@ -1,0 +1,65 @@
+// The data-generation tool's readers of the CSV source databases: they fill the train table and the
+// world parts of gD before the kit starts. Main thread, once per run.
+#pragma once
+
+#include <cstdint>
+
+// [SECTION] platform, line and vehicle databases
+
+constexpr int kVehicleSlots = 200;  // vehicle codes 1..199
+extern char rosenName[30][32];      // line names by location, "---" unset
+extern int32_t rosenDirCopy[30];
+extern int32_t rosenDirCheckCopy[30];
+extern char sharyoName[kVehicleSlots][32];
+
+// 0, or -1 when a needed system file could not be read (after a message box).
+int readBansenDB();
+int readRosenDB();
+int readSharyoDB();
+
+// [SECTION] train database, formation and operation tables
+
+constexpr int kFormationRecords = 127;
+constexpr int kOperationRecords = 1023;
+struct FormationRecord {
+    int32_t number;
+    int32_t vehicle[10];  // -1 no car
+};
+struct OperationRecord {
+    int32_t kFlag;      // 1: the train number was written with a leading "K"
+    int32_t trainNumber;
+    int32_t suffix;     // 0 none, 1 "M", 2 "D"
+    int32_t direction;  // 0 none, 1 "F", 2 "B"
+    int32_t formation;
+};
+// Record k (1..count) is at index k - 1.
+extern FormationRecord unyouhyouTable[kFormationRecords];
+extern int32_t unyouhyouCount;
+extern OperationRecord unyouTable[kOperationRecords];
+extern int32_t unyouCount;
+
+// 0 read without errors, minus the number of errors, -1 when the file is missing or holds no train.
+int readTrainDB();
+// 0, or -1 when a file is missing (a missing formation table leaves both tables empty).
+int readUnyouDB();
+// -1 for "", the location 12..29 of that line name, else the text's number.
+int findRosenByName(const char* text);
+// 0 for "", 255 for "-...", the first code 1..199 of that name; 159 at an empty name, else 199.
+int findSharyoByName(const char* text);
+// The record number (1..) of the first formation with that number, -1 when none.
+int findUnyouhyou(int number);
+// A single formation's record number, F + 1000 B for a front and back pair, -2 only a back, -3 only a
+// front, -1 nothing or a formation missing from the formation table.
+int findUnyou(int kFlag, int trainNumber, int suffix);
+void dumpTrainDB();
+
+// [SECTION] path, coordinate, name, type, lock and layout databases
+
+int readPathBase();
+int readStationDB();
+int readTrainNameDB();
+int readShubetsuDB();
+int readZahyouBase();
+
+// All readers in the start-up's order. 0, or -1 when the run must end (the reader has told why).
+int readSourceDatabases();

@@ -1,0 +1,237 @@
+// The platform, line and vehicle databases: stop nodes and keys per location, the lines with their
+// directions and reachable locations, the vehicle names and their sound numbers.
+#include <cstdio>
+#include <cstring>
+
+#include "datagen/csv_source.h"
+#include "datagen/databases.h"
+#include "kit/files.h"
+#include "kit/text.h"
+#include "state/game_data.h"
+#include "state/run_context.h"
+
+char rosenName[30][32];
+int32_t rosenDirCopy[30];
+int32_t rosenDirCheckCopy[30];
+char sharyoName[kVehicleSlots][32];
+
+// [SECTION] platforms
+
+int readBansenDB() {
+    char userPath[96], systemPath[96];
+    userCsvPath(userPath, sizeof userPath, "BansenDB");
+    systemCsvPath(systemPath, sizeof systemPath, "BansenDB");
+    CsvSource source;
+    if (openCsvSource(&source, userPath, systemPath) != 0) return -1;
+
+    for (int l = 0; l < kLocations; ++l) {
+        gD.bansenKind[l] = gD.bansenKey[l] = gD.baSjo[l] = gD.baNjo[l] = -1;
+        for (int k = 0; k < 13; ++k) gD.stopNodeS[l][k] = gD.stopNodeN[l][k] = -1;
+    }
+    static const char* const kFormat =
+        "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^, ], %[^, ], %[^, ], %[^, ], %[^, ], "
+        "%[^, ], %[^, ], %[^, ], %[^, ], %[^, ],%[^, ], %[^, ], %[^, ], %[^, ], %[^, ], %[^, ], %[^, ], %[^, ], "
+        "%[^, ], %[^, ], %[^, ], %s";
+    char line[256];
+    skipCsvLines(source.file, line, sizeof line, 2);
+    ScanFields f;
+    int dataLine = 0, entered = 0;
+    while (readCsvLine(source.file, line, sizeof line)) {
+        ++dataLine;
+        blankControlChars(line);
+        // A blank line would enter the row before it again, as location 0.
+        if (blankLine(line)) continue;
+        scanFields(line, kFormat, &f);
+        int l = csvNumber(f.text[0]);
+        if (l < 0 || l >= kLocations) {
+            readerMessage("番線データ：%d行目のデータが不正です。%d", dataLine, l);
+            continue;
+        }
+        gD.bansenKind[l] = (int16_t)csvNumber(f.text[1]);
+        gD.bansenKey[l] = (int16_t)csvNumber(f.text[2]);
+        gD.stopNodeS[l][0] = (int16_t)csvNumber(f.text[3]);
+        gD.stopNodeN[l][0] = (int16_t)csvNumber(f.text[16]);
+        for (int k = 1; k <= 12; ++k) {
+            gD.stopNodeS[l][13 - k] = (int16_t)csvNumber(f.text[3 + k]);
+            gD.stopNodeN[l][13 - k] = (int16_t)csvNumber(f.text[16 + k]);
+        }
+        gD.baNjo[l] = (int16_t)csvNumber(f.text[29]);
+        gD.baSjo[l] = (int16_t)csvNumber(f.text[30]);
+        ++entered;
+    }
+    int fromUser = source.fromUser;
+    closeCsvSource(&source);
+
+    if (!fromUser) return 0;
+    FILE* log = openDumpLog();
+    if (!log) return 0;
+    for (int l = 0; l < kLocations; ++l) {
+        std::fprintf(log, "bansen> %d = %d %d : \t", l, gD.bansenKind[l], gD.bansenKey[l]);
+        for (int k = 0; k < 13; ++k) std::fprintf(log, "%d ", gD.stopNodeS[l][k]);
+        std::fprintf(log, "\nbansen> \t baSjo=%d", gD.baSjo[l]);
+        std::fprintf(log, "\nbansen>   -        \t");
+        for (int k = 0; k < 13; ++k) std::fprintf(log, "%d ", gD.stopNodeN[l][k]);
+        std::fprintf(log, "\nbansen> \t baNjo=%d", gD.baNjo[l]);
+        std::fprintf(log, "\n");
+    }
+    std::fprintf(log, "bansen> 番線データ：%d 項目を入力しました。\n\n", entered);
+    std::fclose(log);
+    return 0;
+}
+
+// [SECTION] lines
+
+int readRosenDB() {
+    char userPath[96], systemPath[96];
+    userCsvPath(userPath, sizeof userPath, "RosenDB");
+    systemCsvPath(systemPath, sizeof systemPath, "RosenDB");
+    CsvSource source;
+    if (openCsvSource(&source, userPath, systemPath) != 0) return -1;
+
+    for (int l = 0; l < kLocations; ++l) {
+        gD.rosenDir[l] = gD.rosenStart[l] = gD.rosenHome[l] = -1;
+        gD.rosenDirCheck[l] = gD.rosenExit[l] = gD.rosenLength[l] = -1;
+        for (int k = 0; k < 14; ++k) gD.rosenNext[l][k] = -1;
+        std::snprintf(rosenName[l], sizeof rosenName[l], "---");
+        rosenDirCopy[l] = 0;
+        rosenDirCheckCopy[l] = 0;
+    }
+    static const char* const kFormat =
+        "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],"
+        "%[^,],%[^,],%[^,],%[^,],%[^,],%s";
+    char line[128];
+    skipCsvLines(source.file, line, sizeof line, 1);
+    ScanFields f;
+    int lineNo = 1, entered = 0;
+    while (readCsvLine(source.file, line, sizeof line)) {
+        ++lineNo;
+        blankControlChars(line);
+        if (blankLine(line)) continue;
+        scanFields(line, kFormat, &f);
+        int l = csvNumber(f.text[1]);
+        if (l < 0 || l >= kLocations) {
+            readerMessage("路線データ：%d行目のデータが不正です。%d", lineNo, l);
+            continue;
+        }
+        if (f.text[0][0] == '\0' || (csvNumber(f.text[7]) <= 0 && csvNumber(f.text[8]) < 0)) {
+            if (source.fromUser) readerMessage("路線データ：%d行目のデータをコメント処理しました。%d", lineNo, l);
+            continue;
+        }
+        gD.rosenDir[l] = (int16_t)csvNumber(f.text[2]);
+        gD.rosenStart[l] = (int16_t)csvNumber(f.text[3]);
+        gD.rosenHome[l] = (int16_t)csvNumber(f.text[4]);
+        gD.rosenDirCheck[l] = (int16_t)csvNumber(f.text[5]);
+        gD.rosenExit[l] = (int16_t)csvNumber(f.text[6]);
+        gD.rosenLength[l] = (int16_t)csvNumber(f.text[7]);
+        cp932Copy(rosenName[l], sizeof rosenName[l], f.text[0]);
+        for (int k = 0; k < 14; ++k) gD.rosenNext[l][k] = (int16_t)csvNumber(f.text[8 + k]);
+        rosenDirCopy[l] = gD.rosenDir[l];
+        rosenDirCheckCopy[l] = gD.rosenDirCheck[l];
+        ++entered;
+    }
+    int fromUser = source.fromUser;
+    closeCsvSource(&source);
+
+    if (!fromUser) return 0;
+    FILE* log = openDumpLog();
+    if (!log) return 0;
+    for (int l = 0; l < kLocations; ++l) {
+        std::fprintf(log, "rosen> %s : %d = %d %d %d %d %d %d : \t", rosenName[l], l, gD.rosenDir[l], gD.rosenStart[l],
+                     gD.rosenHome[l], gD.rosenDirCheck[l], gD.rosenExit[l], gD.rosenLength[l]);
+        for (int k = 0; k < 14; ++k) std::fprintf(log, "%d ", gD.rosenNext[l][k]);
+        std::fprintf(log, "\n");
+    }
+    std::fprintf(log, "rosen> 路線データ：%d 項目を入力しました。\n\n", entered);
+    std::fclose(log);
+    return 0;
+}
+
+// [SECTION] vehicles
+
+namespace {
+
+int soundNumber(const char* text) {
+    int v = csvNumber(text);
+    return v >= 14 && v <= 32 ? v : 28;
+}
+
+void storeVehicle(int slot, const ScanFields& f) {
+    cp932Copy(sharyoName[slot], sizeof sharyoName[slot], f.text[0]);
+    gD.sharyoClass[slot][0] = (int16_t)soundNumber(f.text[1]);
+    gD.sharyoClass[slot][1] = (int16_t)soundNumber(f.text[2]);
+}
+
+constexpr const char* kVehicleFormat = "%[^,],%[^,],%[^,],%[^,],%s";
+
+}  // namespace
+
+int readSharyoDB() {
+    for (int s = 1; s < kVehicleSlots; ++s) std::snprintf(sharyoName[s], sizeof sharyoName[s], "---");
+
+    char ownSet[96];
+    std::snprintf(ownSet, sizeof ownSet, "user\\%sPngDataT.png", runPrefix);
+    int userVehicleSet = 0;
+    if (FILE* probe = openFile(ownSet, "rb")) {
+        std::fclose(probe);
+        userVehicleSet = 1;
+    }
+    char line[512];
+    if (userVehicleSet) {
+        readerMessage("拡張ユーザ車両ファイル %s を検出しました。標準の車両ファイル(%d)は使用しません。", ownSet, systemDataYear);
+    } else {
+        readerMessage("標準の車両ファイル(%d)を使用します。", systemDataYear);
+        char systemPath[96];
+        systemCsvPath(systemPath, sizeof systemPath, "SharyoDB");
+        if (copySystemFile(systemPath) != 0) {
+            systemFileFailure(systemPath);
+            return -1;
+        }
+        FILE* copy = openFile(kSystemCopyPath, "r");
+        if (!copy) {
+            systemCopyOpenFailure();
+            removeFile(kSystemCopyPath);
+            return -1;
+        }
+        ScanFields f;
+        int slot = 1;
+        while (slot <= 159 && readCsvLine(copy, line, sizeof line)) {
+            blankControlChars(line);
+            if (blankLine(line)) continue;
+            scanFields(line, kVehicleFormat, &f);
+            if (std::strcmp(f.text[0], "END") == 0) break;
+            storeVehicle(slot++, f);
+        }
+        std::fclose(copy);
+        removeFile(kSystemCopyPath);
+    }
+
+    char userPath[96];
+    userCsvPath(userPath, sizeof userPath, "SharyoDB");
+    CsvSource source;
+    if (openOptionalUserFile(&source, userPath) != 0) return 0;
+    ScanFields f;
+    int slot = userVehicleSet ? 1 : 0;  // 0: before the "ZZZ2" row
+    int lastSlot = 0;
+    while (readCsvLine(source.file, line, sizeof line)) {
+        blankControlChars(line);
+        if (blankLine(line)) continue;
+        scanFields(line, kVehicleFormat, &f);
+        if (std::strcmp(f.text[0], "END") == 0) break;
+        if (slot == 0) {
+            if (std::strcmp(f.text[0], "ZZZ2") != 0) continue;
+            slot = 160;
+        }
+        if (slot >= kVehicleSlots) break;
+        storeVehicle(slot, f);
+        lastSlot = slot++;
+    }
+    closeCsvSource(&source);
+
+    FILE* log = openDumpLog();
+    if (!log) return 0;
+    for (int s = 1; s <= lastSlot; ++s)
+        std::fprintf(log, "sharyo> %d = %s (%d %d)\n", s, sharyoName[s], gD.sharyoClass[s][0], gD.sharyoClass[s][1]);
+    std::fprintf(log, "sharyo> 車両データ：%d 項目を入力しました。\n\n", lastSlot);
+    std::fclose(log);
+    return 0;
+}

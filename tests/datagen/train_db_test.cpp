@@ -1,0 +1,351 @@
+// The train database against small hand-made files: rows to fields, continuation and successor rows,
+// the row errors, the formations from the operation tables and the dump.
+#include <filesystem>
+#include <map>
+
+#include "datagen_test.h"
+#include "state/record_text.h"
+
+namespace {
+
+// A train row of 50 columns, each ended by its comma; the columns not given are empty.
+std::string row(const std::map<int, std::string>& columns) {
+    std::string s;
+    for (int c = 0; c < 50; ++c) {
+        auto it = columns.find(c);
+        if (it != columns.end()) s += it->second;
+        s += ",";
+    }
+    return s + "\n";
+}
+
+// A plain train: entrance 21 (northbound line, direction 1), exit 22, platform 3.
+std::map<int, std::string> plainTrain() {
+    return {{0, "H"}, {1, "12:05"}, {2, "12:10"}, {3, "3"}, {4, "北線"}, {5, "22"}, {6, "海浜"}, {7, "普"},
+            {8, "123"}, {9, "M"}, {10, "山里"}, {11, "はやて3号"}, {12, "快"}, {13, "124"}, {14, "-"},
+            {15, "海浜"}, {16, "-"}, {17, "4"}, {18, "1"}, {19, "A"}, {20, "B"}, {21, "C"}, {22, "D"},
+            {34, "5"}, {35, "12:07"}, {36, "9"}, {37, "6"}, {38, "12:08"}, {39, "1"}, {40, "7"}, {43, "8"},
+            {46, "11"}, {47, "12"}, {48, "3"}, {49, "4"}};
+}
+
+std::map<int, std::string> with(std::map<int, std::string> columns, const std::map<int, std::string>& changes) {
+    for (const auto& [c, text] : changes) columns[c] = text;
+    return columns;
+}
+
+class TrainDbTest : public DatagenTest {
+protected:
+    void SetUp() override {
+        DatagenTest::SetUp();
+        std::snprintf(rosenName[21], 32, "%s", "北線");
+        gD.rosenDir[21] = 1;
+        gD.rosenDir[22] = -1;
+        gD.rosenDir[23] = -1;
+        rosenDirCopy[21] = 1;
+        rosenDirCheckCopy[22] = 1;
+        rosenDirCheckCopy[5] = -1;
+        const char* names[] = {"", "A", "B", "C", "D", "E", "F"};
+        for (int s = 1; s < 200; ++s) std::snprintf(sharyoName[s], 32, "%s", s < 7 ? names[s] : "---");
+    }
+    void trains(const std::string& rows) { write("user/2023UserTrainDB.csv", "head1\nhead2\n" + rows); }
+    static std::string text(const char (&field)[36]) {
+        char copy[37];
+        return recordText(field, copy);
+    }
+};
+
+TEST_F(TrainDbTest, RowToFields) {
+    trains(row(plainTrain()));
+    ASSERT_EQ(readTrainDB(), 0);
+    ASSERT_EQ(gD.trainCount, 1);
+    const TrainRecord& t = trainTable[0];
+    EXPECT_EQ(t.category, 1);
+    EXPECT_EQ(t.schedArrival, 725);
+    EXPECT_EQ(t.activateMinute, 721);
+    EXPECT_EQ(t.schedDeparture, 730);
+    EXPECT_EQ(t.plannedPlatform, 3);
+    EXPECT_EQ(t.inPlatform, 3);
+    EXPECT_EQ(t.outPlatform, 3);
+    EXPECT_EQ(t.entrance, 21) << "by name";
+    EXPECT_EQ(t.direction, 1);
+    EXPECT_EQ(t.exitLine, 22) << "by number";
+    EXPECT_EQ(text(t.trainText), "海浜");
+    EXPECT_EQ(t.inType, 0);
+    EXPECT_EQ(t.inNumber, 123);
+    EXPECT_EQ(t.originNumber, -1);
+    EXPECT_STREQ(t.inSuffix, "M");
+    EXPECT_EQ(text(t.inDestination), "山里");
+    EXPECT_EQ(text(t.inName), "はやて");
+    EXPECT_EQ(t.inGo, 3);
+    EXPECT_EQ(t.outType, 1);
+    EXPECT_EQ(t.outNumber, 124);
+    EXPECT_STREQ(t.outSuffix, "") << "a lone - is an empty text";
+    EXPECT_EQ(text(t.outName), "");
+    EXPECT_EQ(t.outGo, 0);
+    EXPECT_EQ(t.trainLength, 4);
+    EXPECT_EQ(t.frontCorrection, 1);
+    EXPECT_EQ(t.cars, 4);
+    const uint8_t reversed[16] = {4, 3, 2, 1};
+    EXPECT_EQ(std::memcmp(t.formation, reversed, 16), 0) << "direction 1: D C B A, then zeros";
+    EXPECT_EQ(t.arrivalWork, 10000) << "entrance direction 1, required direction of via 5 is -1";
+    EXPECT_EQ(t.via[0], 5);
+    EXPECT_EQ(t.viaTime[0], 727);
+    EXPECT_EQ(t.viaExtra[0], 9);
+    EXPECT_EQ(t.via[1], 6);
+    EXPECT_EQ(t.via[2], 7);
+    EXPECT_EQ(t.viaTime[2], 0) << "empty time";
+    EXPECT_EQ(t.via[3], 8);
+    EXPECT_EQ(t.runNo[0], 11);
+    EXPECT_EQ(t.runNo[1], 12);
+    EXPECT_EQ(t.pairIdIn, 3);
+    EXPECT_EQ(t.pairIdOut, 4);
+}
+
+struct ColumnCase {
+    const char* what;
+    std::map<int, std::string> changes;
+    bool (*check)(const TrainRecord&);
+};
+
+TEST_F(TrainDbTest, ColumnRules) {
+    const ColumnCase cases[] = {
+        {"no colon leaves both times 0", {{1, "12"}}, [](const TrainRecord& t) { return t.schedArrival == 0 && t.activateMinute == 0; }},
+        {"empty outbound number copies the inbound identity", {{13, ""}},
+         [](const TrainRecord& t) {
+             return t.outNumber == 123 && t.outType == 0 && t.outGo == 3 && std::strcmp(t.outSuffix, "M") == 0 &&
+                    std::memcmp(t.outName, t.inName, 36) == 0 && std::memcmp(t.outDestination, t.inDestination, 36) == 0;
+         }},
+        {"empty destination ends here", {{10, "-"}}, [](const TrainRecord& t) { return textIs(t.inDestination, "当駅止まり") == 1; }},
+        {"the station's name with 止 fourth ends here", {{10, "霧岬≪止≫"}},
+         [](const TrainRecord& t) { return textIs(t.inDestination, "当駅止まり") == 1; }},
+        {"the station's name alone is a destination", {{10, "霧岬駅"}},
+         [](const TrainRecord& t) { return textIs(t.inDestination, "霧岬駅") == 1; }},
+        {"a name without digits has 号 0", {{11, "あさひ"}}, [](const TrainRecord& t) { return t.inGo == 0; }},
+        {"a vehicle - is code 255 and a car", {{20, "-"}},
+         [](const TrainRecord& t) { return t.cars == 4 && t.formation[2] == 255; }},
+        {"direction -1 keeps the formation as read", {{4, "23"}},
+         [](const TrainRecord& t) { return t.direction == -1 && t.formation[0] == 1 && t.formation[3] == 4; }},
+        {"empty arrival work is 999, then decided by via 0", {{33, ""}, {34, "22"}},
+         [](const TrainRecord& t) { return t.arrivalWork == 0; }},
+        {"arrival work 10000 when the directions differ", {{33, ""}, {34, "5"}},
+         [](const TrainRecord& t) { return t.arrivalWork == 10000; }},
+        {"an arrival work given stays", {{33, "7"}}, [](const TrainRecord& t) { return t.arrivalWork == 7; }},
+        {"empty via 0 is stored as -1 and the row goes on", {{34, ""}},
+         [](const TrainRecord& t) { return t.via[0] == -1 && t.via[1] == 6 && t.pairIdOut == 4; }},
+        {"empty via 1 ends the row: no run numbers, no pair ids", {{37, ""}},
+         [](const TrainRecord& t) {
+             return t.via[0] == 5 && t.viaExtra[0] == 9 && t.via[1] == -1 && t.via[2] == -1 && t.runNo[0] == 0 &&
+                    t.pairIdIn == 0;
+         }},
+        {"a negative via 3 ends the row", {{43, "-3"}}, [](const TrainRecord& t) { return t.via[3] == -1 && t.runNo[0] == 0; }},
+        {"the second run number needs the first", {{46, "0"}}, [](const TrainRecord& t) { return t.runNo[0] == 0 && t.runNo[1] == 0; }},
+        {"any other row letter is category 0", {{0, "Z"}}, [](const TrainRecord& t) { return t.category == 0; }},
+        {"the origin text is cut to 35 bytes", {{6, std::string(40, 'o')}},
+         [](const TrainRecord& t) { return strnlen(t.trainText, 36) == 35; }},
+    };
+    for (const ColumnCase& c : cases) {
+        SetUp();
+        trains(row(with(plainTrain(), c.changes)));
+        EXPECT_EQ(readTrainDB(), 0) << c.what;
+        EXPECT_TRUE(c.check(trainTable[0])) << c.what;
+    }
+}
+
+TEST_F(TrainDbTest, ContinuationAndSuccessorRows) {
+    trains("#,comment row\n" + row(plainTrain()) + row({{0, "C"}, {34, "9"}, {35, "13:00"}, {37, "10"}, {40, "11"}, {43, "12"}, {46, "99"}}) +
+           row({{0, "C"}, {34, "13"}}) + row({{0, "1"}, {1, "23:00"}, {12, "回"}, {13, "555"}, {14, "D"}, {15, "車庫"}, {16, "かもめ12号"}, {34, "14"}, {37, "15"}}) +
+           row({{0, "C"}, {34, "16"}, {36, "5"}}) + row({{0, "C"}, {34, "17"}}) + "K,another comment\n" +
+           row(with(plainTrain(), {{0, "S"}})));
+    ASSERT_EQ(readTrainDB(), 0);
+    ASSERT_EQ(gD.trainCount, 2);
+    const TrainRecord& t = trainTable[0];
+    EXPECT_EQ(t.via[4], 9);
+    EXPECT_EQ(t.viaTime[4], 780);
+    EXPECT_EQ(t.via[7], 12);
+    EXPECT_EQ(t.runNo[0], 11) << "a continuation row sets no train column";
+    EXPECT_EQ(t.via[9], -1);
+    EXPECT_EQ(t.schedArrival, 725) << "a successor row reads its identity columns only";
+    EXPECT_EQ(t.outNumber, 124);
+    EXPECT_EQ(t.succNumber, 555);
+    EXPECT_EQ(std::string(t.succTypeName), std::string("回"));
+    EXPECT_STREQ(t.succSuffix, "D");
+    EXPECT_EQ(text(t.succDestination), "車庫");
+    EXPECT_EQ(text(t.succName), "かもめ");
+    EXPECT_EQ(t.succGo, 12);
+    EXPECT_EQ(t.bVia[0], 14);
+    EXPECT_EQ(t.bVia[1], 15);
+    EXPECT_EQ(t.bVia[4], 16);
+    EXPECT_EQ(t.bViaExtra[4], 5);
+    EXPECT_EQ(t.via[8], 17) << "a second continuation after the successor row goes to via[8..] again";
+    EXPECT_EQ(trainTable[1].category, 2);
+}
+
+TEST_F(TrainDbTest, RowsBeyondTheViaListAreSkippedWithALogLine) {
+    std::string rows = row(plainTrain());
+    for (int k = 0; k < 6; ++k) rows += row({{0, "C"}, {34, std::to_string(40 + k)}});
+    trains(rows);
+    ASSERT_EQ(readTrainDB(), 0);
+    EXPECT_EQ(trainTable[0].via[20], 44) << "the fifth continuation row";
+    EXPECT_TRUE(logHas("経由地の行が多すぎます"));
+}
+
+TEST_F(TrainDbTest, RowErrorsAreCountedAndEndTheRun) {
+    trains(row(with(plainTrain(), {{4, "0"}})) + row(with(plainTrain(), {{5, "-"}})) +
+           row(with(plainTrain(), {{19, ""}, {20, ""}, {21, ""}, {22, ""}})) + row(plainTrain()));
+    EXPECT_EQ(readTrainDB(), -3);
+    EXPECT_EQ(gD.trainCount, 4);
+    EXPECT_TRUE(logHas("列車ＤＢ：1列車目：入口の定義が異常です。user\\2023UserTrainDB.csv"));
+    EXPECT_TRUE(logHas("列車ＤＢ：2列車目：出口の定義が異常です。user\\2023UserTrainDB.csv"));
+    EXPECT_TRUE(logHas("列車ＤＢ：3列車目：編成の定義が異常です。user\\2023UserTrainDB.csv"));
+    EXPECT_TRUE(logHas("列車データ：4 件入力しました。エラー：3 件"));
+    EXPECT_TRUE(logHas("エラーのため処理を中断しました。"));
+    EXPECT_NE(boxes().find("エラー：3\n\nエラーの詳細はログファイルを確認してください。\n処理を中止します。"), std::string::npos);
+}
+
+TEST_F(TrainDbTest, NoTrainOrNoFileIsFatal) {
+    trains("#,only a comment\n" + row({{0, "C"}, {34, "1"}}));
+    EXPECT_EQ(readTrainDB(), -1);
+    EXPECT_EQ(gD.trainCount, 0);
+    EXPECT_TRUE(logHas("有効な列車データが１件もありません。user\\2023UserTrainDB.csv"));
+    EXPECT_NE(boxes().find("有効な列車データが１件もありません。\n\nエラーの詳細"), std::string::npos);
+    std::filesystem::remove(dir.path() + "/user/2023UserTrainDB.csv");
+    EXPECT_EQ(readTrainDB(), -1);
+    EXPECT_TRUE(logHas("必須ユーザファイル：user\\2023UserTrainDB.csv が開けません。"));
+}
+
+TEST_F(TrainDbTest, LinesLongerThanTheBufferGoOnAsTheNextLine) {
+    // 2,100 characters of origin text: the piece after 1,999 bytes starts a row of its own ("o...").
+    trains(row(with(plainTrain(), {{6, std::string(2100, 'o')}})));
+    readTrainDB();
+    EXPECT_EQ(gD.trainCount, 2);
+    EXPECT_EQ(strnlen(trainTable[0].trainText, 36), 0u) << "the first piece ends inside column 6, which is no field";
+    EXPECT_EQ(trainTable[0].inNumber, 0);
+    EXPECT_EQ(trainTable[1].category, 0) << "the second piece's first field is its row kind";
+}
+
+TEST_F(TrainDbTest, TrainsBeyondTheTableAreSkipped) {
+    std::string rows;
+    for (int i = 0; i < 1025; ++i) rows += row(plainTrain());
+    trains(rows);
+    EXPECT_EQ(readTrainDB(), 0);
+    EXPECT_EQ(gD.trainCount, 1023);
+    EXPECT_EQ(trainTable[kTemplateTrain].inNumber, 0) << "the template stays blank";
+    EXPECT_TRUE(logHas("列車が 1023 件を超えました"));
+}
+
+TEST_F(TrainDbTest, DumpLines) {
+    trains(row(plainTrain()) + row({{0, "1"}, {12, "回"}, {13, "555"}, {34, "14"}, {35, "1:02"}, {37, ""}}) +
+           row(with(plainTrain(), {{20, "-"}, {4, "23"}})));
+    ASSERT_EQ(readTrainDB(), 0);
+    std::vector<std::string> dump = dumpLines("train>");
+    const std::vector<std::string> expected = {
+        "train> 12:05(21) 12:10(22) 3 海浜 普 123M はやて[3] 山里 (快 124 [0] 海浜)",
+        "train>   - Via[0] (5 12:07 9)",
+        "train>   - Via[1] (6 12:08 1)",
+        "train>   - Via[2] (7 00:00 0)",
+        "train>   - Via[3] (8 00:00 0)",
+        "train>   - B-Via[0] (14 01:02 0)",
+        "train>   = ->(回 555 [0] )",
+        "train>   -- D C B A . . . . . . . . . . . . 4 1 4 (21 22) 1 10000 ac:721",
+        "train> 12:05(23) 12:10(22) 3 海浜 普 123M はやて[3] 山里 (快 124 [0] 海浜)",
+        "train>   - Via[0] (5 12:07 9)",
+        "train>   - Via[1] (6 12:08 1)",
+        "train>   - Via[2] (7 00:00 0)",
+        "train>   - Via[3] (8 00:00 0)",
+        "train>   -- A ？ C D . . . . . . . . . . . . 4 1 4 (23 22) -1 10000 ac:721",
+    };
+    EXPECT_EQ(dump, expected);
+    EXPECT_TRUE(logHas("(H:2  S:0  D:0  G:0  -:0  =:0  k:0  X:0  Y:0  Q:0)"));
+}
+
+// [SECTION] formations from the operation tables
+
+class OperationTest : public TrainDbTest {
+protected:
+    void tables(const std::string& formations, const std::string& operations) {
+        write("user/2023UserUnyouhyouDB.csv", formations);
+        write("user/2023UserUnyouDB.csv", operations);
+        ASSERT_EQ(readUnyouDB(), 0);
+    }
+};
+
+TEST_F(OperationTest, TablesAndLookups) {
+    tables("#,formations\nx,101,A,B,C\nx,102,D,E,,F\nx,103,F\n",
+           "#,operations\n123M,,101\n200,F,101\n200,B,102\nK300D,B,103\n400,F,102\n400,F,103\n500,,999\n");
+    EXPECT_EQ(unyouhyouCount, 3);
+    EXPECT_EQ(unyouhyouTable[0].number, 101);
+    EXPECT_EQ(unyouhyouTable[0].vehicle[2], 3);
+    EXPECT_EQ(unyouhyouTable[0].vehicle[3], -1);
+    EXPECT_EQ(unyouhyouTable[1].vehicle[1], 5);
+    EXPECT_EQ(unyouhyouTable[1].vehicle[2], -1) << "up to the first empty column";
+    EXPECT_EQ(unyouCount, 7);
+    EXPECT_EQ(unyouTable[3].kFlag, 1);
+    EXPECT_EQ(unyouTable[3].trainNumber, 300);
+    EXPECT_EQ(unyouTable[3].suffix, 2);
+    EXPECT_EQ(unyouTable[0].suffix, 1);
+    EXPECT_TRUE(logHas("運用ＤＢ：編成番号異常 8行目(999) 500,,999"));
+    const struct {
+        int k, number, suffix, result;
+    } cases[] = {{0, 123, 1, 1}, {0, 123, 0, -1}, {0, 200, 0, 1 + 1000 * 2}, {1, 300, 2, -2},
+                 {0, 400, 0, -3}, {0, 500, 0, -1}, {0, 999, 0, -1}};
+    for (const auto& c : cases) EXPECT_EQ(findUnyou(c.k, c.number, c.suffix), c.result) << c.number;
+    EXPECT_EQ(findUnyouhyou(103), 3);
+    EXPECT_EQ(findUnyouhyou(104), -1);
+}
+
+TEST_F(OperationTest, MissingFormationTableLeavesBothEmpty) {
+    write("user/2023UserUnyouDB.csv", "1,,1\n");
+    EXPECT_EQ(readUnyouDB(), -1);
+    EXPECT_EQ(unyouhyouCount, 0);
+    EXPECT_EQ(unyouCount, 0);
+}
+
+TEST_F(OperationTest, FirstReplacementFromTheOperation) {
+    tables("x,101,E,F\nx,102,C,D\n", "123M,,101\n124,F,101\n124,B,102\n");
+    // A single formation: written from place 0 over the row's A B C D, then reversed (direction 1).
+    trains(row(with(plainTrain(), {{17, "2"}})) + row(with(plainTrain(), {{8, "124"}, {9, "-"}})) +
+           row(with(plainTrain(), {{8, "124"}, {9, "-"}, {4, "23"}})));
+    ASSERT_EQ(readTrainDB(), 0);
+    const uint8_t single[16] = {4, 3, 6, 5};
+    EXPECT_EQ(std::memcmp(trainTable[0].formation, single, 16), 0);
+    EXPECT_EQ(trainTable[0].runNo[0], 101);
+    EXPECT_EQ(trainTable[0].runNo[1], 12) << "column 47 still fills the empty second run number";
+    EXPECT_TRUE(logHas("列車ＤＢ：1列車目(普123M)：車両置換１。(運番:101 - 2両)"));
+    // Front and back, direction 1: F from place 3, B from place 0: C D C E F, reversed.
+    const uint8_t pairForward[16] = {6, 5, 3, 4, 3};
+    EXPECT_EQ(std::memcmp(trainTable[1].formation, pairForward, 16), 0);
+    EXPECT_EQ(trainTable[1].runNo[0], 102);
+    EXPECT_EQ(trainTable[1].runNo[1], 101);
+    EXPECT_TRUE(logHas("列車ＤＢ：2列車目(普124)：車両置換１。(運番:102＋101 - 4両)[ＢＦ]"));
+    // Direction -1: F from place 0, B from place 3: E F C C D, as read.
+    const uint8_t pairBackward[16] = {5, 6, 3, 3, 4};
+    EXPECT_EQ(std::memcmp(trainTable[2].formation, pairBackward, 16), 0);
+    EXPECT_TRUE(logHas("列車ＤＢ：3列車目(普124)：車両置換１。(運番:101＋102 - 4両)[ＦＢ]"));
+}
+
+TEST_F(OperationTest, FirstReplacementNotFoundAndLengthMismatch) {
+    tables("x,101,E,F,A\n", "123M,,101\n");
+    trains(row(with(plainTrain(), {{8, "777"}})) + row(plainTrain()));
+    ASSERT_EQ(readTrainDB(), 0);
+    EXPECT_TRUE(logHas("列車ＤＢ：1列車目(普777M)：運用ＤＢが見つかりません（１）。rc=-1"));
+    EXPECT_TRUE(logHas("列車ＤＢ：2列車目(普123M)：車両置換１。(運番:101 - 3両)【両数不一致】DB:4両"));
+}
+
+TEST_F(OperationTest, SecondReplacementByRunNumbers) {
+    tables("x,11,E,F\nx,12,C\n", "9999,,11\n");
+    // No operation for 123M: the run numbers of columns 46 and 47 choose formations 11 and 12.
+    trains(row(plainTrain()) + row(with(plainTrain(), {{47, "13"}})) + row(with(plainTrain(), {{46, "14"}})));
+    ASSERT_EQ(readTrainDB(), 0);
+    // Direction 1 with a second run number: F from place 3 (A B C E F), B from place 0 (C B C E F).
+    const uint8_t both[16] = {6, 5, 3, 2, 3};
+    EXPECT_EQ(std::memcmp(trainTable[0].formation, both, 16), 0);
+    EXPECT_TRUE(logHas("列車ＤＢ：1列車目(普123M)：車両置換２。(運番:12＋11 - 3両)[ＢＦ]"));
+    EXPECT_EQ(trainTable[0].runNo[0], 12);
+    EXPECT_EQ(trainTable[0].runNo[1], 11);
+    // Run number 13 is missing: no B, but F still goes from place 3.
+    const uint8_t frontOnly[16] = {6, 5, 3, 2, 1};
+    EXPECT_EQ(std::memcmp(trainTable[1].formation, frontOnly, 16), 0);
+    EXPECT_TRUE(logHas("列車ＤＢ：3列車目(普123M)：【W】運用表ＤＢに 14 が見つかりません（２）。rc=-1"));
+}
+
+}  // namespace
