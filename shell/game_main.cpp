@@ -5,6 +5,7 @@
 
 #include "archive/archive_keys.h"
 #include "archive/archive_streams.h"
+#include "datagen/databases.h"
 #include "kit/asset_files.h"
 #include "kit/kit.h"
 #include "kit/text.h"
@@ -146,6 +147,9 @@ int startUp() {
                                                                              : 2019;
     }
     if (dataGenBuild == 1) {
+        // The tool compiles the station from the user's CSV databases over what the initial-settings
+        // file loaded. A reader that could not read a mandatory file has shown why.
+        if (readSourceDatabases() < 0) return -1;
         dbgspd = 1;
         gD.hdr[kHdrLoadedVersion] = dataVersion;
     }

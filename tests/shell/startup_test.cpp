@@ -1,6 +1,7 @@
 // One headless run: the start-up sets the run's state, the shutdown writes the result tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "state/train_record.h"
 #include "tests/support/init_file_writer.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/csv_station.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -73,6 +75,7 @@ TEST(StartUp, SetsTheRunStateAndEndsWithTheResultTables) {
 TEST(StartUp, UserDataCaptionAndOldEraButton) {
     TempDir dir;
     writeSplash(dir);
+    world::writeCsvStation(2015, "Vd2015User");
     EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2015vDataGen"), 0);
     EXPECT_STREQ(windowCaption, "【Vd2015User】 霧岬駅2015 《ユーザ》 データ生成ツール");
     EXPECT_EQ(gD.hdr[kHdrClockBoxX], 200);
@@ -84,6 +87,62 @@ TEST(StartUp, UserDataCaptionAndOldEraButton) {
     // The user-data builds score only with xScore: no score block.
     EXPECT_EQ(log.find("得点"), std::string::npos);
     EXPECT_NE(log.find("結果"), std::string::npos);
+    selectProfile(Deliverable::Ed2023);
+}
+
+TEST(StartUp, DataGenerationToolCompilesTheCsvStation) {
+    TempDir dir;
+    writeSplash(dir);
+    world::writeCsvStation(2023, "Vd2023User");
+    gD.trainCount = 0;
+    EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2023vDataGen"), 0);
+    EXPECT_EQ(gD.trainCount, world::kCsvStationTrains);
+    EXPECT_EQ(gD.pathCount, 14);
+    EXPECT_EQ(gD.nodeCount, 1160);
+    EXPECT_EQ(dbgspd, 1);
+    std::string log = dir.read("Vd2023Userx.log");
+    size_t lines = log.find("rosen> "), trains = log.find("列車データ：12 件入力しました。"),
+           paths = log.find("pathBase> "), nodes = log.find("other> ");
+    EXPECT_TRUE(lines < trains && trains < paths && paths < nodes) << "the readers run in their order";
+    EXPECT_NE(log.find("プログラムを正常終了しました。"), std::string::npos);
+    selectProfile(Deliverable::Ed2023);
+}
+
+TEST(StartUp, DataGenerationToolEndsWithoutItsMandatoryFiles) {
+    const struct {
+        const char* missing;
+        const char* message;
+    } cases[] = {
+        {"RosenDB", "システムファイル Vd2023a\\2023RosenDB.csv の異常を検出しました(-1)。処理を強制終了します。"},
+        {"TrainDB", "必須ユーザファイル：user\\2023UserTrainDB.csv が開けません。"},
+        {"ZahyouBase", "システムファイル Vd2023a\\2023ZahyouBase.csv の異常を検出しました(-1)。処理を強制終了します。"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeSplash(dir);
+        world::writeCsvStation(2023, "Vd2023User");
+        std::remove((std::string("user/2023User") + c.missing + ".csv").c_str());
+        EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2023vDataGen"), -1) << c.missing;
+        std::string log = dir.read("Vd2023Userx.log");
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.missing;
+        EXPECT_EQ(log.find("プログラムを正常終了しました。"), std::string::npos) << c.missing;
+    }
+    selectProfile(Deliverable::Ed2023);
+}
+
+TEST(StartUp, DataGenerationToolEndsOnTrainRowErrors) {
+    TempDir dir;
+    writeSplash(dir);
+    world::writeCsvStation(2023, "Vd2023User");
+    if (FILE* f = std::fopen("user/2023UserTrainDB.csv", "a")) {
+        std::fputs("H,6:00,6:05,1,0,22,x,普,1,,,,,,,,,4,0,EMU,,,,,,,,,,,,,,0,\n", f);  // entrance 0
+        std::fclose(f);
+    }
+    EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2023vDataGen"), -1);
+    std::string log = dir.read("Vd2023Userx.log");
+    EXPECT_NE(log.find("列車ＤＢ：13列車目：入口の定義が異常です。"), std::string::npos);
+    EXPECT_NE(log.find("エラーのため処理を中断しました。"), std::string::npos);
+    EXPECT_EQ(log.find("bansen> "), std::string::npos) << "nothing after the train database is read";
     selectProfile(Deliverable::Ed2023);
 }
 
