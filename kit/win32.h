@@ -43,8 +43,8 @@ int closeThreadHandle(int thread);
 void sleepThread(int ms);
 
 // Reads one line from standard input into buffer (at most size - 1 bytes, the line feed dropped) when
-// standard input is a terminal, so a tool run from a console pauses there; from a script, a pipe or
-// the build it returns at once with an empty buffer. 1 when a line was read. Main thread; may block.
+// standard input is a terminal and the kit has its window backend, so a tool run from a console
+// pauses there; headless, from a script, a pipe or the build it returns at once with an empty buffer. 1 when a line was read. Main thread; may block.
 int readConsoleLine(char* buffer, int size);
 
 // Sets an environment variable of the process. 0 success.

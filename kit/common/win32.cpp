@@ -78,7 +78,8 @@ void showMessageBox(const char* text, const char* title) {
 int readConsoleLine(char* buffer, int size) {
     if (!buffer || size < 1) return 0;
     buffer[0] = '\0';
-    if (!isatty(STDIN_FILENO)) return 0;
+    // Headless nothing waits (a test run from a terminal included).
+    if (activeBackend() == nullBackend() || !isatty(STDIN_FILENO)) return 0;
     if (!std::fgets(buffer, size, stdin)) {
         buffer[0] = '\0';
         return 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/csv_station.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,6 +33,27 @@ TEST(Programs, EditionRunWritesItsLog) {
     EXPECT_NE(log.find("プログラムを正常終了しました。"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory("SaveData"));
     EXPECT_TRUE(std::filesystem::is_directory("Temp"));
+}
+
+// The build's era links: the tool started as Vd2019vDataGen reads the 2019 CSV files and logs under the
+// prefix Vd2019User, which the runtime started as Vd2019vUserData shares. Nothing waits for a console.
+TEST(Programs, EraLinksGiveTheToolAndTheRuntimeOnePrefix) {
+    TempDir dir;
+    ASSERT_EQ(run(VDINITWRITER_PATH, "Vd2023b.bin"), 0);
+    dir.write("Vd2023a/Vd2023M99.png", solidPng(16, 16, 0xFF2040C0));
+    dir.write("Vd2023a/Vd2023M99b.png", solidPng(16, 16, 0xFF2040C0));
+    world::writeCsvStation(2019, "Vd2019User");
+    EXPECT_EQ(run(std::string(VD_PROGRAM_DIR) + "/Vd2019vDataGen"), 0) << dir.read("out.txt");
+    // Headless, the tool's message box went to the error output under the window caption.
+    EXPECT_NE(dir.read("out.txt").find(reinterpret_cast<const char*>(u8"[【Vd2019User】 霧岬駅2019 《ユーザ》 データ生成ツール]")),
+              std::string::npos);
+    std::string log = dir.read("Vd2019Userx.log");
+    EXPECT_NE(log.find("列車データ：12 件入力しました。"), std::string::npos);
+    EXPECT_NE(log.find("pathBase> 基本パスデータ：14 件入力しました。"), std::string::npos);
+    EXPECT_EQ(run(std::string(VD_PROGRAM_DIR) + "/Vd2019vUserData"), 0) << dir.read("out.txt");
+    EXPECT_NE(dir.read("Vd2019Userx.log").find("プログラムの実行を開始しました。"), std::string::npos);
+    for (const char* link : {"Vd2023vDataGen", "Vd2023vUserData"})
+        EXPECT_TRUE(std::filesystem::is_symlink(std::string(VD_PROGRAM_DIR) + "/" + link)) << link;
 }
 
 TEST(Programs, UserDataRefusesAnEraBefore1994) {
