@@ -29,6 +29,7 @@
 #include "state/init_file.h"
 #include "state/keys.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/save_files.h"
 #include "state/settings.h"
@@ -89,7 +90,7 @@ int startUp() {
     runCount += 1;
     gC.sdataFlg = 0;
     trainLimit = kTrainTableSize;
-    lastPlatform = 11;
+    lastPlatform = kLastPlatform;
 
     char caption[128];
     std::snprintf(caption, sizeof caption, "【%s】 霧岬駅%d%s%s", runPrefix, timetableYear,
@@ -161,7 +162,7 @@ int startUp() {
 
 void writeResultTables() {
     char line[256];
-    int recovery = gC.runFlg == 2 || gC.runFlg == 4;
+    int recovery = isRecoveryMode(gC.runFlg);
     if (((timetableYear >= 2023 && userDataBuild == 0) || xScore == 1) && !recovery) {
         std::snprintf(line, sizeof line, "得点%s", gC.hideScore ? "　【非表示指定のため参考値】" : "");
         writeLogLine(line);

@@ -17,6 +17,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/train_record.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kBoxW = 672, kBoxH = 64;
 constexpr int kListRoom = 10;
-constexpr int16_t kHeld = 7200;
 
 int font() { return fontHandle[3]; }
 
@@ -78,12 +78,13 @@ int drawInstruction(int x, int y) {
     for (int j = 0; j < 8; ++j) {
         InstrButton& b = instrButton[j];
         b.shown = 0;
-        if (train.via[22] != 51 || b.x < 0) continue;
+        if (train.via[kViaShuntPermit] != kShuntingPermitted || b.x < 0) continue;
         if (canEnterPlatform((int16_t)t, (int16_t)(lastPlatform + 1 + j)) != 0) continue;
         b.shown = 1;
         DrawGraph(b.x, b.y, buttonPicture(j, instrHover[j]), 1);
     }
-    if (train.state != 5) DrawGraph(x + 245, y + 25, buttonPicture(train.activateMinute == kHeld ? 10 : 9, instrHover[8]), 1);
+    if (train.state != kTrainHalted)
+        DrawGraph(x + 245, y + 25, buttonPicture(isHeld(train.activateMinute) ? 10 : 9, instrHover[8]), 1);
     DrawGraph(x + 351, y + 25, buttonPicture(8, instrHover[9]), 1);
     return 1;
 }

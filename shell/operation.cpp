@@ -12,6 +12,7 @@
 #include "state/game_data.h"
 #include "state/log.h"
 #include "state/op_log_files.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/settings.h"
@@ -27,8 +28,6 @@ constexpr int16_t kInstructionMark = 300;  // the platform of the train chosen f
 constexpr int16_t kFlash = 5;
 constexpr int16_t kErrorSound = 11;
 
-int manualMode() { return gC.runFlg == 3 || gC.runFlg == 4; }
-int isClosed(int p) { return p >= 1 && p <= 11 && gC.closedPlatform[p] != 0; }
 
 void clearTimers() {
     for (int16_t& t : gD.trackTimer) t = 0;
@@ -72,7 +71,7 @@ void chooseRequest(int r) {
 // A platform while no location is selected: in the manual modes the train standing there is chosen
 // for an instruction.
 void choosePlatformTrain(int r) {
-    if (!manualMode() || gD.trackTimer[r] != 0 || isClosed(r)) {
+    if (!isManualMode(gC.runFlg) || gD.trackTimer[r] != 0 || isClosedPlatform(r)) {
         undoOpLog();
         return;
     }
@@ -104,8 +103,8 @@ void assignPlatform(int r) {
     }
     TrainRecord& t = trainTable[train];  // canEnterPlatform has checked the index
     t.destination = t.plannedPlatform = (int16_t)r;
-    if (t.state == 5) {
-        t.state = t.location < 20 ? 13 : 7;
+    if (t.state == kTrainHalted) {
+        t.state = t.location < kFirstLine ? kTrainShuntingToPlatform : kTrainAtHomeSignal;
         t.waitCounter = 0;
     }
     gD.platformRequest[gD.selection] = -1;
@@ -117,12 +116,12 @@ void assignPlatform(int r) {
 // The choice flows of a location operation r; the result of pollOperation.
 int chooseLocation(int r) {
     checkSelection();
-    if (manualMode() && gD.selection <= -100 && r > lastPlatform && r <= lastPlatform + 8) return r;
+    if (isManualMode(gC.runFlg) && gD.selection <= -100 && r > lastPlatform && r <= lastPlatform + 8) return r;
     if (r > lastPlatform) {
         chooseRequest(r);
     } else if (gD.selection < 0) {
         choosePlatformTrain(r);
-    } else if (!isClosed(r)) {
+    } else if (!isClosedPlatform(r)) {
         assignPlatform(r);
     }
     return 0;

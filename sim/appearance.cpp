@@ -12,34 +12,31 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/settings.h"
 #include "state/train_record.h"
 
 namespace {
 
-constexpr int16_t kShuntingPermitted = 51;
-
-int isShuntFreeWork(int16_t work) { return work == 0 || work == 3 || work == 10000 || work == 10003; }
-
 // A short train without work of its own at its via steps may be sent to a station track by the player.
 void grantShuntingPermission(TrainRecord& t) {
     if (t.via[0] == -1) {
-        if (isShuntFreeWork(t.arrivalWork) && t.trainLength < 11) t.via[22] = kShuntingPermitted;
+        if (isShuntFreeWork(t.arrivalWork) && t.trainLength < 11) t.via[kViaShuntPermit] = kShuntingPermitted;
         return;
     }
     if (t.via[9] != -1 || t.trainLength >= 11) return;
     int n = isShuntFreeWork(t.arrivalWork) ? 0 : 1;
     for (int k = 0; k <= 9 && t.via[k] != -1; ++k) {
-        if (t.via[k] > 10000) n = 1;  // a partner reference
-        if (t.viaExtra[k] != 0 && t.viaExtra[k] != 10000) n += 1;
+        if (isPartnerRef(t.via[k])) n = 1;
+        if (t.viaExtra[k] != 0 && t.viaExtra[k] != kWorkReverse) n += 1;
     }
-    if (n == 0) t.via[22] = kShuntingPermitted;
+    if (n == 0) t.via[kViaShuntPermit] = kShuntingPermitted;
 }
 
 // In the manual modes the player leads such a train: its via steps move to slots 10..19, where the
 // player's move to a station track finds them, and its first arrival prepares the departure.
 void shiftViasForThePlayer(TrainRecord& t) {
-    if (t.via[22] != kShuntingPermitted || (gC.runFlg != 3 && gC.runFlg != 4)) return;
+    if (t.via[kViaShuntPermit] != kShuntingPermitted || !isManualMode(gC.runFlg)) return;
     for (int k = 0; k <= 9 && t.via[k] != -1; ++k) {
         t.via[k + 10] = t.via[k];
         t.viaTime[k + 10] = t.viaTime[k];
@@ -59,6 +56,10 @@ void announceDeparture(TrainRecord& t) {
     if ((t.outType < 4 || t.outType == 8 || t.outType > 9) && gC.extraSeOff == 0) playSound(25);
 }
 
+int waitsForShuntOrPartner(int s) {
+    return s == kTrainAwaitingPartner || s == kTrainAwaitingShunt || s == kTrainShuntingToPlatform;
+}
+
 // The six-tick cycle: 1 when the train is done for phase 1 in this tick.
 int restsThisTick(const TrainRecord& t) {
     int m = gD.clockTick % 6;
@@ -69,9 +70,9 @@ int restsThisTick(const TrainRecord& t) {
     }
     int s = t.state;
     switch (m) {
-        case 2: return s == 10 || s == 12 || s == 13 || t.direction > 0;
-        case 4: return s == 10 || s == 12 || s == 13 || t.direction <= 0;
-        default: return s == 7 || s == 11;
+        case 2: return waitsForShuntOrPartner(s) || t.direction > 0;
+        case 4: return waitsForShuntOrPartner(s) || t.direction <= 0;
+        default: return s == kTrainAtHomeSignal || s == kTrainAwaitingDeparture;
     }
 }
 
@@ -79,13 +80,13 @@ void appear(int16_t i, TrainRecord& t) {
     if (gD.clockTick < 10) return;
     gD.trainDone[i] = 1;
     if (createPath(i) < 0) return;  // tried again in a later tick
-    t.state = 3;
+    t.state = kTrainAppeared;
     if (t.category == 9) {
         // A train of category 9 on the line replaces the trains that stand in for it.
         int count = trainsInUse();
         for (int k = 0; k < count; ++k) {
             TrainRecord& o = trainTable[k];
-            if (o.category >= 10000 && o.state == 0) o.state = -1;
+            if (o.category >= kStandInCategory && o.state == kTrainNotAppeared) o.state = kTrainFree;
         }
     }
     registerRunNumbers(i);
@@ -101,11 +102,11 @@ void startMoving(int16_t i, TrainRecord& t) {
     if (gD.clockMinute == t.schedArrival - 3 && gD.clockTick < extraTicksPerMinute * 4 + 10) return;
     gD.trainDone[i] = 1;
     if (t.homeNode == -1) {
-        t.state = 12;
+        t.state = kTrainAwaitingShunt;
         t.waitCounter = 0;
         putTrainLog(i, "初動時刻到達（入換）");
     } else {
-        t.state = 8;
+        t.state = kTrainFirstMove;
         putTrainLog(i, "初動時刻到達");
     }
 }
@@ -124,7 +125,7 @@ void lookForPartner(int16_t i, TrainRecord& t) {
     int16_t at = trainTable[p].location;
     t.plannedPlatform = t.destination = t.fixedDestination = at;
     t.fixedFlag = 1;
-    t.state = 13;
+    t.state = kTrainShuntingToPlatform;
     t.waitCounter = 0;
     putTrainLog(i, "相手列車発見");
     setTrackLabel(i, t.location);
@@ -139,32 +140,34 @@ void runTimeTriggers() {
 
         reprocessMark[i] = 0;
         int s = t.state;
-        if ((s == 7 || s == 10 || s == 11 || s == 12 || s == 13) && t.plannedPlatform == 253) {
+        int waits = s == kTrainAtHomeSignal || s == kTrainAwaitingPartner || s == kTrainAwaitingDeparture ||
+                    s == kTrainAwaitingShunt || s == kTrainShuntingToPlatform;
+        if (waits && t.plannedPlatform == kViaReprocessHere) {
             reprocessMark[i] = 1;
             putTrainLog(train, "再処理列車検出");
         }
 
-        if (t.state != -1 && t.activateMinute <= gD.clockMinute + 2) {
+        if (t.state != kTrainFree && t.activateMinute <= gD.clockMinute + 2) {
             // The extra-train level of this game leaves some categories out altogether.
-            if (categoryDroppedAt(t.category, gC.rinjiOpt)) t.state = -1;
+            if (categoryDroppedAt(t.category, gC.rinjiOpt)) t.state = kTrainFree;
             if (checkRunNumbers(train) < 0) continue;
         }
 
-        if (t.state == 11 && t.progress == 0 && t.activateMinute == gD.clockMinute + 1) announceDeparture(t);
+        if (t.state == kTrainAwaitingDeparture && t.progress == 0 && t.activateMinute == gD.clockMinute + 1) announceDeparture(t);
 
-        if (t.state == -1 || t.activateMinute > gD.clockMinute || gD.trainDone[i] != 0) continue;
+        if (t.state == kTrainFree || t.activateMinute > gD.clockMinute || gD.trainDone[i] != 0) continue;
         if (restsThisTick(t)) continue;
 
         switch (t.state) {
-            case 0: appear(train, t); break;
-            case 3: startMoving(train, t); break;
-            case 5:
-            case 6: gD.trainDone[i] = 1; break;
-            case 7:
-            case 11: listForRoute(train, t); break;
-            case 10: lookForPartner(train, t); break;
-            case 12:
-            case 13:
+            case kTrainNotAppeared: appear(train, t); break;
+            case kTrainAppeared: startMoving(train, t); break;
+            case kTrainHalted:
+            case kTrainAwaitingCoupling: gD.trainDone[i] = 1; break;
+            case kTrainAtHomeSignal:
+            case kTrainAwaitingDeparture: listForRoute(train, t); break;
+            case kTrainAwaitingPartner: lookForPartner(train, t); break;
+            case kTrainAwaitingShunt:
+            case kTrainShuntingToPlatform:
                 gD.trainDone[i] = 1;
                 appendToWaitList(train);
                 break;

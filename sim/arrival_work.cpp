@@ -11,17 +11,13 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
 
 namespace {
-
-constexpr int16_t kSamePlace = 254;
-constexpr int16_t kReprocessHere = 253;
-constexpr int16_t kChooseFree = 255;
-constexpr int16_t kPlayerChooses = 256;
 
 struct WorkCode {
     int reverse;  // R: the train turns round after its work
@@ -32,25 +28,23 @@ struct WorkCode {
 
 WorkCode readWorkCode(int16_t code) {
     WorkCode w{0, 0, 0, code};
-    if (w.base >= 10000) {
+    if (w.base >= kWorkReverse) {
         w.reverse = 1;
-        w.base -= 10000;
+        w.base -= kWorkReverse;
     }
-    if (w.base >= 1000) {
+    if (w.base >= kWorkStay) {
         w.stay = 1;
-        w.base -= 1000;
+        w.base -= kWorkStay;
     }
-    if (w.base >= 100) {
+    if (w.base >= kWorkPartial) {
         w.partial = 1;
-        w.base -= 100;
+        w.base -= kWorkPartial;
     }
     return w;
 }
 
 int isKnownCode(int c) { return c == 0 || c == 1 || c == 2 || c == 3 || (c >= 11 && c <= 19) || (c >= 21 && c <= 29); }
 int takesViaStep(int c) { return c == 0 || c == 1 || c == 3 || (c >= 11 && c <= 29); }
-int isMoving(int state) { return state == 1 || state == 2 || state == 8 || state == 9; }
-int isPlatform(int location) { return location >= 0 && location <= lastPlatform; }
 
 // A train that has passed its activation minute leaves no earlier than the next minute or the one after.
 void notBeforeNextMinute(TrainRecord& t) {
@@ -60,7 +54,7 @@ void notBeforeNextMinute(TrainRecord& t) {
 // The next place of the via list.
 void goOn(int16_t i, TrainRecord& t, int reprocess) {
     for (int k = 0; k < 24 && t.via[k] >= 0; ++k) {
-        if (t.via[k] != kSamePlace) continue;
+        if (t.via[k] != kViaSamePlace) continue;
         t.via[k] = t.location;
         t.fixedDestination = t.location;
         t.fixedFlag = 3;
@@ -71,31 +65,31 @@ void goOn(int16_t i, TrainRecord& t, int reprocess) {
     if (at != 0) t.activateMinute = (int16_t)(t.location == 12 || t.location == 13 ? at - 2 : at);
     notBeforeNextMinute(t);
     t.plannedPlatform = t.destination = viaAt(t, p);
-    if ((gC.runFlg == 1 || gC.runFlg == 2) && isPlatform(t.destination) && viaAt(t, p + 1) >= 0 && !isFixedDestination(t))
+    if (isAuto2Mode(gC.runFlg) && isPlatformRow(t.destination) && viaAt(t, p + 1) >= 0 && !isFixedDestination(t))
         t.destination = t.plannedPlatform = kChooseFree;
-    if ((gC.runFlg == 3 || gC.runFlg == 4) && isPlatform(t.destination) && !isFixedDestination(t))
+    if (isManualMode(gC.runFlg) && isPlatformRow(t.destination) && !isFixedDestination(t))
         t.destination = t.plannedPlatform = kPlayerChooses;
     t.arrivalWork = viaExtraAt(t, p);
     if (!reprocess) {
-        t.state = 12;
+        t.state = kTrainAwaitingShunt;
         t.waitCounter = 0;
         t.inType = 9;  // from here on the train makes shunting moves
     }
-    if (t.plannedPlatform == kReprocessHere) putTrainLog(i, "到着再処理へ");
-    if (t.plannedPlatform > 10000) {
+    if (t.plannedPlatform == kViaReprocessHere) putTrainLog(i, "到着再処理へ");
+    if (isPartnerRef(t.plannedPlatform)) {
         int partner = findPartnerPlatform(i);
         if (partner < 0) {
-            t.state = 10;
+            t.state = kTrainAwaitingPartner;
         } else {
             t.plannedPlatform = t.destination = t.fixedDestination = trainTable[partner].location;
             t.fixedFlag = 1;
-            t.state = 13;
+            t.state = kTrainShuntingToPlatform;
             t.waitCounter = 0;
             putTrainLog(i, "相手列車発見");
         }
     }
     if (t.plannedPlatform == kPlayerChooses) {
-        t.state = 5;
+        t.state = kTrainHalted;
         playTrainSound(12, i);
     }
     t.trViaP = (int16_t)(t.trViaP + 1);
@@ -121,10 +115,10 @@ void prepareDeparture(int16_t i, TrainRecord& t, int reprocess) {
         std::memcpy(t.inSuffix, t.outSuffix, sizeof t.inSuffix);
         std::memcpy(t.inDestination, t.outDestination, sizeof t.inDestination);
         std::memcpy(t.inName, t.outName, sizeof t.inName);
-        if (textIs(t.inTypeName, "回")) t.trainNo = (int16_t)(t.trainNo + 10000);
+        if (textIs(t.inTypeName, "回")) t.trainNo = (int16_t)(t.trainNo + kDeadheadNumberOffset);
     }
     if (!reprocess) {
-        t.state = 11;
+        t.state = kTrainAwaitingDeparture;
         t.waitCounter = 0;
     }
 }
@@ -134,7 +128,7 @@ int16_t trainInFront(const TrainRecord& t) {
     int front = t.headNode + 2 * t.direction;
     if (!validNode(front)) return -1;
     int16_t o = gD.nodeTrain[front];
-    if (o < 0 || !validTrain(o) || trainTable[o].state < 0) return -1;
+    if (o < 0 || !validTrain(o) || trainTable[o].state < kTrainNotAppeared) return -1;
     return o;
 }
 
@@ -151,7 +145,7 @@ void doArrivalWork(int16_t i, int runIn, int reprocess) {
         else prepareDeparture(i, t, reprocess);
     }
     if (c == 1 || c == 17 || c == 18) {
-        t.state = 6;
+        t.state = kTrainAwaitingCoupling;
         t.waitCounter = 0;
         if (c == 17) c = 11;
         if (c == 18) c = 12;
@@ -182,7 +176,7 @@ void doArrivalWork(int16_t i, int runIn, int reprocess) {
         if (createTrain(i, (int16_t)c, (int16_t)w.stay, (int16_t)w.reverse) < 0) putTrainLog(i, "createTrain 切り離し失敗");
     }
     // A train that gave all its cars away is gone: nothing is left to turn round or to label.
-    if (t.state == -1) return;
+    if (t.state == kTrainFree) return;
 
     if (w.reverse) {
         reverseTrain(i);
@@ -191,7 +185,7 @@ void doArrivalWork(int16_t i, int runIn, int reprocess) {
             t.activateMinute = (int16_t)(gD.clockMinute + (gD.clockTick < 15 ? 2 : 3) + k);
         }
     }
-    if (c == 3) t.state = 21;
+    if (c == 3) t.state = kTrainFinished;
     int p = t.plannedPlatform;
     if (p >= 0 && p < kLocations && gD.bansenKind[p] < -1) createTrainEx(i);
 
@@ -199,7 +193,7 @@ void doArrivalWork(int16_t i, int runIn, int reprocess) {
     if (isMoving(t.state)) {
         if (!isKnownCode(c)) putLog("■■■ 着作業コード異常【ＤＢ異常】■■■ 列車%d(%d) コード：%d 停止", i, t.trainNo, code);
         else putLog("■■■ 連結相手なし・連結不可 ■■■ 列車%d(%d) コード：%d 停止", i, t.trainNo, code);
-        t.state = 5;
+        t.state = kTrainHalted;
         t.waitCounter = 0;
     }
     setTrackLabel(i, t.location);

@@ -3,6 +3,7 @@
 
 #include "state/bounds.h"
 #include "state/game_data.h"
+#include "state/record_codes.h"
 #include "state/settings.h"
 #include "state/train_record.h"
 
@@ -10,20 +11,20 @@ namespace {
 
 constexpr int kLatestMinute = 4320;
 
-int isActive(const TrainRecord& t) { return t.state != -1 && t.state != 21; }
+int isActive(const TrainRecord& t) { return isActiveState(t.state); }
 
 // Whether an active train still has work. A category-9 train going to its partner (state 13) has
 // work for countRunningTrains (running 1) but not for countActiveTrains (running 0).
 int hasWork(const TrainRecord& t, int running) {
     int s = t.state;
     if (t.category == 9) {
-        if (s == 7 || s == 11 || s == 12) return 0;
-        if (s == 13) return running;
+        if (s == kTrainAtHomeSignal || s == kTrainAwaitingDeparture || s == kTrainAwaitingShunt) return 0;
+        if (s == kTrainShuntingToPlatform) return running;
         return 1;
     }
     int32_t c = t.category;
-    if (c == 10 || c == 11 || c == 10010 || c == 10011) return 0;
-    return s != 6 && s != 10 && s != 12;
+    if (c == 10 || c == 11 || c == kStandInCategory + 10 || c == kStandInCategory + 11) return 0;
+    return s != kTrainAwaitingCoupling && s != kTrainAwaitingPartner && s != kTrainAwaitingShunt;
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ int categoryDroppedAt(int32_t category, int rinjiOpt) {
     if (rinjiOpt < 0 || rinjiOpt > 3) return 0;
     for (int32_t c : dropped[rinjiOpt]) {
         if (c < 0) break;
-        if (category == c || category == c + 10000) return 1;
+        if (category == c || category == c + kStandInCategory) return 1;
     }
     return 0;
 }
@@ -82,10 +83,12 @@ int getNextAppearanceTime() {
     int count = trainsInUse();
     for (int i = 0; i < count; ++i) {
         const TrainRecord& t = trainTable[i];
-        if (t.state == -1) continue;
+        if (t.state == kTrainFree) continue;
         if (gD.clockMinute < 1440 && categoryDroppedAt(t.category, gC.rinjiOpt)) continue;
         int s = t.state;
-        int idle = s == 0 || s == 6 || s == 10 || s == 11 || s == 12 || s == 13 || s == 21;
+        int idle = s == kTrainNotAppeared || s == kTrainAwaitingCoupling || s == kTrainAwaitingPartner ||
+                   s == kTrainAwaitingDeparture || s == kTrainAwaitingShunt || s == kTrainShuntingToPlatform ||
+                   s == kTrainFinished;
         if (!idle || t.activateMinute > kLatestMinute) return 0;
         int candidate;
         if (t.activateMinute > 0) candidate = t.activateMinute;

@@ -6,14 +6,13 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/train_record.h"
 
 namespace {
 
 constexpr int kFormationSlots = 16;
 constexpr int kMostCoupledCars = 15;
-
-int isRealCar(uint8_t code) { return code >= 1 && code <= 199; }
 
 // The real cars of a formation in slot order (or from the last slot down).
 int realCars(const TrainRecord& t, uint8_t* out, int backwards) {
@@ -100,7 +99,7 @@ void coupleToOther(int16_t train, int16_t count, int16_t other) {
         o.destination = o.plannedPlatform;
         if (o.destination == o.location) o.destination = o.exitLine;
     }
-    o.state = (uint16_t)o.trainNo < 20000 ? 11 : 12;
+    o.state = (uint16_t)o.trainNo < 20000 ? kTrainAwaitingDeparture : kTrainAwaitingShunt;
     o.waitCounter = 0;
     setTrackLabel(other, o.location);
 
@@ -122,7 +121,7 @@ int coupleByOther(int16_t train, int16_t other) {
     if (!validTrain(train) || !validTrain(other)) return -1;
     TrainRecord& t = trainTable[train];
     TrainRecord& s = trainTable[other];
-    if (s.state != 6) return -1;
+    if (s.state != kTrainAwaitingCoupling) return -1;
 
     int same = t.direction == s.direction;
     uint8_t front[kFormationSlots];

@@ -12,17 +12,13 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/train_record.h"
 
 namespace {
 
 constexpr int kRouteSize = 128;
-constexpr int16_t kChooseFree = 255;
-constexpr int16_t kPlayerChooses = 256;
-
-int isMoving(int state) { return state == 1 || state == 2 || state == 8 || state == 9; }
-
 // The route node at index k; past either end of the route table there is no node (-1), as behind
 // the route's own end marker.
 int16_t nodeAt(const TrainRecord& t, int k) { return k >= 0 && k < kRouteSize ? t.route[k] : (int16_t)-1; }
@@ -104,7 +100,7 @@ void leaveAtExit(int16_t i, TrainRecord& t) {
 
 void stopAtHomeSignal(int16_t i, TrainRecord& t) {
     putTrainLog(i, "場内到着処理");
-    t.state = 7;
+    t.state = kTrainAtHomeSignal;
     t.waitCounter = 0;
     if (t.location > 20 && hasExternalTurnaround(t)) {
         // The unit is back from its turnaround: the place it held out there is given up.
@@ -117,7 +113,7 @@ void stopAtHomeSignal(int16_t i, TrainRecord& t) {
     // A train from a line that goes to a station track enters it the other way round.
     if (t.location > 20 && t.destination > lastPlatform && t.destination < 20) t.direction = (int16_t)-t.direction;
     if (t.destination == kPlayerChooses) {
-        t.state = 5;
+        t.state = kTrainHalted;
         playTrainSound(12, i);
     } else {
         appendToWaitList(i);
@@ -131,8 +127,8 @@ int16_t meetTrainInFront(int16_t i, TrainRecord& t) {
     int16_t o = validNode(front) ? gD.nodeTrain[front] : (int16_t)-1;
     if (viaAt(t, t.trViaP) == -1) return o;
     for (int k = t.trViaP; k >= 0 && k <= 23; ++k) {
-        if (t.via[k] <= 10000) continue;
-        int number = t.via[k] - 10000;
+        if (!isPartnerRef(t.via[k])) continue;
+        int number = partnerNumberOf(t.via[k]);
         if (number != 0 && o >= 0 && o < kTrainTableSize && number == (uint16_t)trainTable[o].trainNo) {
             putTraceLog("＊＊＊＊＊ %d 連結予定列車(%d(%d))に前倒しで衝突。trViaP=%d->%d", i, number, o, t.trViaP, k + 1);
             t.arrivalWork = t.viaExtra[k];
@@ -157,7 +153,7 @@ void runMovement() {
         if (gD.trainDone[i] != 0) continue;
 
         if (isMoving(t.state)) moveOn(train, t);
-        if (t.state == 1 || t.state == 2) markProgress(train, t);
+        if (isOnRoute(t.state)) markProgress(train, t);
         if (!isMoving(t.state) && !reprocess) continue;
         gD.trainDone[i] = 1;
 

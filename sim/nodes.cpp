@@ -5,6 +5,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
@@ -12,15 +13,6 @@
 namespace {
 
 constexpr int kRouteSize = 128;
-
-int isMoving(int state) { return state == 1 || state == 2 || state == 8 || state == 9; }
-
-int isStanding(int state) {
-    switch (state) {
-        case 3: case 5: case 6: case 7: case 10: case 11: case 12: case 13: case 21: return 1;
-        default: return 0;
-    }
-}
 
 // The node at a route index, or -1 when the index or the node lies outside its table (logged; the
 // route's own end marker -1 is not).
@@ -31,17 +23,21 @@ int routeNode(const TrainRecord& t, int k) {
     return validNode(n) ? n : -1;
 }
 
-int takesMarkOver(int16_t state) { return state == kNodeFree || (state >= 251 && state <= 254); }
+int takesMarkOver(int16_t state) { return state == kNodeFree || isNodeReservation(state); }
 
 // The route mark in front of a train, by its state class and direction; 0 when it gets none.
 int16_t markOf(const TrainRecord& t) {
     int plus = t.direction == 1, minus = t.direction == -1;
     if (!plus && !minus) return 0;
     switch (t.state) {
-        case 1: case 2: case 8: case 9: return plus ? 204 : 201;
-        case 3: case 10: case 11: case 12: return plus ? 205 : 202;
-        case 5: case 7: case 13: return plus ? 206 : 203;
-        default: return 0;
+        case kTrainOnRoute: case kTrainOnShuntRoute: case kTrainFirstMove: case kTrainMoving:
+            return plus ? kNodeMarkMovingPlus : kNodeMarkMovingMinus;
+        case kTrainAppeared: case kTrainAwaitingPartner: case kTrainAwaitingDeparture: case kTrainAwaitingShunt:
+            return plus ? kNodeMarkWaitingPlus : kNodeMarkWaitingMinus;
+        case kTrainHalted: case kTrainAtHomeSignal: case kTrainShuntingToPlatform:
+            return plus ? kNodeMarkHaltedPlus : kNodeMarkHaltedMinus;
+        default:
+            return 0;
     }
 }
 
@@ -79,7 +75,7 @@ void applyLockPass(int overPassable) {
         int a = gD.lockA[i], b = gD.lockB[i];
         if (!validNode(a) || !validNode(b)) continue;
         int16_t sa = gD.nodeState[a], sb = gD.nodeState[b];
-        if (sa < 1 || sa > 9999 || sa == kNodePassable) continue;
+        if (sa < 1 || sa >= kNodeHoldBase || sa == kNodePassable) continue;
         if (sb == kNodeFree || sb > kNodeHoldBase || (overPassable && sb == kNodePassable)) gD.nodeState[b] = kNodeLocked;
     }
 }
@@ -94,9 +90,10 @@ int applyLocks() {
 int paintNodeMap(int16_t stationaryOnly) {
     int lock = takeLock(kNodeMapLock);
     // A closed platform shows its glyph on six nodes from its stop node for six cars.
-    const int16_t glyph[6] = {241, 242, 243, 244, 245, 241};
+    const int16_t glyph[6] = {kNodeClosedFirst,     kNodeClosedFirst + 1, kNodeClosedFirst + 2,
+                              kNodeClosedFirst + 3, kNodeClosedFirst + 4, kNodeClosedFirst};
     for (int p = lastPlatform - 10; p <= lastPlatform; ++p) {
-        if (p < 1 || p > 11 || gC.closedPlatform[p] == 0) continue;
+        if (!isPlatform(p) || gC.closedPlatform[p] == 0) continue;
         int first = gD.stopNodeS[p][6];
         if (first < 0) {
             putDebugLog("【範囲外】閉鎖番線の停止位置：%d (%d番線)", first, p);
@@ -109,7 +106,7 @@ int paintNodeMap(int16_t stationaryOnly) {
     int count = trainsInUse();
     for (int i = 0; i < count; ++i) {
         int state = trainTable[i].state;
-        if (state < 1) continue;
+        if (state <= kTrainNotAppeared) continue;
         if (stationaryOnly == 0 || isStanding(state)) paintTrain((int16_t)i);
     }
     releaseLock(lock);
@@ -119,12 +116,12 @@ int paintNodeMap(int16_t stationaryOnly) {
 int paintTrain(int16_t train) {
     if (!validTrain(train)) return -1;
     const TrainRecord& t = trainTable[train];
-    if (t.state < 1) return -1;
+    if (t.state <= kTrainNotAppeared) return -1;
 
     if (isMoving(t.state)) paintReservation(train, t);
 
-    int16_t mark = t.state == 6 || t.state == 21 ? 0 : markOf(t);
-    if (mark != 0 && t.formation[0] != 255) {
+    int16_t mark = t.state == kTrainAwaitingCoupling || t.state == kTrainFinished ? 0 : markOf(t);
+    if (mark != 0 && t.formation[0] != kUnknownVehicle) {
         int n = routeNode(t, t.routePos + 2);
         if (n >= 0 && takesMarkOver(gD.nodeState[n])) gD.nodeState[n] = mark;
     }
@@ -140,13 +137,13 @@ int paintTrain(int16_t train) {
         uint8_t code = t.formation[j];
         // Slots behind the formation hold no car.
         uint8_t behind = j + 1 < 16 ? t.formation[j + 1] : 0;
-        if (mark != 0 && !painted && code == 255 && behind != 255) {
+        if (mark != 0 && !painted && code == kUnknownVehicle && behind != kUnknownVehicle) {
             // The mark stands in front of the first real car, on the unknown car's place.
             int ahead = routeNode(t, k + 2);
             int n = routeNode(t, k);
             if (ahead >= 0 && n >= 0 && takesMarkOver(gD.nodeState[ahead])) gD.nodeState[n] = mark;
         }
-        if (code >= 1 && code <= 199) {
+        if (isRealCar(code)) {
             int n = routeNode(t, k);
             if (n < 0) continue;
             gD.nodeState[n] = code;

@@ -5,14 +5,7 @@
 
 #include <cstdint>
 
-// nodeState codes.
-constexpr int16_t kNodeFree = 0;
-constexpr int16_t kNodeReservedAhead = 251;   // a moving train's route ahead of its tail
-constexpr int16_t kNodeReservedBehind = 252;  // from its tail back towards its home signal
-constexpr int16_t kNodePassable = 253;        // reserved but passable
-constexpr int16_t kNodeLocked = 254;          // locked by the lock database
-constexpr int16_t kNodeLockedToo = 255;       // treated like 254; nothing writes it
-constexpr int16_t kNodeHoldBase = 10000;      // above: a timed hold that counts down to this value
+#include "state/record_codes.h"
 
 // Locks node B of every lock pair whose node A holds a car, a mark or a reservation (not 253): B
 // becomes 254 when it is free, 253 or held. Takes "DA1980Veduz". Always 0.

@@ -6,6 +6,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
@@ -24,11 +25,7 @@ int slotsInUse(const ZaisenEntry& e) {
 }
 
 // The state of a train named by a slot; a bad index reads as a train that is gone.
-int stateOf(int train) { return validTrain(train) ? trainTable[train].state : -1; }
-
-int isClosedPlatform(int location) {
-    return location >= 1 && location <= lastPlatform && location <= 11 && gC.closedPlatform[location] != 0;
-}
+int stateOf(int train) { return validTrain(train) ? trainTable[train].state : kTrainFree; }
 
 // The removal rule: the other trains keep their order and move up; an emptied location forgets its
 // length. 1 when the train was entered there.
@@ -210,7 +207,8 @@ int findStandingTrain(int16_t location) {
     int used = slotsInUse(e);
     for (int s = 0; s < used; ++s) {
         int state = stateOf(e.slot[s].train);
-        if (e.slot[s].mode == kZaisenStanding && (state == 5 || state == 6 || state == 11)) {
+        if (e.slot[s].mode == kZaisenStanding &&
+            (state == kTrainHalted || state == kTrainAwaitingCoupling || state == kTrainAwaitingDeparture)) {
             result = e.slot[s].train;
             break;
         }
@@ -245,8 +243,8 @@ int cleanZaisen() {
             ZaisenSlot& slot = e.slot[s];
             if (slot.mode == kZaisenReserved) continue;
             int state = stateOf(slot.train);
-            if (state == 6) slot.mode = kZaisenCoupling;
-            else if (state == -1) gone[goneCount++] = slot.train;
+            if (state == kTrainAwaitingCoupling) slot.mode = kZaisenCoupling;
+            else if (state == kTrainFree) gone[goneCount++] = slot.train;
             else slot.mode = kZaisenStanding;
         }
     }
@@ -267,7 +265,7 @@ int countLateDepartures() {
             int t = e.slot[s].train;
             if (t < 0 || t >= kTrainTableSize) continue;
             const TrainRecord& r = trainTable[t];
-            if (r.state == 1 || r.state == 2) continue;
+            if (isOnRoute(r.state)) continue;
             if (r.schedDeparture > 0 && r.schedDeparture < gD.clockMinute - 1) late += 1;
         }
     }

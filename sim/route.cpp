@@ -17,6 +17,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/settings.h"
@@ -27,10 +28,6 @@
 namespace {
 
 constexpr int kRouteSize = 128;
-constexpr int16_t kChooseFree = 255;
-constexpr int16_t kPlayerChooses = 256;
-
-int isManualMode() { return gC.runFlg == 3 || gC.runFlg == 4; }
 
 int pathsInUse() {
     int n = gD.pathCount;
@@ -46,7 +43,8 @@ int16_t stopNodeOf(int location, int cars, int direction) {
 // Whether a node between the start and the end of the check keeps another train's route out.
 int blocksPath(int n, int16_t train) {
     int16_t s = gD.nodeState[n];
-    int taken = (s >= 1 && s <= 199) || s == 251 || s == 252 || s == 254 || s == 255 || s == 201 || s == 204;
+    int taken = isRealCar(s) || s == kNodeReservedAhead || s == kNodeReservedBehind || s == kNodeLocked ||
+                s == kNodeLockedToo || s == kNodeMarkMovingMinus || s == kNodeMarkMovingPlus;
     return taken && gD.nodeTrain[n] != train;
 }
 
@@ -79,7 +77,7 @@ PathCheck checkPath(int p, int16_t train, int start, int end) {
         }
         if (phase == kBeyond && result.trainBeyond < 0) {
             int16_t s = gD.nodeState[n];
-            if (s >= 1 && s <= 199) result.trainBeyond = gD.nodeTrain[n];
+            if (isRealCar(s)) result.trainBeyond = gD.nodeTrain[n];
         }
         if (n == start) {
             phase = kBetween;
@@ -134,7 +132,8 @@ int setPath(int16_t train) {
     applyLockPass(0);
 
     if (t.destination == t.location) t.destination = t.plannedPlatform;
-    if (t.destination > 10000 || t.destination == 256 || t.destination == 254 || t.destination == 253) {
+    if (isPartnerRef(t.destination) || t.destination == kPlayerChooses || t.destination == kViaSamePlace ||
+        t.destination == kViaReprocessHere) {
         releaseLock(lock);
         return kRouteBadState;
     }
@@ -160,7 +159,7 @@ int setPath(int16_t train) {
             if (checkZaisen((int16_t)c) != 0) continue;  // a location holding only reservations is not free
             if (gD.rosenLength[c] < t.cars) continue;
             if (c < 20 && location > 20 && !isExemptFromPlatformLength(t) && gD.bansenKind[c] < t.cars) continue;
-            if (gC.runFlg >= 0 && gC.runFlg <= 2 && !exitsReachableFrom(t, c)) continue;
+            if (isAutoMode(gC.runFlg) && !exitsReachableFrom(t, c)) continue;
             int typeMayUseTrack = textIs(t.inTypeName, "単") || textIs(t.inTypeName, "貨") ||
                                   textIs(t.inTypeName, "試") || textIs(t.inTypeName, "附") || isStayingDeadhead(t);
             if (!typeMayUseTrack && gD.bansenKind[c] <= 0) continue;
@@ -193,7 +192,8 @@ int setPath(int16_t train) {
     }
     if (location > 20 && seen != 0 && seen != 2) return refuse(kRouteOccupied);
     if (seen == 1) {
-        if ((t.state == 12 || t.state == 13) && viaAt(t, t.trViaP) == -1 && t.arrivalWork != 2)
+        if ((t.state == kTrainAwaitingShunt || t.state == kTrainShuntingToPlatform) && viaAt(t, t.trViaP) == -1 &&
+            t.arrivalWork != 2)
             return refuse(kRouteOccupied);
         if ((t.inType == 6 || t.inType == 9) && t.arrivalWork == 0) return refuse(kRouteCouplingBlocked);
     }
@@ -203,7 +203,7 @@ int setPath(int16_t train) {
     if (dest < 20 && gD.rosenLength[dest] < t.cars) return refuse(kRouteTooLong);
     if (location > 20 && dest <= lastPlatform && !isExemptFromPlatformLength(t)) {
         int fits = gD.bansenKind[dest] >= t.cars;
-        int deadheadToTrack = isManualMode() && textIs(t.inTypeName, "回") && gD.bansenKind[dest] <= 0;
+        int deadheadToTrack = isManualMode(gC.runFlg) && textIs(t.inTypeName, "回") && gD.bansenKind[dest] <= 0;
         if (!fits && !deadheadToTrack) return refuse(kRouteTooLong);
     }
 
@@ -216,10 +216,10 @@ int setPath(int16_t train) {
                         textIs(t.outTypeName, "回") || textIs(t.outTypeName, "附");
     if (gD.bansenKind[location] < 1 && dest > 20 && stateRow < 1 && !departureType) {
         releaseLock(lock);
-        if (isManualMode()) putTrainLog(train, "■■■ ホーム長０線発の進路構成不能（Ｍ） ■■■");
+        if (isManualMode(gC.runFlg)) putTrainLog(train, "■■■ ホーム長０線発の進路構成不能（Ｍ） ■■■");
         else putTrainLog(train, "■■■ ホーム長０線発の進路構成不能（Ａ） ■■■");
-        if (t.via[22] != 51) {
-            t.via[22] = 51;
+        if (t.via[kViaShuntPermit] != kShuntingPermitted) {
+            t.via[kViaShuntPermit] = kShuntingPermitted;
             putTrainLog(train, "■■■ 当該列車の入換禁止設定を強制解除 ■■■");
         }
         return kRouteImpossible;
@@ -262,7 +262,7 @@ int setPath(int16_t train) {
     if (chosen < 0) return refuse(kRouteNoFreePath);
     if ((dest == 12 || dest == 13) && validTrain(check.trainBeyond)) {
         int s = trainTable[check.trainBeyond].state;
-        if (s == 1 || s == 2) return refuse(kRouteNoFreePath);
+        if (isOnRoute(s)) return refuse(kRouteNoFreePath);
     }
 
     // The new route must hold the train where it stands; a path that does not is bad data, and the
@@ -319,7 +319,7 @@ int setPath(int16_t train) {
         }
     }
 
-    if (t.state == 12 || t.state == 13) {
+    if (t.state == kTrainAwaitingShunt || t.state == kTrainShuntingToPlatform) {
         addZaisen((int16_t)location, train, kZaisenCoupling);
         addZaisen((int16_t)dest, train, kZaisenRegister);
         if (dest < 20) setTrackLabel(train, (int16_t)dest);
@@ -415,8 +415,7 @@ int createPath(int16_t train) {
             if (t.via[k] < lastPlatform) t.outPlatform = t.via[k];
         }
     }
-    if (gC.runFlg == 0 && t.plannedPlatform >= 1 && t.plannedPlatform <= lastPlatform && t.plannedPlatform <= 11 &&
-        gC.closedPlatform[t.plannedPlatform] != 0) {
+    if (gC.runFlg == kRunAuto1 && isPlatform(t.plannedPlatform) && gC.closedPlatform[t.plannedPlatform] != 0) {
         t.plannedPlatform = kChooseFree;
         t.destination = kChooseFree;
     }
@@ -424,7 +423,7 @@ int createPath(int16_t train) {
 
     t.location = (int16_t)location;
     t.destination = t.plannedPlatform;
-    t.trainNo = (int16_t)(t.inNumber + (textIs(t.inTypeName, "回") ? 10000 : 0));
+    t.trainNo = (int16_t)(t.inNumber + (textIs(t.inTypeName, "回") ? kDeadheadNumberOffset : 0));
     t.direction = gD.rosenDir[location];
     t.headNode = head;
     t.homeNode = home;
@@ -437,7 +436,7 @@ int createPath(int16_t train) {
     t.entryDelay = (int16_t)(entryDelay > 0 ? entryDelay : 0);
 
     // The run mode decides who chooses the platforms: the program in mode 2, the player in 3 and 4.
-    int16_t chooser = gC.runFlg == 1 || gC.runFlg == 2 ? kChooseFree : isManualMode() ? kPlayerChooses : 0;
+    int16_t chooser = isAuto2Mode(gC.runFlg) ? kChooseFree : isManualMode(gC.runFlg) ? kPlayerChooses : 0;
     if (chooser != 0) {
         if (t.destination <= lastPlatform) t.destination = t.plannedPlatform = chooser;
         for (int k = 0; k < 24 && t.via[k] >= 0; ++k) {
@@ -494,8 +493,8 @@ int addViaPathEx(int16_t train, int16_t track) {
     int passenger = it == 0 || it == 1 || it == 2 || it == 3 || it == 8 || it == 10 || it == 11;
     if (passenger && t.actualMinute > 0 && gD.clockMinute < t.actualMinute + 3)
         t.viaTime[0] = (int16_t)(t.actualMinute + 4);  // passengers get their time to leave the train
-    t.viaExtra[0] = 10000;
-    t.arrivalWork = 10000;
+    t.viaExtra[0] = kWorkReverse;
+    t.arrivalWork = kWorkReverse;
 
     t.via[1] = kPlayerChooses;
     t.viaTime[1] = (int16_t)(t.schedDeparture - 10);
@@ -513,7 +512,7 @@ int addViaPathEx(int16_t train, int16_t track) {
     int16_t trackDir = gD.rosenDirCheck[track];
     int same = validLocation(t.exitLine) && trackDir == gD.rosenDirCheck[t.exitLine];
     if (!same && n > 0 && keptVia[0] >= 0 && keptVia[0] < 30) same = trackDir == gD.rosenDirCheck[keptVia[0]];
-    t.viaExtra[1] = same ? 10000 : 0;
+    t.viaExtra[1] = same ? kWorkReverse : 0;
 
     for (int k = 0; k < n; ++k) {
         t.via[2 + k] = keptVia[k];
@@ -526,7 +525,7 @@ int addViaPathEx(int16_t train, int16_t track) {
 
     t.trViaP = 1;
     t.destination = t.plannedPlatform = track;
-    t.state = 12;
+    t.state = kTrainAwaitingShunt;
     t.activateMinute = t.viaTime[0];
     if (turnaround) createTrainEx(train);
     setTrackLabel(train, t.location);

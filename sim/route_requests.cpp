@@ -18,6 +18,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr int16_t kChooseFree = 255;
-constexpr int16_t kPlayerChooses = 256;
-constexpr int16_t kHeldMinute = 7200;
 constexpr int kPairSlots = 4;
 
 const char* const kResetTrace[4] = {
@@ -44,8 +42,6 @@ const char* const kShuntResetTrace[4] = {
     "setPath ＊＊＊＊＊＊＊＊＊＊ 出発先と稼動時刻を未定にリセット（入） ＊＊＊＊＊＊＊＊＊＊ 特3",
 };
 
-int isManualMode() { return gC.runFlg == 3 || gC.runFlg == 4; }
-int isPlatform(int location) { return location >= 0 && location <= lastPlatform; }
 int onStationTrack12Or13(const TrainRecord& t) { return t.location == 12 || t.location == 13; }
 int destinationClosed(const TrainRecord& t) {
     return t.destination >= 0 && t.destination < 12 && gC.closedPlatform[t.destination] != 0;
@@ -137,12 +133,12 @@ void departOnNormalRoute(int16_t i, TrainRecord& t) {
         scoreDeparture(i, delay, connection);
     }
     if (t.destination > 20) postTrainEvent(i, 0);
-    t.state = 1;
+    t.state = kTrainOnRoute;
     t.progress = 0;
     t.waitCounter = t.location < 20 ? 6 : 0;  // a train at a platform or track stands six more ticks
 
     int b = boardOfPlatform(t.location);
-    if (isPlatform(t.location) && t.outType != 9 && b >= 0) {
+    if (isPlatformRow(t.location) && t.outType != 9 && b >= 0) {
         int16_t current = gD.boardState[b][0];
         int16_t mark = 0;
         if (current == i) mark = 2;
@@ -156,7 +152,7 @@ void departOnNormalRoute(int16_t i, TrainRecord& t) {
 // The reset rules of a waiting train, and whether one applied.
 void resetForChoice(int16_t i, TrainRecord& t, int16_t choice, int asksPlayer, const char* trace) {
     setDestination(t, choice);
-    if (asksPlayer) t.state = 5;
+    if (asksPlayer) t.state = kTrainHalted;
     requestPlatform(i, t);
     t.activateMinute = (int16_t)(t.activateMinute + 1);
     t.waitCounter = 0;
@@ -175,14 +171,14 @@ void swapTurnaroundTrack(int16_t i, TrainRecord& t, int16_t from, int16_t to) {
 
 void normalRouteRefused(int16_t i, TrainRecord& t, int r) {
     t.waitCounter += 1;
-    if (isManualMode() && t.waitCounter > 25 && !isFixedDestination(t) && isPlatform(t.destination))
+    if (isManualMode(gC.runFlg) && t.waitCounter > 25 && !isFixedDestination(t) && isPlatformRow(t.destination))
         resetForChoice(i, t, kPlayerChooses, 1, kResetTrace[0]);
-    if (closedPlatformCount != 0 && gC.runFlg == 0 && t.waitCounter > 25 && !isFixedDestination(t) && isPlatform(t.destination))
+    if (closedPlatformCount != 0 && gC.runFlg == kRunAuto1 && t.waitCounter > 25 && !isFixedDestination(t) && isPlatformRow(t.destination))
         resetForChoice(i, t, kChooseFree, 0, kResetTrace[1]);
-    if (closedPlatformCount != 0 && (gC.runFlg == 1 || gC.runFlg == 2) && onStationTrack12Or13(t) && t.waitCounter > 40 &&
-        !isFixedDestination(t) && isPlatform(t.destination))
+    if (closedPlatformCount != 0 && isAuto2Mode(gC.runFlg) && onStationTrack12Or13(t) && t.waitCounter > 40 &&
+        !isFixedDestination(t) && isPlatformRow(t.destination))
         resetForChoice(i, t, kChooseFree, 0, kResetTrace[2]);
-    if (closedPlatformCount != 0 && isManualMode() && onStationTrack12Or13(t) && destinationClosed(t) && t.waitCounter > 5)
+    if (closedPlatformCount != 0 && isManualMode(gC.runFlg) && onStationTrack12Or13(t) && destinationClosed(t) && t.waitCounter > 5)
         resetForChoice(i, t, kPlayerChooses, 1, kResetTrace[3]);
     swapTurnaroundTrack(i, t, 17, 18);
     swapTurnaroundTrack(i, t, 18, 17);
@@ -191,8 +187,8 @@ void normalRouteRefused(int16_t i, TrainRecord& t, int r) {
     // the shunting routes.
     if (r == kRouteCouplingBlocked) return;
     if (const char* text = setPathRefusalText(r)) putTrainLog(i, "%s", text);
-    if (r == kRouteImpossible) t.state = 5;
-    if (r == kRouteNoFreePath && (gC.runFlg == 1 || gC.runFlg == 2) && t.destination < 11 && !isFixedDestination(t))
+    if (r == kRouteImpossible) t.state = kTrainHalted;
+    if (r == kRouteNoFreePath && isAuto2Mode(gC.runFlg) && t.destination < 11 && !isFixedDestination(t))
         setDestination(t, kChooseFree);
 }
 
@@ -206,7 +202,7 @@ int runNormalRoutes() {
             int16_t i = gD.waitList[j];
             if (!validTrain(i)) continue;
             TrainRecord& t = trainTable[i];
-            if (t.state != 7 && t.state != 11) continue;
+            if (t.state != kTrainAtHomeSignal && t.state != kTrainAwaitingDeparture) continue;
             if ((pass == 0 && t.outType != 3) || (pass == 1 && t.outType != 2)) continue;
             int r = setPath(i);
             if (r == 0) {
@@ -226,7 +222,7 @@ namespace {
 
 void departOnShuntingRoute(int16_t i, TrainRecord& t) {
     paintStartedTrain(i);
-    t.state = 2;
+    t.state = kTrainOnShuntRoute;
     t.progress = 0;
     t.waitCounter = 0;
     traceRouteSet(i, t, "進路確定（入換）");
@@ -238,9 +234,9 @@ void departOnShuntingRoute(int16_t i, TrainRecord& t) {
 
 // The reset rules of a waiting shunting train: in any case it waits a minute more and counts again.
 void resetShunt(int16_t i, TrainRecord& t, int16_t choice, int asksPlayer, const char* trace) {
-    if (isPlatform(t.destination)) {
+    if (isPlatformRow(t.destination)) {
         setDestination(t, choice);
-        if (asksPlayer) t.state = 5;
+        if (asksPlayer) t.state = kTrainHalted;
         requestPlatform(i, t);
     }
     t.activateMinute = (int16_t)(t.activateMinute + 1);
@@ -250,26 +246,26 @@ void resetShunt(int16_t i, TrainRecord& t, int16_t choice, int asksPlayer, const
 
 void shuntingRouteRefused(int16_t i, TrainRecord& t, int r) {
     t.waitCounter += 1;
-    if (isManualMode() && t.waitCounter > 25 && !isFixedDestination(t)) resetShunt(i, t, kPlayerChooses, 1, kShuntResetTrace[0]);
-    if (closedPlatformCount != 0 && gC.runFlg == 0 && t.waitCounter > 25 && !isFixedDestination(t))
+    if (isManualMode(gC.runFlg) && t.waitCounter > 25 && !isFixedDestination(t)) resetShunt(i, t, kPlayerChooses, 1, kShuntResetTrace[0]);
+    if (closedPlatformCount != 0 && gC.runFlg == kRunAuto1 && t.waitCounter > 25 && !isFixedDestination(t))
         resetShunt(i, t, kChooseFree, 0, kShuntResetTrace[1]);
-    if (closedPlatformCount != 0 && gC.runFlg == 1 && onStationTrack12Or13(t) && t.waitCounter > 40 && !isFixedDestination(t))
+    if (closedPlatformCount != 0 && gC.runFlg == kRunAuto2 && onStationTrack12Or13(t) && t.waitCounter > 40 && !isFixedDestination(t))
         resetShunt(i, t, kChooseFree, 0, kShuntResetTrace[2]);
-    if (closedPlatformCount != 0 && isManualMode() && onStationTrack12Or13(t) && destinationClosed(t) && t.waitCounter > 5)
+    if (closedPlatformCount != 0 && isManualMode(gC.runFlg) && onStationTrack12Or13(t) && destinationClosed(t) && t.waitCounter > 5)
         resetForChoice(i, t, kPlayerChooses, 1, kShuntResetTrace[3]);
     if (t.waitCounter > 600) t.waitCounter = 0;
 
     if (const char* text = setPathRefusalText(r)) putTrainLog(i, "%s（入換）", text);
     if (r == kRouteCouplingBlocked) {
         // The platform cannot take it as it is: the program or the player thinks again.
-        if (isManualMode()) {
+        if (isManualMode(gC.runFlg)) {
             setDestination(t, kPlayerChooses);
-            t.state = 5;
-        } else if (gC.runFlg >= 0 && gC.runFlg <= 2) {
+            t.state = kTrainHalted;
+        } else if (isAutoMode(gC.runFlg)) {
             setDestination(t, kChooseFree);
         }
     }
-    if (r == kRouteImpossible) t.state = 5;
+    if (r == kRouteImpossible) t.state = kTrainHalted;
 }
 
 }  // namespace
@@ -280,7 +276,7 @@ void runShuntingRoutes() {
         int16_t i = gD.waitList[j];
         if (!validTrain(i)) continue;
         TrainRecord& t = trainTable[i];
-        if (t.state != 12 && t.state != 13) continue;
+        if (t.state != kTrainAwaitingShunt && t.state != kTrainShuntingToPlatform) continue;
         int r = setPath(i);
         if (r == 0) {
             departOnShuntingRoute(i, t);

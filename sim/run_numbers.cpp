@@ -4,6 +4,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/train_record.h"
 
 RunNumberEntry runNumberTable[kRunNumberEntries];
@@ -41,7 +42,7 @@ int isExternalTurnaroundTrain(int16_t train) {
 int checkRunNumbers(int16_t train) {
     if (!validTrain(train)) return 0;
     const TrainRecord& t = trainTable[train];
-    if (t.state != 0) return 0;
+    if (t.state != kTrainNotAppeared) return 0;
     if (t.runNo[0] <= 0 && t.runNo[1] <= 0) return 0;
     // Each of the two numbers is looked for only when the timetable gives it.
     auto needed = [&](const RunNumberEntry& e) {
@@ -126,8 +127,8 @@ int rebuildRunNumberTable() {
         int16_t held = t.heldRunNo[0] > 0 ? t.heldRunNo[0] : t.heldRunNo[1];
         if (held <= 0) continue;
         int16_t state;
-        if (t.state > 0) state = 1;
-        else if (t.state == -1 && t.runNoCountdown > 0) state = t.runNoCountdown >= 2000 ? 3 : 2;
+        if (t.state > kTrainNotAppeared) state = 1;
+        else if (t.state == kTrainFree && t.runNoCountdown > 0) state = t.runNoCountdown >= 2000 ? 3 : 2;
         else continue;
         runNumberTable[used++] = {held, (int16_t)i, state};
     }

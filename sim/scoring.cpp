@@ -6,6 +6,7 @@
 #include "sim/occupancy.h"
 #include "state/bounds.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
@@ -126,10 +127,10 @@ void clearScorePopups() {
 int scoringOn() {
     int edition = timetableYear >= 2023 && userDataBuild == 0;
     if (!edition && xScore != 1) return 0;
-    return gC.runFlg != 2 && gC.runFlg != 4;
+    return !isRecoveryMode(gC.runFlg);
 }
 
-int recoveryMode() { return gC.runFlg == 2 || gC.runFlg == 4; }
+int recoveryMode() { return isRecoveryMode(gC.runFlg); }
 
 int pointClass(int type) {
     switch (type) {

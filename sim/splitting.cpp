@@ -10,6 +10,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/settings.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr int kFormationSlots = 16;
-
-int isRealCar(uint8_t code) { return code >= 1 && code <= 199; }
 
 int templateRecord() {
     int limit = trainLimit < 5 ? 5 : trainLimit > kTrainTableSize ? kTrainTableSize : trainLimit;
@@ -30,42 +29,40 @@ void refuseNoRecord(int16_t train) {
     putLog("【エラー】列車レコードに空きがないため新列車を生成できません（列車%d）", train);
 }
 
-int isShuntFreeWork(int16_t work) { return work == 0 || work == 3 || work == 10000 || work == 10003; }
-
 // A new train from a split may be sent to a station track by the player when it is short and its via
 // steps carry no work of their own.
 void setShuntPermission(TrainRecord& n) {
     if (n.trainLength > 10 || !isShuntFreeWork(n.arrivalWork)) return;
     if (n.via[0] == -1) {
-        n.via[22] = 51;
+        n.via[kViaShuntPermit] = kShuntingPermitted;
         return;
     }
     if (n.via[9] != -1) return;
     for (int k = 0; k < 10 && n.via[k] != -1; ++k) {
-        if (n.viaExtra[k] != 0 && n.viaExtra[k] != 10000) return;
+        if (n.viaExtra[k] != 0 && n.viaExtra[k] != kWorkReverse) return;
     }
-    n.via[22] = 51;
+    n.via[kViaShuntPermit] = kShuntingPermitted;
 }
 
 // One via entry of the split-off train, copied from an entry of the old train's lists.
 void copyViaEntry(TrainRecord& t, TrainRecord& n, int16_t newTrain, int j, int16_t& value, int16_t time, int16_t extra) {
-    if (value == 254) {
+    if (value == kViaSamePlace) {
         // "The same place": the place where the train is split.
         value = t.location;
         n.fixedDestination = t.location;
         n.fixedFlag = 3;
-        if (t.state == 6) t.waitCounter = newTrain;
+        if (t.state == kTrainAwaitingCoupling) t.waitCounter = newTrain;
     }
     n.via[j] = value;
     n.viaTime[j] = time;
     n.viaExtra[j] = extra;
-    if (value >= 0 && value <= lastPlatform) {
-        if (gC.runFlg == 1 || gC.runFlg == 2) {
+    if (isPlatformRow(value)) {
+        if (isAuto2Mode(gC.runFlg)) {
             n.outPlatform = value;
-            n.via[j] = 255;
-        } else if (gC.runFlg == 3 || gC.runFlg == 4) {
+            n.via[j] = kChooseFree;
+        } else if (isManualMode(gC.runFlg)) {
             n.outPlatform = value;
-            n.via[j] = 256;
+            n.via[j] = kPlayerChooses;
         }
     }
 }
@@ -221,8 +218,8 @@ int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
     int delay = nw.schedDeparture != 0 ? gD.clockMinute - nw.schedDeparture : gD.clockMinute - nw.activateMinute;
     nw.entryDelay = (int16_t)(delay > 0 ? delay : 0);
     for (int i = 0; i < kFormationSlots; ++i) nw.formation[i] = i < going ? goingCars[i] : 0;
-    nw.state = (uint16_t)nw.trainNo < 20000 && nw.outType != 9 ? 11 : 12;
-    if (stay == 1) nw.state = 6;
+    nw.state = (uint16_t)nw.trainNo < 20000 && nw.outType != 9 ? kTrainAwaitingDeparture : kTrainAwaitingShunt;
+    if (stay == 1) nw.state = kTrainAwaitingCoupling;
     nw.waitCounter = 0;
     std::memcpy(nw.route, t.route, sizeof nw.route);
     std::memset(nw.routeAttr, 0, sizeof nw.routeAttr);
@@ -372,7 +369,7 @@ int createTrainEx(int16_t train) {
         t.actualMinute = gD.clockMinute;
     }
     t.trainNo = t.outNumber = (int16_t)makeDeadheadNumber(t.inNumber, dirCheck, 1);
-    t.state = 11;
+    t.state = kTrainAwaitingDeparture;
     setText(t.outName, "");
     t.outGo = 0;
     for (int k = 0; k <= 22; ++k) t.via[k] = -1;

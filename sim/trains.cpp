@@ -7,12 +7,11 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/train_record.h"
 
 namespace {
-
-int isRealCar(uint8_t code) { return code >= 1 && code <= 199; }
 
 // The table's capacity as the creating code reads it, kept inside the table.
 int tableLimit() { return trainLimit < 5 ? 5 : trainLimit > kTrainTableSize ? kTrainTableSize : trainLimit; }
@@ -23,7 +22,7 @@ int chooseNewRecord() {
     int limit = tableLimit();
     if (gD.trainCount >= 0 && gD.trainCount < limit - 4) return gD.trainCount;
     for (int i = 11; i <= 199 && i < limit - 1; ++i) {
-        if (trainTable[i].state == -1) return i;
+        if (trainTable[i].state == kTrainFree) return i;
     }
     return -1;
 }
@@ -34,14 +33,14 @@ void countNewRecord(int record) {
 
 int findPartnerPlatform(int16_t train) {
     if (!validTrain(train)) return -1;
-    int partner = trainTable[train].plannedPlatform - 10000;
+    int partner = partnerNumberOf(trainTable[train].plannedPlatform);
     for (int l = 0; l <= lastPlatform && l < kLocations; ++l) {
         const ZaisenEntry& e = gD.zaisenTable[l];
         int used = e.count < 0 ? 0 : e.count > 4 ? 4 : e.count;
         for (int s = 0; s < used; ++s) {
             int o = e.slot[s].train;
             if (o < 0 || o >= kTrainTableSize) continue;
-            if (trainTable[o].trainNo == partner && trainTable[o].state == 6) return o;
+            if (trainTable[o].trainNo == partner && trainTable[o].state == kTrainAwaitingCoupling) return o;
         }
     }
     return -1;
@@ -53,7 +52,7 @@ int compactFormation(int16_t train) {
     uint8_t kept[16] = {};
     int n = 0, first = -1;
     for (int k = 0; k < 16; ++k) {
-        if (t.formation[k] == 0 || t.formation[k] == 255) continue;
+        if (t.formation[k] == kNoCar || t.formation[k] == kUnknownVehicle) continue;
         if (first < 0) first = k;
         kept[n++] = t.formation[k];
     }
@@ -71,7 +70,7 @@ int removeTrain(int16_t train) {
     dequeueApproach(train, 99);
     clearTrackLabel(train, 99);
     clearBoardEntry(train, 99);
-    if (validTrain(train)) trainTable[train].state = -1;
+    if (validTrain(train)) trainTable[train].state = kTrainFree;
     return 0;
 }
 

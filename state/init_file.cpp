@@ -13,6 +13,7 @@
 #include "state/keys.h"
 #include "state/log.h"
 #include "state/record_checks.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
@@ -184,6 +185,6 @@ int restoreTdB() {
     freeTrainsNotRun();
     putDebugLog("初期設定ファイル(tdB)の入力が正常終了しました : %d", n);
     for (int i = 0; i < gD.trainCount; ++i)
-        if (trainTable[i].category == 9) trainTable[i].state = -1;
+        if (trainTable[i].category == 9) trainTable[i].state = kTrainFree;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "state/bounds.h"
+#include "state/record_codes.h"
 #include "state/settings.h"
 
 namespace {
@@ -74,11 +75,11 @@ int freeDamagedTrains(int count, int* firstBad, int* firstState) {
 
 void freeTrainsNotRun() {
     const int count = trainsInUse();
-    int recovery = gC.runFlg == 2 || gC.runFlg == 4;
+    int recovery = isRecoveryMode(gC.runFlg);
     for (int i = 0; i < count; ++i) {
         TrainRecord& t = trainTable[i];
-        if (t.category == 3 || t.category == 10003) t.state = -1;
-        if (recovery && t.category == 9) t.state = -1;
+        if (t.category == 3 || t.category == kStandInCategory + 3) t.state = kTrainFree;
+        if (recovery && t.category == 9) t.state = kTrainFree;
     }
 }
 

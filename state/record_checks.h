@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "state/game_data.h"
+#include "state/record_codes.h"
 #include "state/train_record.h"
 
 // 0 when every count of the record lies within its table (trainCount, opCount, nodeCount, pathCount,
@@ -12,12 +13,10 @@
 // range named in *field and its value in *value.
 int checkGameDataCounts(const GameData& d, const char** field, int* value);
 
-// A loaded record's state must lie in -1..256; any other value marks a damaged record.
-inline int trainStateInRange(int state) { return state >= -1 && state <= 256; }
 // A damaged or unwanted record becomes free and never activates.
 inline void freeTrainRecord(TrainRecord& t) {
-    t.state = -1;
-    t.activateMinute = 14400;
+    t.state = kTrainFree;
+    t.activateMinute = kInvalidMinute;
 }
 
 // Frees every record 0..count-1 (count kept within the table) whose state lies outside -1..256.

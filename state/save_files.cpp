@@ -17,6 +17,7 @@
 #include "state/keys.h"
 #include "state/log.h"
 #include "state/play_state.h"
+#include "state/record_codes.h"
 #include "state/record_checks.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
@@ -53,8 +54,8 @@ SplitRule activeSplitRule() {
 // A train that must be saved as it stands: in play, or free but still holding a run number or a pair
 // countdown, or (before it appears) one the rule keeps with the running ones.
 int isRunning(const TrainRecord& t, SplitRule rule) {
-    if (t.state > 0) return 1;
-    if (t.state < 0) return t.runNoCountdown > 0 || t.pairCountdown > 0;
+    if (t.state > kTrainNotAppeared) return 1;
+    if (t.state < kTrainNotAppeared) return t.runNoCountdown > 0 || t.pairCountdown > 0;
     return rule == kSplitEdition ? turnsRoundOutside(t) : t.activateMinute > 19000;
 }
 
@@ -94,7 +95,7 @@ void splitTrains(TrainSplit* out) {
     for (int i = 0; i < count; ++i) {
         const TrainRecord& t = trainTable[i];
         if (!isRunning(t, rule)) continue;
-        int later = t.activateMinute > clock + 1440 && t.activateMinute < 7200 && t.state != 21 && t.state >= 0;
+        int later = t.activateMinute > clock + 1440 && t.activateMinute < kHeldMinute && t.state != kTrainFinished && t.state >= kTrainNotAppeared;
         if (later)
             split.toSecond(i);
         else
@@ -105,7 +106,7 @@ void splitTrains(TrainSplit* out) {
     int perEntrance[kLocations] = {};
     for (int i = 0; i < count; ++i) {
         const TrainRecord& t = trainTable[i];
-        if (t.state != 0 || isRunning(t, rule)) continue;
+        if (t.state != kTrainNotAppeared || isRunning(t, rule)) continue;
         int first;
         if (rule == kSplitDataGen) {
             // Before 05:30 the first block takes what appears before 08:00, later the next 100 minutes.
@@ -325,7 +326,7 @@ int readSaveFile(FILE* f, const SaveFileChoice& c) {
     if (!plain) return refuseBlock(c, 1, header.tag, header.length);
     const int records = plainLength / (int)sizeof(TrainRecord);
     // Every train the file does not hold is free after the load, those above trainCount too.
-    for (TrainRecord& t : trainTable) t.state = -1;
+    for (TrainRecord& t : trainTable) t.state = kTrainFree;
     // The slot table has 120 entries: records behind them have no train to go to.
     placeRecords(plain, records, slots, kFirstBlockSlots);
     if (records > kFirstBlockSlots)

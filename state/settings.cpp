@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "state/build_profile.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 
 GameConfig gC;
@@ -18,13 +19,13 @@ void setOptionDefaults() {
     gC.cfgVersion = (int16_t)dataVersion;
     gC.hideScore = 0;
     if (activeProfile().scoreDisplaySwitch) gC.showScoreSet = 0;
-    gC.runFlg = 3;
+    gC.runFlg = kRunManual;
     gC.amaiFlg = 0;
     gC.gameSpeed = 5;
     gC.bgmVolume = 7;
     gC.seVolume = 7;
     gC.seMute = 0;
-    gC.extraSeOff = (gC.runFlg == 2 || gC.runFlg == 4) ? 1 : 0;
+    gC.extraSeOff = isRecoveryMode(gC.runFlg) ? 1 : 0;
     for (int p = 0; p < 12; ++p) gC.closedPlatform[p] = 0;
     gC.rinjiOpt = 1;
     gC.sdataFlg = 0;

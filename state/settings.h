@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "state/record_codes.h"
 
 struct GameConfig {
     int32_t bgmVolume;
@@ -81,6 +82,9 @@ extern int32_t mouseB;
 extern int32_t xScore;
 // 2025 edition: hideScore as the player chose it, before the rules from 2025 overrode it.
 extern int32_t hideScoreKept;
+
+// 1 when the location is a platform whose closedPlatform flag is set.
+inline int isClosedPlatform(int location) { return isPlatform(location) && gC.closedPlatform[location] != 0; }
 
 // The option defaults of every start-up (cfgVersion takes the build's data version).
 void setOptionDefaults();

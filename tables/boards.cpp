@@ -6,6 +6,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/train_record.h"
@@ -71,13 +72,14 @@ void fillLine(BoardSlot& s, const TrainRecord& t) {
         s.zero5 = 0;
         s.typeIndex = s.goHundreds = s.goRest = 0;
         if (t.originNumber > 0) {
-            if (t.state == 11 || t.state == 12 || ((t.state == 1 || t.state == 2) && t.destination > lastPlatform))
+            if (t.state == kTrainAwaitingDeparture || t.state == kTrainAwaitingShunt ||
+                (isOnRoute(t.state) && t.destination > lastPlatform))
                 setTimeDigits(s, t.activateMinute);
             else
                 setViaTime(s, viaTimeAt(t, t.trViaP));
         } else if (via == -1) {
             blankTime(s);
-        } else if ((t.state == 11 || t.state == 12) && t.trViaP > 0) {
+        } else if ((t.state == kTrainAwaitingDeparture || t.state == kTrainAwaitingShunt) && t.trViaP > 0) {
             setViaTime(s, viaTimeAt(t, t.trViaP - 1));
         } else {
             setViaTime(s, viaTimeAt(t, t.trViaP));
@@ -178,8 +180,8 @@ void rollBoards() {
         int16_t* board = gD.boardState[b];
         int16_t current = board[kBoardCurrent];
         if (gD.zaisenTable[p].count != 0 || rolling(b) || current == -1) continue;
-        int state = validTrain(current) ? trainTable[current].state : -1;
-        if (state == 3 || state == 8) continue;
+        int state = validTrain(current) ? trainTable[current].state : kTrainFree;
+        if (state == kTrainAppeared || state == kTrainFirstMove) continue;
         startRoll(b);
         putTraceLog("●●●●● 幕回し  %d  at F  %d(%d)", b, current, state);
     }

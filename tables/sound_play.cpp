@@ -5,6 +5,7 @@
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
@@ -35,8 +36,6 @@ int departureSoundOf(const TrainRecord& t) {
     }
     return n;
 }
-
-int isPlatform(int location) { return location >= 0 && location <= lastPlatform && location < kLocations; }
 
 }  // namespace
 

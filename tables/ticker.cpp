@@ -8,6 +8,7 @@
 #include "state/build_profile.h"
 #include "state/game_data.h"
 #include "state/log.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/settings.h"
@@ -172,7 +173,7 @@ int postTrainEvent(int16_t train, int16_t kind) {
     int minute = arrival ? t.actualMinute : t.routeMinute;
     int delay = arrival ? t.actualMinute - t.schedArrival : t.routeMinute - t.schedDeparture;
     int change = delay - t.entryDelay;
-    int recovery = (gC.runFlg == 2 || gC.runFlg == 4) && gD.recoveryTime == 0;
+    int recovery = isRecoveryMode(gC.runFlg) && gD.recoveryTime == 0;
     int late = recovery ? delay > 1 : delay > 0;
     int gained = change > 0;
 

@@ -6,6 +6,7 @@
 #include "tables/display_tables.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/train_record.h"
@@ -54,7 +55,6 @@ int typeIndexOf(const char (&mark)[N]) {
     return findShubetsuByMark(recordText(mark, copy));
 }
 
-int isStationTrack(int location) { return location > lastPlatform && location < kLabelLocations; }
 
 }  // namespace
 
@@ -90,7 +90,8 @@ int setTrackLabel(int16_t train, int16_t p) {
     else slots.slot2 = train;
     TrackLabel& label = gD.labelText[p][slot];
 
-    if (t.actualMinute == 0 && t.inNumber != 0 && t.state != 6 && t.state != 12 && t.state != 13) {
+    if (t.actualMinute == 0 && t.inNumber != 0 && t.state != kTrainAwaitingCoupling && t.state != kTrainAwaitingShunt &&
+        t.state != kTrainShuntingToPlatform) {
         // Inbound: the train has not arrived yet.
         writeNumber(label, t.inType, t.inTypeName, t.inNumber, t.inSuffix);
         writeTime(label, t.schedArrival);
@@ -108,9 +109,9 @@ int setTrackLabel(int16_t train, int16_t p) {
     writeNumber(label, t.outType, t.outTypeName, t.outNumber, t.outSuffix);
     int16_t via = viaAt(t, t.trViaP);
     uint8_t status = (uint8_t)t.exitLine;
-    if (via != -1 && via != 253) status = (uint8_t)viaWordBefore(t, t.trViaP);
-    if (t.state == 6) status = 1;
-    if ((t.state == 12 || isStationTrack(t.location)) && (status <= lastPlatform || status > 30)) status = 2;
+    if (via != -1 && via != kViaReprocessHere) status = (uint8_t)viaWordBefore(t, t.trViaP);
+    if (t.state == kTrainAwaitingCoupling) status = 1;
+    if ((t.state == kTrainAwaitingShunt || isStationTrack(t.location)) && (status <= lastPlatform || status > 30)) status = 2;
     writeTime(label, t.schedDeparture);
     label.destIndex = (uint8_t)stationIndexOf(t.outDestination);
     label.typeIndex = (uint8_t)typeIndexOf(t.outTypeName);
@@ -133,7 +134,7 @@ int setTrackLabel(int16_t train, int16_t p) {
             if (before < 0) status = (uint8_t)t.plannedPlatform;
         }
     }
-    if (t.state == 21) status = 7;
+    if (t.state == kTrainFinished) status = 7;
     label.status = status;
     return 0;
 }
