@@ -25,17 +25,6 @@ void format(char* out, size_t size, const char* f, ...) {
     va_end(args);
 }
 
-const char* modeName(int runMode) {
-    switch (runMode) {
-        case 0: return "自動１";
-        case 1:
-        case 2: return "自動２";
-        case 3:
-        case 4: return "手動";
-        default: return "";
-    }
-}
-
 const char* replayMark() { return replayState == 1 ? "　【再現】" : replayState == 2 ? "　【再現終了】" : ""; }
 
 }  // namespace
@@ -51,6 +40,6 @@ void resetLoopState() {
 void setGameCaption() {
     char caption[250];
     format(caption, sizeof caption, "%s for Windows - %s - %s  %s%s%s%s", windowCaption, versionText, "□□□□□□□",
-           gameDescription, modeName(gC.runFlg), replayMark(), idleMessage);
+           gameDescription, runModeName(gC.runFlg), replayMark(), idleMessage);
     SetMainWindowText(caption);
 }

@@ -13,3 +13,13 @@ inline constexpr const char* kTrainTableLock = "VU1980TrainDB";
 int takeLock(const char* name);
 // Releases and closes a handle from takeLock (-1 is ignored).
 void releaseLock(int handle);
+
+// Holds a named lock from its construction to the end of the scope, so that every way out of a locked
+// body releases it.
+struct LockScope {
+    explicit LockScope(const char* name) : handle(takeLock(name)) {}
+    ~LockScope() { releaseLock(handle); }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+    int handle;
+};

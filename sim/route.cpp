@@ -125,110 +125,128 @@ RouteCopy copyPath(int p, const TrainRecord& t, int fromLine) {
 
 // [SECTION] setPath
 
-int setPath(int16_t train) {
-    if (!validTrain(train)) return kRouteBadState;
-    TrainRecord& t = trainTable[train];
-    int lock = takeLock(kNodeMapLock);
-    applyLockPass(0);
+namespace {
 
+// What one route setting has found so far; the steps below fill it in order.
+struct PathJob {
+    int16_t train;
+    TrainRecord& t;
+    int location;
+    int dest;
+    int rc;        // checkZaisen of the destination; it chooses the stop node
+    int searched;  // the destination was found by the search for a free platform
+    int linked;    // via entry 23: the train that comes back from a turnaround, -1 none
+    int fromLine;
+    int chosen;    // the path taken
+    PathCheck check;
+};
+
+// The destination must be one route setting can build to, the train must stand at a known location,
+// and the place of a linked turnaround must be free.
+int checkRequest(PathJob& job) {
+    TrainRecord& t = job.t;
     if (t.destination == t.location) t.destination = t.plannedPlatform;
     if (isPartnerRef(t.destination) || t.destination == kPlayerChooses || t.destination == kViaSamePlace ||
-        t.destination == kViaReprocessHere) {
-        releaseLock(lock);
+        t.destination == kViaReprocessHere)
         return kRouteBadState;
-    }
-    int location = t.location;
-    if (!validLocation(location)) {
-        releaseLock(lock);
-        putTrainLog(train, "■■■ 列車の位置が範囲外【ＤＢ異常】■■■ (%d)", location);
+    job.location = t.location;
+    if (!validLocation(job.location)) {
+        putTrainLog(job.train, "■■■ 列車の位置が範囲外【ＤＢ異常】■■■ (%d)", job.location);
         return kRouteImpossible;
     }
-    int linked = t.via[23];
-    if (linked != -1 && checkZaisen(t.viaExtra[23]) != 0) {
-        releaseLock(lock);
-        return kRouteOccupied;
-    }
+    job.linked = t.via[23];
+    if (job.linked != -1 && checkZaisen(t.viaExtra[23]) != 0) return kRouteOccupied;
+    return 0;
+}
 
-    int searched = 0;
-    if (t.destination == kChooseFree) {
-        searched = 1;
-        int found = -1;
-        for (int k = 0; k < 14; ++k) {
-            int c = gD.rosenNext[location][k];
-            if (c == -1) break;
-            if (checkZaisen((int16_t)c) != 0) continue;  // a location holding only reservations is not free
-            if (gD.rosenLength[c] < t.cars) continue;
-            if (c < 20 && location > 20 && !isExemptFromPlatformLength(t) && gD.bansenKind[c] < t.cars) continue;
-            if (isAutoMode(gC.runFlg) && !exitsReachableFrom(t, c)) continue;
-            int typeMayUseTrack = textIs(t.inTypeName, "単") || textIs(t.inTypeName, "貨") ||
-                                  textIs(t.inTypeName, "試") || textIs(t.inTypeName, "附") || isStayingDeadhead(t);
-            if (!typeMayUseTrack && gD.bansenKind[c] <= 0) continue;
-            found = c;
-            break;
-        }
-        if (found < 0) {
-            releaseLock(lock);
-            return kRouteNoFreePlatform;
-        }
-        t.destination = (int16_t)found;
-        putTrainLog(train, "(x=%d rc=%d) 空き番線発見", found, 0);
+// Destination 255: the first candidate of the location that is free, long enough and allowed.
+int chooseFreePlatform(PathJob& job) {
+    TrainRecord& t = job.t;
+    if (t.destination != kChooseFree) return 0;
+    job.searched = 1;
+    int location = job.location;
+    int found = -1;
+    for (int k = 0; k < 14; ++k) {
+        int c = gD.rosenNext[location][k];
+        if (c == -1) break;
+        if (checkZaisen((int16_t)c) != 0) continue;  // a location holding only reservations is not free
+        if (gD.rosenLength[c] < t.cars) continue;
+        if (c < 20 && location > 20 && !isExemptFromPlatformLength(t) && gD.bansenKind[c] < t.cars) continue;
+        if (isAutoMode(gC.runFlg) && !exitsReachableFrom(t, c)) continue;
+        int typeMayUseTrack = textIs(t.inTypeName, "単") || textIs(t.inTypeName, "貨") ||
+                              textIs(t.inTypeName, "試") || textIs(t.inTypeName, "附") || isStayingDeadhead(t);
+        if (!typeMayUseTrack && gD.bansenKind[c] <= 0) continue;
+        found = c;
+        break;
     }
-    // From here every refusal but the forbidden departure hands a searched destination back.
-    auto refuse = [&](int code) {
-        if (searched) t.destination = kChooseFree;
-        releaseLock(lock);
-        return code;
-    };
+    if (found < 0) return kRouteNoFreePlatform;
+    t.destination = (int16_t)found;
+    putTrainLog(job.train, "(x=%d rc=%d) 空き番線発見", found, 0);
+    return 0;
+}
 
-    int dest = t.destination;
-    int rc = checkZaisen((int16_t)dest);
+// The destination must have room for the train, be a candidate of its location and be long enough.
+int checkDestination(PathJob& job) {
+    TrainRecord& t = job.t;
+    int location = job.location;
+    int dest = job.dest = t.destination;
+    int rc = job.rc = checkZaisen((int16_t)dest);
     // A station track with room enough counts as free; rc itself still chooses the stop node.
     int seen = rc;
     if ((dest == 12 || dest == 13) && rc >= 101) {
-        if (rc - 100 < t.cars) return refuse(kRouteTooLong);
+        if (rc - 100 < t.cars) return kRouteTooLong;
         seen = 0;
     } else if (rc < 0) {
-        return refuse(kRouteOccupied);
+        return kRouteOccupied;
     }
-    if (location > 20 && seen != 0 && seen != 2) return refuse(kRouteOccupied);
+    if (location > 20 && seen != 0 && seen != 2) return kRouteOccupied;
     if (seen == 1) {
         if ((t.state == kTrainAwaitingShunt || t.state == kTrainShuntingToPlatform) && viaAt(t, t.trViaP) == -1 &&
             t.arrivalWork != 2)
-            return refuse(kRouteOccupied);
-        if ((t.inType == 6 || t.inType == 9) && t.arrivalWork == 0) return refuse(kRouteCouplingBlocked);
+            return kRouteOccupied;
+        if ((t.inType == 6 || t.inType == 9) && t.arrivalWork == 0) return kRouteCouplingBlocked;
     }
-    putTrainLog(train, "＊＊＊＊＊＊＊＊＊＊ 在線ＤＢ確認　%d (rc=%d)", dest, rc);
+    putTrainLog(job.train, "＊＊＊＊＊＊＊＊＊＊ 在線ＤＢ確認　%d (rc=%d)", dest, rc);
 
-    if (!isCandidateOf(location, dest)) return refuse(kRouteImpossible);
-    if (dest < 20 && gD.rosenLength[dest] < t.cars) return refuse(kRouteTooLong);
+    if (!isCandidateOf(location, dest)) return kRouteImpossible;
+    if (dest < 20 && gD.rosenLength[dest] < t.cars) return kRouteTooLong;
     if (location > 20 && dest <= lastPlatform && !isExemptFromPlatformLength(t)) {
         int fits = gD.bansenKind[dest] >= t.cars;
         int deadheadToTrack = isManualMode(gC.runFlg) && textIs(t.inTypeName, "回") && gD.bansenKind[dest] <= 0;
-        if (!fits && !deadheadToTrack) return refuse(kRouteTooLong);
+        if (!fits && !deadheadToTrack) return kRouteTooLong;
     }
+    return 0;
+}
 
-    // A passenger train may not leave a track without a platform for an outside line. The rule also
-    // reads the platform table at the index of the train's state, as the timetable data expect: with
-    // it a train that waits to depart (states 7, 11) from such a track is let go, and only a shunting
-    // train (states 12, 13, whose indexes are the station tracks) is held.
+// A passenger train may not leave a track without a platform for an outside line. The rule also
+// reads the platform table at the index of the train's state, as the timetable data expect: with
+// it a train that waits to depart (states 7, 11) from such a track is let go, and only a shunting
+// train (states 12, 13, whose indexes are the station tracks) is held. 1 when the departure is
+// forbidden; the train may then be sent to a station track.
+int forbidsDeparture(PathJob& job) {
+    TrainRecord& t = job.t;
     int stateRow = t.state >= 0 && t.state < kLocations ? gD.bansenKind[t.state] : 1;
     int departureType = textIs(t.outTypeName, "単") || textIs(t.outTypeName, "貨") || textIs(t.outTypeName, "試") ||
                         textIs(t.outTypeName, "回") || textIs(t.outTypeName, "附");
-    if (gD.bansenKind[location] < 1 && dest > 20 && stateRow < 1 && !departureType) {
-        releaseLock(lock);
-        if (isManualMode(gC.runFlg)) putTrainLog(train, "■■■ ホーム長０線発の進路構成不能（Ｍ） ■■■");
-        else putTrainLog(train, "■■■ ホーム長０線発の進路構成不能（Ａ） ■■■");
-        if (t.via[kViaShuntPermit] != kShuntingPermitted) {
-            t.via[kViaShuntPermit] = kShuntingPermitted;
-            putTrainLog(train, "■■■ 当該列車の入換禁止設定を強制解除 ■■■");
-        }
-        return kRouteImpossible;
+    if (gD.bansenKind[job.location] >= 1 || job.dest <= 20 || stateRow >= 1 || departureType) return 0;
+    if (isManualMode(gC.runFlg)) putTrainLog(job.train, "■■■ ホーム長０線発の進路構成不能（Ｍ） ■■■");
+    else putTrainLog(job.train, "■■■ ホーム長０線発の進路構成不能（Ａ） ■■■");
+    if (t.via[kViaShuntPermit] != kShuntingPermitted) {
+        t.via[kViaShuntPermit] = kShuntingPermitted;
+        putTrainLog(job.train, "■■■ 当該列車の入換禁止設定を強制解除 ■■■");
     }
+    return 1;
+}
 
+// The train turns to the direction its destination demands, then the first path from its location to
+// the destination that is free between the check's start and end is taken.
+int findFreePath(PathJob& job) {
+    TrainRecord& t = job.t;
+    int location = job.location, dest = job.dest;
     int16_t dirCheck = gD.rosenDirCheck[dest];
     if (dirCheck != 0 && dirCheck != t.direction) {
         t.direction = dirCheck;
-        reverseTrain(train);
+        reverseTrain(job.train);
         t.direction = dirCheck;
     }
 
@@ -242,52 +260,54 @@ int setPath(int16_t train) {
     }
     if (dest < 20) {
         t.pE = t.direction > 0 ? gD.baSjo[dest] : gD.baNjo[dest];
-        end = (rc == 0 || rc == 2) ? stopNodeOf(dest, t.cars, t.direction) : t.pE;
+        end = (job.rc == 0 || job.rc == 2) ? stopNodeOf(dest, t.cars, t.direction) : t.pE;
     } else {
         t.pE = gD.rosenHome[dest];
         end = t.pE;
     }
-    putTrainLog(train, "(%d->%d) pS=%d pE=%d パス検索", location, dest, start, end);
+    putTrainLog(job.train, "(%d->%d) pS=%d pE=%d パス検索", location, dest, start, end);
 
-    int chosen = -1;
-    PathCheck check{0, -1};
     for (int p = 0; p < pathsInUse(); ++p) {
         if (gD.pathFrom[p] != location || gD.pathTo[p] != dest) continue;
-        check = checkPath(p, train, start, end);
-        if (check.accepted) {
-            chosen = p;
+        job.check = checkPath(p, job.train, start, end);
+        if (job.check.accepted) {
+            job.chosen = p;
             break;
         }
     }
-    if (chosen < 0) return refuse(kRouteNoFreePath);
-    if ((dest == 12 || dest == 13) && validTrain(check.trainBeyond)) {
-        int s = trainTable[check.trainBeyond].state;
-        if (isOnRoute(s)) return refuse(kRouteNoFreePath);
+    if (job.chosen < 0) return kRouteNoFreePath;
+    if ((dest == 12 || dest == 13) && validTrain(job.check.trainBeyond)) {
+        if (isOnRoute(trainTable[job.check.trainBeyond].state)) return kRouteNoFreePath;
     }
+    return 0;
+}
 
-    // The new route must hold the train where it stands; a path that does not is bad data, and the
-    // train keeps its old route.
-    int fromLine = location > 20;
+// The new route must hold the train where it stands; a path that does not is bad data, and the train
+// keeps its old route. A train standing right in front of the head refuses the route too.
+int takeRoute(PathJob& job) {
+    TrainRecord& t = job.t;
+    int location = job.location, dest = job.dest;
+    job.fromLine = location > 20;
     int16_t direction = t.direction;
-    if (fromLine && dest > lastPlatform && dest < 20) direction = (int16_t)-direction;
+    if (job.fromLine && dest > lastPlatform && dest < 20) direction = (int16_t)-direction;
     int16_t homeNode = gD.rosenHome[location];
     int16_t stopNode;
     if (dest > 20) {
         stopNode = gD.rosenExit[dest];
         homeNode = gD.rosenHome[dest];
     } else if (dest == 12 || dest == 13) {
-        stopNode = stopNodeOf(dest, rc == 0 ? 13 : t.cars, direction);
+        stopNode = stopNodeOf(dest, job.rc == 0 ? 13 : t.cars, direction);
     } else {
         stopNode = stopNodeOf(dest, t.cars, direction);
     }
     int16_t oldStop = t.stopNode;
     t.stopNode = stopNode;
-    RouteCopy copy = copyPath(chosen, t, fromLine);
+    RouteCopy copy = copyPath(job.chosen, t, job.fromLine);
     t.stopNode = oldStop;
     if (copy.headAt < 0 || !copy.tailMet) {
-        putTrainLog(train, "■■■ パスに列車の位置がない【ＤＢ異常】■■■ (path %d head %d tail %d)", chosen, t.headNode,
-                    t.tailNode);
-        return refuse(kRouteImpossible);
+        putTrainLog(job.train, "■■■ パスに列車の位置がない【ＤＢ異常】■■■ (path %d head %d tail %d)", job.chosen,
+                    t.headNode, t.tailNode);
+        return kRouteImpossible;
     }
 
     t.direction = direction;
@@ -312,38 +332,68 @@ int setPath(int16_t train) {
     int ahead = routeAt(t, t.routePos + 2);
     if (ahead >= 0 && validNode(ahead)) {
         int16_t other = gD.nodeTrain[ahead];
-        if (other != -1 && other != train) {
-            putTrainLog(train, "前に他列車あり　自分：%d(%d)　相手：%d(%d)", train, t.trainNo, other,
+        if (other != -1 && other != job.train) {
+            putTrainLog(job.train, "前に他列車あり　自分：%d(%d)　相手：%d(%d)", job.train, t.trainNo, other,
                         validTrain(other) ? trainTable[other].trainNo : -1);
-            return refuse(kRouteTrainAhead);
+            return kRouteTrainAhead;
         }
     }
+    return 0;
+}
 
+// The occupancy table, the labels, the boards and the approach queue learn of the route.
+void registerRoute(PathJob& job) {
+    TrainRecord& t = job.t;
+    int16_t train = job.train;
+    int location = job.location, dest = job.dest;
     if (t.state == kTrainAwaitingShunt || t.state == kTrainShuntingToPlatform) {
         addZaisen((int16_t)location, train, kZaisenCoupling);
         addZaisen((int16_t)dest, train, kZaisenRegister);
         if (dest < 20) setTrackLabel(train, (int16_t)dest);
-    } else {
-        addZaisen((int16_t)location, train, kZaisenStanding);
-        addZaisen((int16_t)dest, train, (dest == 12 || dest == 13) ? kZaisenRegister : kZaisenStanding);
-        if (t.plannedPlatform == kChooseFree) t.plannedPlatform = (int16_t)dest;
-        if (fromLine) enqueueApproach(train, (int16_t)location);
-        if (dest < 20) {
-            setTrackLabel(train, (int16_t)dest);
-            if (dest <= lastPlatform) setBoardEntry(train, (int16_t)dest);
-        }
+        return;
     }
-    releaseLock(lock);
+    addZaisen((int16_t)location, train, kZaisenStanding);
+    addZaisen((int16_t)dest, train, (dest == 12 || dest == 13) ? kZaisenRegister : kZaisenStanding);
+    if (t.plannedPlatform == kChooseFree) t.plannedPlatform = (int16_t)dest;
+    if (job.fromLine) enqueueApproach(train, (int16_t)location);
+    if (dest < 20) {
+        setTrackLabel(train, (int16_t)dest);
+        if (dest <= lastPlatform) setBoardEntry(train, (int16_t)dest);
+    }
+}
 
+// The checks and the route itself, under "DA1980Veduz". Every refusal but the forbidden departure
+// hands a searched destination back.
+int setPathLocked(PathJob& job) {
+    LockScope lock(kNodeMapLock);
+    applyLockPass(0);
+    int r = checkRequest(job);
+    if (r == 0) r = chooseFreePlatform(job);
+    if (r == 0) r = checkDestination(job);
+    if (r == 0 && forbidsDeparture(job)) return kRouteImpossible;
+    if (r == 0) r = findFreePath(job);
+    if (r == 0) r = takeRoute(job);
+    if (r != 0) {
+        if (job.searched) job.t.destination = kChooseFree;
+        return r;
+    }
+    registerRoute(job);
+    return 0;
+}
+
+// After the lock: the single-track counters and the train that comes back from a turnaround.
+void afterRouteSet(const PathJob& job) {
+    const TrainRecord& t = job.t;
     // The single-track line 21 lets a limited number of trains in, three minutes apart.
-    if (dest == 21) {
+    if (job.dest == 21) {
         if (gD.singleTrack[0] == -1) gD.singleTrack[0] = 6;
         gD.singleTrack[0] += 1;
         gD.singleTrack[1] = (int16_t)(gD.clockMinute + 3);
         if (gD.clockMinute > 1080 && gD.singleTrack[0] < 100) gD.singleTrack[0] = 256;
     }
-    if (location == 21) gD.singleTrack[1] = (int16_t)(gD.clockMinute + 3);
+    if (job.location == 21) gD.singleTrack[1] = (int16_t)(gD.clockMinute + 3);
 
+    int linked = job.linked;
     if (linked != -1 && validTrain(linked) && validLocation(t.viaExtra[23])) {
         // The train that comes back from the turnaround is due the turnaround time later.
         TrainRecord& back = trainTable[linked];
@@ -354,8 +404,18 @@ int setPath(int16_t train) {
             back.activateMinute = (int16_t)(gD.clockMinute - gD.bansenKind[place] - 4);
         int r = addZaisen((int16_t)place, (int16_t)linked, kZaisenStanding);
         setTrackLabel((int16_t)linked, (int16_t)place);
-        putTrainLog(train, "● 特別処理 ● 在線登録 %d　折返：%d  rc：%d", place, linked, r);
+        putTrainLog(job.train, "● 特別処理 ● 在線登録 %d　折返：%d  rc：%d", place, linked, r);
     }
+}
+
+}  // namespace
+
+int setPath(int16_t train) {
+    if (!validTrain(train)) return kRouteBadState;
+    PathJob job{train, trainTable[train], 0, 0, 0, 0, -1, 0, -1, {0, -1}};
+    int r = setPathLocked(job);
+    if (r != 0) return r;
+    afterRouteSet(job);
     return 0;
 }
 

@@ -69,96 +69,84 @@ void copyViaEntry(TrainRecord& t, TrainRecord& n, int16_t newTrain, int j, int16
 
 }  // namespace
 
-int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
-    if (!validTrain(train)) return -1;
-    TrainRecord& t = trainTable[train];
-    int lock = takeLock(kTrainTableLock);
-    int record = chooseNewRecord();
-    if (record < 0) {
-        releaseLock(lock);
-        refuseNoRecord(train);
-        return -1;
-    }
-    int16_t newIndex = (int16_t)record;
+namespace {
 
-    // How many cars go, and which.
+// How the real cars of a train divide in a split by its work code.
+struct CarDivision {
+    uint8_t cars[kFormationSlots];
+    int going, staying;
+    int goingFirst;  // the new train is the front part
+    const uint8_t* goingCars;
+    const uint8_t* stayingCars;
+};
+
+CarDivision divideCars(const TrainRecord& t, int16_t code) {
+    CarDivision d;
     int k;
     if (code <= 20) k = code == 17 ? 1 : code == 18 ? 2 : code == 19 ? t.trainLength - 1 : code - 10;
     else k = code == 28 ? t.trainLength - 2 : code == 29 ? t.trainLength - 1 : code - 20;
-    uint8_t cars[kFormationSlots];
     int n = 0;
     for (int i = 0; i < kFormationSlots; ++i) {
-        if (isRealCar(t.formation[i])) cars[n++] = t.formation[i];
+        if (isRealCar(t.formation[i])) d.cars[n++] = t.formation[i];
     }
-    int goingFirst = code <= 20;  // the new train is the front part
-    int going, staying;
-    if (goingFirst) {
-        going = k < 0 ? 0 : k > n ? n : k;
-        staying = n - going;
+    d.goingFirst = code <= 20;
+    if (d.goingFirst) {
+        d.going = k < 0 ? 0 : k > n ? n : k;
+        d.staying = n - d.going;
     } else {
-        staying = t.trainLength - k;
-        staying = staying < 0 ? 0 : staying > n ? n : staying;
-        going = n - staying;
+        d.staying = t.trainLength - k;
+        d.staying = d.staying < 0 ? 0 : d.staying > n ? n : d.staying;
+        d.going = n - d.staying;
     }
-    const uint8_t* goingCars = goingFirst ? cars : cars + staying;
-    const uint8_t* stayingCars = goingFirst ? cars + going : cars;
+    d.goingCars = d.goingFirst ? d.cars : d.cars + d.staying;
+    d.stayingCars = d.goingFirst ? d.cars + d.going : d.cars;
+    return d;
+}
 
-    int16_t runNo = 0;
-    if (t.runNo[0] > 0) {
-        int firstUnit = goingFirst ? t.direction == -1 : t.direction == 1;
-        if (firstUnit) {
-            runNo = t.runNo[0];
-            t.heldRunNo[0] = t.heldRunNo[1];
-        } else {
-            runNo = t.runNo[1];
-        }
-        t.heldRunNo[1] = 0;
+// The run number of the unit that leaves goes with the new train; the old train keeps the other.
+int16_t handOverRunNumber(TrainRecord& t, int goingFirst) {
+    if (t.runNo[0] <= 0) return 0;
+    int16_t runNo;
+    int firstUnit = goingFirst ? t.direction == -1 : t.direction == 1;
+    if (firstUnit) {
+        runNo = t.runNo[0];
+        t.heldRunNo[0] = t.heldRunNo[1];
+    } else {
+        runNo = t.runNo[1];
     }
+    t.heldRunNo[1] = 0;
+    return runNo;
+}
 
-    int16_t newHead, newTail;
-    if (staying == 0) {
+// The old train keeps the staying cars, or is gone when none stay; the new train's ends.
+void shortenOldTrain(int16_t train, TrainRecord& t, const CarDivision& d, int16_t* newHead, int16_t* newTail) {
+    if (d.staying == 0) {
         removeTrain(train);
         putTrainLog(train, "分割後自列車消滅");
-        newHead = t.headNode;
-        newTail = t.tailNode;
+        *newHead = t.headNode;
+        *newTail = t.tailNode;
+        return;
+    }
+    int16_t oldHead = t.headNode, oldTail = t.tailNode;
+    for (int i = 0; i < kFormationSlots; ++i) t.formation[i] = i < d.staying ? d.stayingCars[i] : 0;
+    t.trainLength = t.cars = (int16_t)d.staying;
+    t.frontCorrection = 0;
+    if (d.goingFirst) {
+        *newHead = oldHead;
+        t.routePos = (int16_t)(t.routePos - 2 * d.going);
+        t.headNode = routeAt(t, t.routePos);
+        t.tailNode = routeAt(t, t.routePos + 2 - 2 * t.trainLength);
+        *newTail = routeAt(t, t.routePos + 2);
     } else {
-        int16_t oldHead = t.headNode, oldTail = t.tailNode;
-        for (int i = 0; i < kFormationSlots; ++i) t.formation[i] = i < staying ? stayingCars[i] : 0;
-        t.trainLength = t.cars = (int16_t)staying;
-        t.frontCorrection = 0;
-        if (goingFirst) {
-            newHead = oldHead;
-            t.routePos = (int16_t)(t.routePos - 2 * going);
-            t.headNode = routeAt(t, t.routePos);
-            t.tailNode = routeAt(t, t.routePos + 2 - 2 * t.trainLength);
-            newTail = routeAt(t, t.routePos + 2);
-        } else {
-            newTail = oldTail;
-            t.tailNode = routeAt(t, t.routePos + 2 - 2 * t.trainLength);
-            newHead = routeAt(t, t.routePos - 2 * t.trainLength);
-        }
+        *newTail = oldTail;
+        t.tailNode = routeAt(t, t.routePos + 2 - 2 * t.trainLength);
+        *newHead = routeAt(t, t.routePos - 2 * t.trainLength);
     }
-    if (going == 0) {
-        putTrainLog(train, "分割後新列車不存在");
-        releaseLock(lock);
-        return -1;
-    }
+}
 
-    // The new record: the template, then what the split gives it. Only now is the record written, so a
-    // split that makes no train leaves a reused free record untouched.
-    TrainRecord& nw = trainTable[newIndex];
-    std::memcpy(&nw, &trainTable[templateRecord()], sizeof nw);
-    nw.headNode = newHead;
-    nw.tailNode = newTail;
-    nw.schedDeparture = 0;
-    nw.location = t.location;
-    nw.destination = t.bVia[0] != -1 ? t.bVia[0] : t.exitLine;
-    nw.plannedPlatform = nw.destination;
-    nw.arrivalWork = t.bViaExtra[0];
-    nw.activateMinute = t.bViaTime[0];
-    if (nw.activateMinute < gD.clockMinute)
-        nw.activateMinute = (int16_t)(gD.clockMinute + (gD.clockTick < 5 ? 1 : 2));
-    // The successor identity becomes the new train's outbound identity.
+// The successor identity becomes the new train's outbound identity; without one the new train is an
+// attached unit under the old train's number.
+void takeSuccessorIdentity(int16_t train, TrainRecord& t, int16_t newIndex, TrainRecord& nw, int16_t runNo) {
     nw.outNumber = t.succNumber;
     copyText(nw.outTypeName, t.succTypeName);
     copyText(nw.outSuffix, t.succSuffix);
@@ -179,7 +167,6 @@ int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
     nw.originNumber = t.trainNo;
     nw.trainNo = t.succNumber;
     if (t.succNumber == 0) {
-        // No identity of its own: an attached unit under the old train's number.
         nw.trainNo = nw.inNumber = t.trainNo;
         setText(nw.inTypeName, "附");
         if (nw.outNumber == 0) {
@@ -199,11 +186,11 @@ int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
     }
     char mark[9];
     nw.outType = (int16_t)findShubetsuByMark(recordText(nw.outTypeName, mark));
-    nw.direction = t.direction;
-    nw.entrance = 99;
-    nw.fixedDestination = -1;
-    nw.fixedFlag = 0;
-    nw.outPlatform = t.outPlatform;
+}
+
+// The new train's via list from the old train's B-Via list, continued from its via list when all
+// seven entries are set.
+void copyViaList(TrainRecord& t, int16_t newIndex, TrainRecord& nw) {
     int j = 0;
     for (int b = 1; b <= 7 && t.bVia[b] != -1; ++b, ++j)
         copyViaEntry(t, nw, newIndex, j, t.bVia[b], t.bViaTime[b], t.bViaExtra[b]);
@@ -211,13 +198,17 @@ int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
         for (int v = 8; v <= 19 && t.via[v] != -1; ++v, ++j)
             copyViaEntry(t, nw, newIndex, j, t.via[v], t.viaTime[v], t.viaExtra[v]);
     }
+}
+
+// The new train's cars, state and place on the old train's route.
+void placeOnRoute(const TrainRecord& t, int16_t newIndex, TrainRecord& nw, const CarDivision& d, int16_t stay) {
     nw.trViaP = 0;
-    nw.trainLength = nw.cars = (int16_t)going;
+    nw.trainLength = nw.cars = (int16_t)d.going;
     nw.frontCorrection = nw.pS = nw.pE = nw.progress = 0;
     nw.inType = 9;
     int delay = nw.schedDeparture != 0 ? gD.clockMinute - nw.schedDeparture : gD.clockMinute - nw.activateMinute;
     nw.entryDelay = (int16_t)(delay > 0 ? delay : 0);
-    for (int i = 0; i < kFormationSlots; ++i) nw.formation[i] = i < going ? goingCars[i] : 0;
+    for (int i = 0; i < kFormationSlots; ++i) nw.formation[i] = i < d.going ? d.goingCars[i] : 0;
     nw.state = (uint16_t)nw.trainNo < 20000 && nw.outType != 9 ? kTrainAwaitingDeparture : kTrainAwaitingShunt;
     if (stay == 1) nw.state = kTrainAwaitingCoupling;
     nw.waitCounter = 0;
@@ -230,6 +221,49 @@ int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
     }
     if (at >= 0) nw.routePos = (int16_t)at;
     else putDebugLog("【範囲外】分割後の先頭ノードが経路にない：列車%d ノード%d", newIndex, nw.headNode);
+}
+
+// The split itself under "VU1980TrainDB": the new record's index, or -1 when there is no record or
+// no car goes.
+int splitLocked(int16_t train, TrainRecord& t, int16_t code, int16_t stay, int16_t reverse) {
+    LockScope lock(kTrainTableLock);
+    int record = chooseNewRecord();
+    if (record < 0) {
+        refuseNoRecord(train);
+        return -1;
+    }
+    int16_t newIndex = (int16_t)record;
+    CarDivision d = divideCars(t, code);
+    int16_t runNo = handOverRunNumber(t, d.goingFirst);
+    int16_t newHead, newTail;
+    shortenOldTrain(train, t, d, &newHead, &newTail);
+    if (d.going == 0) {
+        putTrainLog(train, "分割後新列車不存在");
+        return -1;
+    }
+
+    // The new record: the template, then what the split gives it. Only now is the record written, so a
+    // split that makes no train leaves a reused free record untouched.
+    TrainRecord& nw = trainTable[newIndex];
+    std::memcpy(&nw, &trainTable[templateRecord()], sizeof nw);
+    nw.headNode = newHead;
+    nw.tailNode = newTail;
+    nw.schedDeparture = 0;
+    nw.location = t.location;
+    nw.destination = t.bVia[0] != -1 ? t.bVia[0] : t.exitLine;
+    nw.plannedPlatform = nw.destination;
+    nw.arrivalWork = t.bViaExtra[0];
+    nw.activateMinute = t.bViaTime[0];
+    if (nw.activateMinute < gD.clockMinute)
+        nw.activateMinute = (int16_t)(gD.clockMinute + (gD.clockTick < 5 ? 1 : 2));
+    takeSuccessorIdentity(train, t, newIndex, nw, runNo);
+    nw.direction = t.direction;
+    nw.entrance = 99;
+    nw.fixedDestination = -1;
+    nw.fixedFlag = 0;
+    nw.outPlatform = t.outPlatform;
+    copyViaList(t, newIndex, nw);
+    placeOnRoute(t, newIndex, nw, d, stay);
     setShuntPermission(nw);
 
     for (int b = 0; b < 8; ++b) {
@@ -240,8 +274,12 @@ int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
     if (reverse != 0 && code > 20) reverseTrain(newIndex);
     putTrainLog(train, "新列車として生成（-> %d）　Ａ：%d　Ｂ：%d", newIndex, t.heldRunNo[0], nw.heldRunNo[0]);
     countNewRecord(newIndex);
-    releaseLock(lock);
+    return newIndex;
+}
 
+// After the lock: a new train bound for an external turnaround, its direction and its place.
+void placeNewTrain(int16_t newIndex) {
+    TrainRecord& nw = trainTable[newIndex];
     int planned = nw.plannedPlatform;
     if (planned >= 0 && planned < kLocations && gD.bansenKind[planned] < -1) {
         createTrainEx(newIndex);
@@ -257,6 +295,15 @@ int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
     }
     addZaisen(nw.location, newIndex, kZaisenRegister);
     gD.trainDone[newIndex] = 1;
+}
+
+}  // namespace
+
+int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
+    if (!validTrain(train)) return -1;
+    int newIndex = splitLocked(train, trainTable[train], code, stay, reverse);
+    if (newIndex < 0) return -1;
+    placeNewTrain((int16_t)newIndex);
     return 0;
 }
 

@@ -5,8 +5,12 @@
 #include <cstring>
 
 #include "kit/files.h"
+#include "kit/text.h"
 #include "state/byte_order.h"
 #include "state/cipher.h"
+#include "state/game_data.h"
+#include "state/play_state.h"
+#include "state/settings.h"
 
 namespace {
 
@@ -114,6 +118,29 @@ int writeEndBlock(SafeWrite* w) {
 
 uint8_t* encodeBlock(const uint8_t* plain, int length, const char* aesKey, const char* xorKey, int* cipherLength) {
     return encryptScrambledData(aesKey, xorKey, plain, length, cipherLength);
+}
+
+int writeFileHead(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
+                  const char* aesKey, const char* xorKey) {
+    int cipherLength = 0;
+    uint8_t* cipher = encodeBlock(plain, length, aesKey, xorKey, &cipherLength);
+    if (!cipher) {
+        w->failed = 1;
+        return -1;
+    }
+    FileHeader header;
+    std::memset(&header, 0, sizeof header);
+    header.tag = tag;
+    header.length = cipherLength;
+    header.minute = gD.clockMinute;
+    header.runMode = gC.runFlg;
+    cp932Copy(header.description, sizeof header.description, gameDescription);
+    writeMagic(w);
+    writeFileHeader(w, header);
+    if (slotCount > 0) writeBytes(w, slots, sizeof(int32_t) * (size_t)slotCount);
+    int result = writeBytes(w, cipher, (size_t)cipherLength);
+    std::free(cipher);
+    return result;
 }
 
 int writeBlock(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,

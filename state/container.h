@@ -83,6 +83,12 @@ int writeEndBlock(SafeWrite* w);
 // Enciphers a block (AES under aesKey, then XOR with xorKey over the cipher text; null xorKey: the
 // scramble default). A new buffer (std::free) and *cipherLength, or null.
 uint8_t* encodeBlock(const uint8_t* plain, int length, const char* aesKey, const char* xorKey, int* cipherLength);
+// The head of a save-type or operation-log file: the magic, the file header (the tag, the cipher
+// length of the first block, clockMinute, runFlg and gameDescription, cut on a character boundary),
+// the first block's plain slot table (none when slotCount is 0) and its cipher text of plain under the
+// keys. 0, or -1 when enciphering or a write failed (the write is then marked failed).
+int writeFileHead(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
+                  const char* aesKey, const char* xorKey);
 // One whole block: the header {tag, cipher length, 0, 0}, the plain slot table (none when slotCount
 // is 0) and the cipher text of plain under the keys. 0, or -1 when enciphering or a write failed.
 int writeBlock(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,

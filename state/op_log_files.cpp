@@ -75,23 +75,8 @@ int saveOpLog(const char* slot) {
     }
 
     const OpLogKeys hk = headerKeys();
-    int headerLength = 0;
-    uint8_t* headerCipher =
-        encodeBlock(reinterpret_cast<const uint8_t*>(&gL), (int)sizeof gL, hk.aesKey, hk.xorKey, &headerLength);
-    if (!headerCipher) w.failed = 1;
-    FileHeader header;
-    std::memset(&header, 0, sizeof header);
-    header.tag = choice.fileTag;
-    header.length = headerLength;
-    header.minute = gD.clockMinute;
-    header.runMode = gC.runFlg;
-    std::memcpy(header.description, gameDescription, sizeof header.description);
-    header.description[sizeof header.description - 1] = '\0';
-
-    writeMagic(&w);
-    writeFileHeader(&w, header);
-    if (headerCipher) writeBytes(&w, headerCipher, (size_t)headerLength);
-    std::free(headerCipher);
+    writeFileHead(&w, choice.fileTag, nullptr, 0, reinterpret_cast<const uint8_t*>(&gL), (int)sizeof gL, hk.aesKey,
+                  hk.xorKey);
     const OpLogKeys ok = operationKeys();
     writeBlock(&w, kTagOpLogBlock, nullptr, 0, reinterpret_cast<const uint8_t*>(gD.opLog), (int)sizeof gD.opLog,
                ok.aesKey, ok.xorKey);

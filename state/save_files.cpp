@@ -225,23 +225,8 @@ int writeSaveData(const char* name) {
     }
     const SaveBlockKeys a = saveBlockKeys(kSaveBlockTsA), b = saveBlockKeys(kSaveBlockTsB),
                         g = saveBlockKeys(kSaveBlockGD);
-    int cipherLength = 0;
-    uint8_t* cipher = encodeBlock(first, split.firstCount * (int)recordSize, a.aesKey, a.xorKey, &cipherLength);
-    FileHeader header;
-    std::memset(&header, 0, sizeof header);
-    header.tag = c.fileTag;
-    header.length = cipherLength;
-    header.minute = gD.clockMinute;
-    header.runMode = gC.runFlg;
-    cp932Copy(header.description, sizeof header.description, gameDescription);
-    writeMagic(&w);
-    writeFileHeader(&w, header);
-    writeBytes(&w, split.first, sizeof split.first);
-    if (cipher)
-        writeBytes(&w, cipher, (size_t)cipherLength);
-    else
-        w.failed = 1;
-    std::free(cipher);
+    writeFileHead(&w, c.fileTag, split.first, kFirstBlockSlots, first, split.firstCount * (int)recordSize, a.aesKey,
+                  a.xorKey);
     writeBlock(&w, c.tsBTag, split.second, kSecondBlockSlots, second, split.secondCount * (int)recordSize, b.aesKey,
                b.xorKey);
     writeBlock(&w, c.gDTag, nullptr, 0, reinterpret_cast<const uint8_t*>(&gD), (int)sizeof gD, g.aesKey, g.xorKey);

@@ -12,6 +12,7 @@
 #include "state/log.h"
 #include "state/run_context.h"
 #include "state/save_files.h"
+#include "state/settings.h"
 #include "state/thumbnails.h"
 
 SlotFileList saveFileList;
@@ -33,17 +34,6 @@ const char* findText(const char* text, const char* needle) {
 void setPart(char* part, const char* text, size_t length) {
     std::string piece(text, length);
     cp932Copy(part, 64, piece.c_str());
-}
-
-const char* modeWord(int runMode) {
-    switch (runMode) {
-        case 0: return "自動１";
-        case 1:
-        case 2: return "自動２";
-        case 3:
-        case 4: return "手動";
-        default: return "";
-    }
 }
 
 void emptySlot(SlotFileList* list, int slot) {
@@ -90,7 +80,7 @@ void makeSlotTitle(const char (&description)[128], int runMode, char (&title)[12
     }
     const char* platforms = findText(after, "番線");
     std::string second(after, platforms ? (size_t)(platforms - after) : std::strlen(after));
-    second += modeWord(runMode);
+    second += runModeName(runMode);
     setPart(title + 64, second.c_str(), second.size());
 }
 

@@ -32,6 +32,13 @@ void setOptionDefaults() {
     gC.chienTime = 900;
 }
 
+const char* runModeName(int runFlg) {
+    if (runFlg == kRunAuto1) return "自動１";
+    if (isAuto2Mode(runFlg)) return "自動２";
+    if (isManualMode(runFlg)) return "手動";
+    return "";
+}
+
 int repairSettings() {
     if (gC.hideScore >= 0 && gC.hideScore <= 1 && gC.cfgVersion >= 2500 && gC.cfgVersion <= 10000) return 0;
     // hideScore and the eight bytes behind it (showScoreSet in the 2025 edition) are one unit.

@@ -86,6 +86,9 @@ extern int32_t hideScoreKept;
 // 1 when the location is a platform whose closedPlatform flag is set.
 inline int isClosedPlatform(int location) { return isPlatform(location) && gC.closedPlatform[location] != 0; }
 
+// The name of a run mode as the caption and the save lists show it ("" for an unknown mode).
+const char* runModeName(int runFlg);
+
 // The option defaults of every start-up (cfgVersion takes the build's data version).
 void setOptionDefaults();
 // A settings record with hideScore outside 0..1 or cfgVersion outside 2500..10000 gets the five

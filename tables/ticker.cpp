@@ -125,6 +125,27 @@ const char* typeMarkOf(const char* typeName) {
     return "";
 }
 
+// The ends of the ticker lines: arrivals and departures, each in the six forms chosen in
+// postTrainEvent. Each end says which of the delay and the change it prints.
+struct TickerEnd {
+    const char* text;
+    int delay, change;
+};
+const TickerEnd kTickerEnds[2][6] = {
+    {{"(おくれ %d分)", 1, 0}, {"（定刻）", 0, 0}, {"(おくれ %d分,+%d分)", 1, 1}, {"（定刻,+%d分）", 0, 1},
+     {"(おくれ %d分,-%d分)", 1, 1}, {"（定刻,-%d分）", 0, 1}},
+    {{"(おくれ %d分) ", 1, 0}, {"（定刻）", 0, 0}, {"(おくれ %d分,+%d分)", 1, 1}, {"（定刻,+%d分）", 0, 1},
+     {"(おくれ %d分,-%d分)", 1, 1}, {"（定刻,-%d分）", 0, 1}},
+};
+
+void appendTickerEnd(char* out, size_t size, int arrival, int form, int delay, int change) {
+    const TickerEnd& e = kTickerEnds[arrival ? 1 : 0][form];
+    if (e.delay && e.change) std::snprintf(out, size, e.text, delay, change);
+    else if (e.delay) std::snprintf(out, size, e.text, delay);
+    else if (e.change) std::snprintf(out, size, e.text, change);
+    else std::snprintf(out, size, "%s", e.text);
+}
+
 }  // namespace
 
 int compactTicker() {
@@ -187,42 +208,21 @@ int postTrainEvent(int16_t train, int16_t kind) {
     int mm = minute % 60;
 
     int shown = gained ? change : -change;  // printed after the sign
+    // The line's form: late or on time outside recovery, then late or on time with the minutes gained
+    // or lost since entry.
+    int form = !recovery ? (late ? 0 : 1) : gained ? (late ? 2 : 3) : (late ? 4 : 5);
     char line[256];
+    int used;
     if (arrival) {
         char fromText[37];
-        const char* from = recordText(t.trainText, fromText);
-        int16_t at = t.destination;
-        uint16_t no = id.number;
-        if (!recovery && late)
-            std::snprintf(line, sizeof line, "%02d:%02d %sからの %s%d%s%s が %d番に到着(おくれ %d分) ", hh, mm, from, mark, no, suffix, names, at, delay);
-        else if (!recovery)
-            std::snprintf(line, sizeof line, "%02d:%02d %sからの %s%d%s%s が %d番に到着（定刻）", hh, mm, from, mark, no, suffix, names, at);
-        else if (gained && late)
-            std::snprintf(line, sizeof line, "%02d:%02d %sからの %s%d%s%s が %d番に到着(おくれ %d分,+%d分)", hh, mm, from, mark, no, suffix, names, at, delay, shown);
-        else if (gained)
-            std::snprintf(line, sizeof line, "%02d:%02d %sからの %s%d%s%s が %d番に到着（定刻,+%d分）", hh, mm, from, mark, no, suffix, names, at, shown);
-        else if (late)
-            std::snprintf(line, sizeof line, "%02d:%02d %sからの %s%d%s%s が %d番に到着(おくれ %d分,-%d分)", hh, mm, from, mark, no, suffix, names, at, delay, shown);
-        else
-            std::snprintf(line, sizeof line, "%02d:%02d %sからの %s%d%s%s が %d番に到着（定刻,-%d分）", hh, mm, from, mark, no, suffix, names, at, shown);
+        used = std::snprintf(line, sizeof line, "%02d:%02d %sからの %s%d%s%s が %d番に到着", hh, mm,
+                             recordText(t.trainText, fromText), mark, (uint16_t)id.number, suffix, names, t.destination);
     } else {
         char toText[37];
-        const char* to = recordText(t.outDestination, toText);
-        int16_t at = t.location;
-        uint16_t no = id.number;
-        if (!recovery && late)
-            std::snprintf(line, sizeof line, "%02d:%02d %d番から %s%d%s %sゆき%s が発車(おくれ %d分)", hh, mm, at, mark, no, suffix, to, names, delay);
-        else if (!recovery)
-            std::snprintf(line, sizeof line, "%02d:%02d %d番から %s%d%s %sゆき%s が発車（定刻）", hh, mm, at, mark, no, suffix, to, names);
-        else if (gained && late)
-            std::snprintf(line, sizeof line, "%02d:%02d %d番から %s%d%s %sゆき%s が発車(おくれ %d分,+%d分)", hh, mm, at, mark, no, suffix, to, names, delay, shown);
-        else if (gained)
-            std::snprintf(line, sizeof line, "%02d:%02d %d番から %s%d%s %sゆき%s が発車（定刻,+%d分）", hh, mm, at, mark, no, suffix, to, names, shown);
-        else if (late)
-            std::snprintf(line, sizeof line, "%02d:%02d %d番から %s%d%s %sゆき%s が発車(おくれ %d分,-%d分)", hh, mm, at, mark, no, suffix, to, names, delay, shown);
-        else
-            std::snprintf(line, sizeof line, "%02d:%02d %d番から %s%d%s %sゆき%s が発車（定刻,-%d分）", hh, mm, at, mark, no, suffix, to, names, shown);
+        used = std::snprintf(line, sizeof line, "%02d:%02d %d番から %s%d%s %sゆき%s が発車", hh, mm, t.location, mark,
+                             (uint16_t)id.number, suffix, recordText(t.outDestination, toText), names);
     }
+    if (used >= 0 && used < (int)sizeof line) appendTickerEnd(line + used, sizeof line - (size_t)used, arrival, form, delay, shown);
     line[cp932FitLength(line, sizeof line - 1)] = '\0';
     writeLogLine(line);
     cp932Copy(gD.tickerText[pos], sizeof gD.tickerText[pos], line);
