@@ -148,6 +148,10 @@ struct KitBackend {
 
     const KitSoundBackend* sound;
     const KitMovieBackend* movie;
+
+    // 1 while a player's input can still arrive: a window someone can see, or a scripted input that
+    // has events left. nullptr counts as 1.
+    int (*inputCanArrive)();
 };
 
 // The headless sound: every load taken, nothing heard. Also what the kit uses while the active

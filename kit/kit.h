@@ -186,6 +186,11 @@ constexpr int KEY_INPUT_ESCAPE = 1, KEY_INPUT_1 = 2, KEY_INPUT_2 = 3, KEY_INPUT_
 constexpr int MOUSE_INPUT_LEFT = 1, MOUSE_INPUT_RIGHT = 2, MOUSE_INPUT_MIDDLE = 4;
 constexpr int MOUSE_INPUT_LOG_DOWN = 0, MOUSE_INPUT_LOG_UP = 1;
 
+// 1 while input can still come: a window on a screen someone sees, or (headless, or an SDL driver
+// without a screen) a scripted input with events left. A screen that waits for the player asks this,
+// so that a run without a display and without a script cannot wait forever.
+int InputCanArrive();
+
 // Fills 256 entries, one per DirectInput key code: 1 while the key is down, else 0.
 int GetHitKeyStateAll(char* keyStateBuf);
 int CheckHitKey(int keyCode);

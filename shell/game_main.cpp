@@ -19,6 +19,7 @@
 #include "shell/run_state.h"
 #include "shell/sound_loading.h"
 #include "shell/start_pictures.h"
+#include "shell/title_menu.h"
 #include "shell/window.h"
 #include "sim/pairs.h"
 #include "sim/run_numbers.h"
@@ -243,7 +244,11 @@ int runGame() {
     loadTitleMusic();
     if (dataGenBuild == 1) return playGame(dataGenChoice());
     fadeSplashToTitle();
-    // The title menu comes here and hands its choice to playGame; without it a run ends after start-up.
+    // QUIT, Esc and the closed window end the run inside the menu, the kit already ended.
+    int menu = runTitleMenu();
+    if (menu <= 0) return menu;
+    // START, a chosen slot or log: the hand-over of the menu's choice to playGame comes here; until
+    // then the run ends after the title.
     return shutDown(0);
 }
 

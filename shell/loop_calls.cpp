@@ -1,6 +1,9 @@
 // The loop's hand-overs, filled with what the shell has.
 #include "shell/loop_calls.h"
 
+#include "shell/commands.h"
+#include "shell/game_loop.h"
+
 #include "shell/panel_draw.h"
 
 void loopDrawPlatformPanels() { drawPlatformPanels(); }
@@ -12,9 +15,8 @@ void loopDrawDisplays() {
 }
 
 int loopCommand(int op, int* runResult) {
-    (void)op;
-    (void)runResult;
-    return 0;
+    gameMusic = {gameMusicHandle(), gameMusicFading()};
+    return handleGameCommand(op, runResult);
 }
 
 int loopEnding(int musicHandle, int* kitEnded) {

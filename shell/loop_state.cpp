@@ -25,9 +25,9 @@ void format(char* out, size_t size, const char* f, ...) {
     va_end(args);
 }
 
-const char* replayMark() { return replayState == 1 ? "　【再現】" : replayState == 2 ? "　【再現終了】" : ""; }
-
 }  // namespace
+
+const char* replayMark() { return replayState == 1 ? "　【再現】" : replayState == 2 ? "　【再現終了】" : ""; }
 
 void resetLoopState() {
     inputOnlyPass = 0;

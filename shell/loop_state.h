@@ -17,3 +17,6 @@ void resetLoopState();
 // The window title of the game: "<caption> for Windows - <version> - □□□□□□□  <description>", the
 // run mode's name, the replay mark and the idle text, cut on a character boundary to 250 bytes.
 void setGameCaption();
+// The caption's replay mark ("　【再現】", "　【再現終了】", or ""), which the log lines of the game's end
+// repeat beside the run mode's name (runModeName).
+const char* replayMark();

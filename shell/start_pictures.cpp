@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "kit/kit.h"
+#include "kit/sound.h"
 #include "kit/win32.h"
 #include "shell/image_sheets.h"
 #include "tables/display_tables.h"
 #include "state/build_profile.h"
 #include "state/log.h"
 #include "state/run_context.h"
+#include "state/settings.h"
 
 int32_t splashPicture = -1;
 int32_t blendMask = -1;
@@ -156,6 +158,19 @@ void fadeSplashToTitle() {
         DrawBlendGraph(0, 0, splashPicture, 1, blendMask, border, 255);
         ScreenFlip();
     }
+}
+
+void fadeToFarewell(int screenCopy, int musicHandle) {
+    int farewell = loadAsset("%s%s\\%sM97.png", baseProductCode);
+    for (int k = 29; k >= 0; --k) {
+        ChangeVolumeSoundMem(gC.seMute ? 0 : gC.bgmVolume * k * 255 / 300, musicHandle);
+        ClearDrawScreen();
+        DrawGraph(0, 0, farewell, 1);
+        DrawBlendGraph(0, 0, screenCopy, 1, blendMask, 8 * (29 - k), 255);
+        ScreenFlip();
+        WaitTimer(10);
+    }
+    DeleteGraph(farewell);
 }
 
 void deleteStartPictures() {

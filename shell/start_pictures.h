@@ -61,5 +61,10 @@ int showSplash();
 void loadStartPictures();
 // 16 frames from the splash to the title screen through the blend mask.
 void fadeSplashToTitle();
+// The farewell of the ways out of the program: the farewell picture "M97.png" is loaded, then 30
+// frames (k = 29 down to 0) show it with screenCopy over it through the blend mask (border 8 x (29 -
+// k), range 255), 10 ms apart, while musicHandle fades (bgmVolume x k x 255 / 300, 0 while muted).
+// The farewell picture is deleted after; screenCopy is the caller's.
+void fadeToFarewell(int screenCopy, int musicHandle);
 // Deletes what loadStartPictures and showSplash made (the kit's end would too) and sets it to -1.
 void deleteStartPictures();

@@ -155,6 +155,11 @@ int ProcessMessage() {
     return windowClosed ? -1 : 0;
 }
 
+int InputCanArrive() {
+    const KitBackend* b = activeBackend();
+    return b->inputCanArrive ? b->inputCanArrive() : 1;
+}
+
 int ClearDrawScreen() {
     if (initDone) activeBackend()->clear();
     return 0;

@@ -165,6 +165,9 @@ void nullEnd() {
     window.open = 0;
 }
 
+// Headless the script is the only player: once it has nothing left, nothing more can happen.
+int nullInputCanArrive() { return inputQueue.empty() ? 0 : 1; }
+
 int nullProcessMessage() {
     applyInput();
     return window.open == 2 ? -1 : 0;
@@ -403,7 +406,7 @@ const KitBackend backend = {
     nullDrawBox,     nullDrawBlend,     nullCopyToImage,   nullReadPixels,     nullSavePng,
     nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,
     nullGetWindowRect, nullSetWindowPos, nullMonitorCount, nullMonitorInfo,    nullCursorPos,
-    nullSystemMetric, &soundBackend,      &movieBackend,
+    nullSystemMetric, &soundBackend,      &movieBackend,      nullInputCanArrive,
 };
 
 }  // namespace

@@ -39,6 +39,9 @@ int headlessDriver() {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+// Nobody sits at a driver without a screen, and this backend takes no input script.
+int sdlInputCanArrive() { return headlessDriver() ? 0 : 1; }
+
 void windowBorders(int* top, int* left, int* bottom, int* right) {
     *top = *left = *bottom = *right = 0;
     if (!window || SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
@@ -247,7 +250,7 @@ const KitBackend backend = {
     drawBox,        drawBlend,        copyToImage,     readPixels,        savePng,
     sdlSetMouseVisible, createFont,   deleteFont,      drawText,          textWidth,
     sdlGetWindowRect, sdlSetWindowPos, sdlMonitorCount, sdlMonitorInfo,   sdlCursorPos,
-    sdlSystemMetric, &soundBackend,   &movieBackend,
+    sdlSystemMetric, &soundBackend,   &movieBackend,     sdlInputCanArrive,
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "archive/archive_keys.h"
 #include "archive/archive_streams.h"
 #include "kit/asset_files.h"
+#include "kit/null.h"
 #include "kit/win32.h"
 #include "shell/entry.h"
 #include "state/build_profile.h"
@@ -15,6 +16,7 @@
 #include "tests/support/init_file_writer.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/title_script.h"
 
 namespace {
 
@@ -24,7 +26,11 @@ int runOnce() {
     setProgramPath("Vd2023V1");
     deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
     writeEmptyInitFile();
-    return gameMain();
+    nullResetBackend();
+    queueTitleQuit();
+    int result = gameMain();
+    nullResetBackend();
+    return result;
 }
 
 std::string kitRead(const char* path) {

@@ -62,22 +62,27 @@ void writeStartPictures(const TempDir& dir) {
 TEST(ProgramScreen, TheSplashAndTheTitleScreenOnTheDummyDriver) {
     TempDir dir;
     writeStartPictures(dir);
-    ASSERT_EQ(runHeadless("VD_SCREENSHOT=splash.png VD_SCREENSHOT_FRAME=1"), 0) << dir.read("out.txt");
+    // Nobody sits at the dummy driver: the title menu ends the run as a closed window does.
+    ASSERT_EQ(runHeadless("VD_SCREENSHOT=splash.png VD_SCREENSHOT_FRAME=1"), 255) << dir.read("out.txt");
     std::string log = dir.read("Vd2023x.log");
     EXPECT_NE(log.find("ゲームウインドウを生成しました"), std::string::npos) << log;
-    EXPECT_NE(log.find("プログラムを正常終了しました。"), std::string::npos);
+    EXPECT_NE(log.find("プログラムを強制終了しました。"), std::string::npos);
+    EXPECT_NE(dir.read("out.txt").find("VD_NULL_INPUT"), std::string::npos);
     Shot splash = readShot("splash.png");
     ASSERT_EQ(splash.width, 1920u);
     ASSERT_EQ(splash.height, 1024u);
     EXPECT_EQ(splash.at(10, 10), 0x2040C0u);
     EXPECT_EQ(splash.at(1900, 1000), 0x2040C0u);
 
-    // Without a frame number the screen is saved when the kit ends: the title screen the fade led to.
-    ASSERT_EQ(runHeadless("VD_SCREENSHOT=title.png"), 0) << dir.read("out.txt");
+    // Without a frame number the screen is saved when the kit ends: the title menu's last frame.
+    ASSERT_EQ(runHeadless("VD_SCREENSHOT=title.png"), 255) << dir.read("out.txt");
     Shot title = readShot("title.png");
     ASSERT_EQ(title.width, 1920u);
     EXPECT_EQ(title.at(10, 10), 0xF0E0C0u);    // the title picture's band
     EXPECT_EQ(title.at(10, 600), 0x30A050u);   // the background below it
     EXPECT_EQ(title.at(1000, 300), 0xD0D0F0u); // a panel frame stretched from the menu sheet
     EXPECT_EQ(title.at(1000, 655), 0x30A050u); // between two frames
+    EXPECT_EQ(title.at(300, 640), 0xD0D0F0u);  // START, cut from the menu sheet
+    EXPECT_EQ(title.at(300, 930), 0xD0D0F0u);  // QUIT
+    EXPECT_EQ(title.at(300, 780), 0x30A050u);  // between load and replay
 }

@@ -9,11 +9,12 @@
 #include "tests/support/csv_station.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/title_script.h"
 
 namespace {
 
-int run(const std::string& program, const std::string& arguments = "") {
-    std::string command = "VD_KIT=null '" + program + "' " + arguments + " > out.txt 2>&1";
+int run(const std::string& program, const std::string& arguments = "", const std::string& environment = "") {
+    std::string command = "VD_KIT=null " + environment + " '" + program + "' " + arguments + " > out.txt 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
 }
@@ -26,11 +27,13 @@ TEST(Programs, EditionRunWritesItsLog) {
     TempDir dir;
     ASSERT_EQ(run(VDINITWRITER_PATH, "Vd2023b.bin"), 0);
     dir.write("Vd2023a/Vd2023M99.png", solidPng(16, 16, 0xFF2040C0));
-    EXPECT_EQ(run(VD2023V1_PATH), 0);
+    dir.write("quit.txt", titleQuitScript());
+    EXPECT_EQ(run(VD2023V1_PATH, "", "VD_NULL_INPUT=quit.txt"), 0);
     std::string log = dir.read("Vd2023x.log");
     ASSERT_FALSE(log.empty());
     EXPECT_NE(firstLine(log).find("プログラムの実行を開始しました。(Ver.2.51e)"), std::string::npos) << log;
-    EXPECT_NE(log.find("プログラムを正常終了しました。"), std::string::npos);
+    EXPECT_NE(log.find("プログラムを終了しました。(メニュー)"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists("Vd2023z.bin"));  // the settings kept on the way out
     EXPECT_TRUE(std::filesystem::is_directory("SaveData"));
     EXPECT_TRUE(std::filesystem::is_directory("Temp"));
 }
@@ -93,6 +96,24 @@ TEST(Programs, SampleDataStartsEveryEdition) {
     for (const Case& c : cases) {
         TempDir dir;
         ASSERT_EQ(run(VDSAMPLEDATA_PATH, c.product), 0) << c.product;
-        EXPECT_EQ(run(c.program), 0) << c.product << "\n" << dir.read(std::string(c.product) + "x.log");
+        dir.write("quit.txt", titleQuitScript());
+        EXPECT_EQ(run(c.program, "", "VD_NULL_INPUT=quit.txt"), 0)
+            << c.product << "\n" << dir.read(std::string(c.product) + "x.log");
     }
+}
+
+// Headless nobody can choose on the title: without a script the run says so and ends as a closed
+// window does, instead of waiting for ever.
+TEST(Programs, HeadlessWithoutAScriptEndsAtTheTitle) {
+    TempDir dir;
+    ASSERT_EQ(run(VDINITWRITER_PATH, "Vd2023b.bin"), 0);
+    dir.write("Vd2023a/Vd2023M99.png", solidPng(16, 16, 0xFF2040C0));
+    EXPECT_EQ(run(VD2023V1_PATH), 255);
+    std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find("no input script"), std::string::npos) << out;
+    EXPECT_NE(out.find("VD_NULL_INPUT"), std::string::npos) << out;
+    std::string log = dir.read("Vd2023x.log");
+    EXPECT_NE(log.find("メニュー画面が閉じられました。"), std::string::npos) << log;
+    EXPECT_NE(log.find("プログラムを強制終了しました。"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists("Vd2023z.bin"));
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit/null.h"
 #include "kit/win32.h"
 #include "shell/entry.h"
 #include "shell/instr_buttons.h"
@@ -18,6 +19,7 @@
 #include "tests/support/picture_files.h"
 #include "tests/support/csv_station.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/title_script.h"
 
 namespace {
 
@@ -33,7 +35,12 @@ int runOnce(Deliverable id, const char* exe, int withInitFile = 1) {
     if (withInitFile) writeEmptyInitFile();
     setProgramPath(exe);
     deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
-    return gameMain();
+    // The player presses Enter on START; the data-generation tool passes the title by its preset.
+    nullResetBackend();
+    if (id != Deliverable::DataGen) queueTitleStart();
+    int result = gameMain();
+    nullResetBackend();
+    return result;
 }
 
 }  // namespace

@@ -1,0 +1,343 @@
+// The pause menu and the ends of a game it leads to.
+#include "shell/pause_menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "kit/sound.h"
+#include "shell/commands.h"
+#include "shell/image_sheets.h"
+#include "shell/input.h"
+#include "shell/loop_state.h"
+#include "shell/run_state.h"
+#include "shell/slot_list_view.h"
+#include "shell/start_pictures.h"
+#include "shell/title_menu.h"
+#include "state/env_file.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/op_log_files.h"
+#include "state/run_context.h"
+#include "state/save_files.h"
+#include "state/save_list.h"
+#include "state/settings.h"
+#include "state/temp_files.h"
+
+PauseMenuState pauseMenu = {};
+
+namespace {
+
+// [SECTION] pictures
+
+constexpr int kSaveQuit = 1, kDiscardQuit = 2, kResume = 3;
+constexpr int kSaveBack = 84, kSaveFirst = 85, kSaveLast = 94;
+constexpr int kLogBack = 100, kLogFirst = 101, kLogLast = 110;
+constexpr int kOriginX = 640, kOriginY = 192;
+
+struct PausePictures {
+    int16_t run;  // the run they were loaded in; the kit's end takes them with it
+    int32_t overlay, label, saveQuit, discardQuit, resume;
+    int32_t sheet5, sheet6, tint, saveList, back, strip[3], logList;
+};
+PausePictures pictures = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1}, -1};
+
+int loadProductPicture(const char* name) {
+    char path[128];
+    std::snprintf(path, sizeof path, "%s%s\\%s%s", productCode, dataSetLetter, productCode, name);
+    return LoadGraph(path);
+}
+
+// Loaded once per run: the menu may open many times in a game.
+void loadPictures() {
+    if (pictures.run == runCount && pictures.overlay != -1) return;
+    PausePictures& p = pictures;
+    p.run = runCount;
+    p.overlay = loadProductPicture("M98.png");
+    const int c = sheetHandle[kSheetC];
+    p.label = DerivationGraph(512, 0, 420, 56, c);
+    p.saveQuit = DerivationGraph(512, 56, 420, 56, c);
+    p.discardQuit = DerivationGraph(512, dataGenBuild == 1 ? 224 : 112, 420, 56, c);
+    p.resume = DerivationGraph(602, 168, 240, 56, c);
+    p.sheet5 = loadProductPicture("MenuData5.png");
+    p.tint = DerivationGraph(512, 0, 512, 100, p.sheet5);
+    p.saveList = DerivationGraph(0, 256, 1024, 768, p.sheet5);
+    p.back = DerivationGraph(0, 0, 256, 48, p.sheet5);
+    for (int k = 0; k < 3; ++k) p.strip[k] = DerivationGraph(0, 100 + 52 * k, 1024, 52, p.sheet5);
+    p.sheet6 = loadProductPicture("MenuData6.png");
+    p.logList = DerivationGraph(0, 256, 1024, 768, p.sheet6);
+}
+
+// [SECTION] screens and choices
+
+void changeScreen(int screen) {
+    menuScreen = screen;
+    pauseMenu.cursor = -1;
+    pauseMenu.pressed = -1;
+    pauseMenu.hover = -1;
+}
+
+void slotText(int slot, char (&text)[4]) { std::snprintf(text, sizeof text, "%02d", slot); }
+
+void saveOperationLog(int slot) {
+    char text[4];
+    slotText(slot, text);
+    gL.XopCnt = gD.opCount;
+    if (saveOpLog(text) == 0) opLogSaved = 1;
+    opLogListReady = 0;
+    changeScreen(1);
+}
+
+// The buttons of a screen in the cursor's order; the main screen's order is 3, 1, 2 from none.
+int nextCursor(int step) {
+    const int c = pauseMenu.cursor;
+    if (menuScreen == 1) {
+        if (step > 0) return c < 1 || c >= 3 ? (c == 3 ? 1 : 3) : c + 1;
+        return c <= 1 ? 3 : c - 1;
+    }
+    const int back = menuScreen == 2 ? kSaveBack : kLogBack;
+    const int last = back + 10;
+    return c < back || c >= last ? back : c + 1;
+}
+
+int cursorOnThisScreen(int id) {
+    if (menuScreen == 1) return id >= 1 && id <= 3;
+    if (menuScreen == 2) return id >= kSaveBack && id <= kSaveLast;
+    return id >= kLogBack && id <= kLogLast;
+}
+
+// [SECTION] drawing
+
+void drawChoice(int x1, int x2, int picture, int hovered) {
+    unsigned int color = hovered ? GetColor(kHoverR, kHoverG, kHoverB) : GetColor(205, 226, 233);
+    DrawBox(x1, 484, x2, 540, color, 1);
+    DrawGraph(x1, 484, picture, 1);
+}
+
+int shownAsHovered(int id) {
+    if (pauseMenu.hover == id) return 1;
+    return pauseMenu.keyMode == 1 && pauseMenu.hover < 0 && pauseMenu.cursor == id;
+}
+
+void drawList(const SlotFileList& list, int background, int back, int first, int last) {
+    const PausePictures& p = pictures;
+    DrawExtendGraph(0, 0, 1920, 1024, p.tint, 1);
+    DrawGraph(kOriginX, kOriginY, background, 1);
+    if (userDataBuild == 1) DrawGraph(kOriginX, kOriginY, listOverlay[1], 1);
+    for (int id = first; id <= last; ++id) {
+        int k = id - back;
+        if (list.info[k].used != 1) continue;
+        const MenuButton& b = menuButton(id);
+        unsigned int color = shownAsHovered(id) ? GetColor(kHoverR, kHoverG, kHoverB) : GetColor(240, 240, 240);
+        drawSlotCell(list, k, kOriginX + b.x, kOriginY + b.y, color);
+    }
+    if (shownAsHovered(back)) DrawGraph(kOriginX + 748, kOriginY + 50, p.back, 1);
+    for (int k = 0; k < 3; ++k) DrawGraph(kOriginX, kOriginY + 258 + 212 * k, p.strip[k], 1);
+}
+
+// [SECTION] the ends of a game
+
+void dashLine() {
+    char dashes[81];
+    std::memset(dashes, '-', 80);
+    dashes[80] = '\0';
+    writeLogLine(dashes);
+}
+
+int endGame(int screenCopy) {
+    putLog("ゲームを中断しました。  %s%s%s", gameDescription, runModeName(gC.runFlg), replayMark());
+    dashLine();
+    fadeToFarewell(screenCopy, gameMusic.handle);
+    DeleteGraph(screenCopy);
+    StopSoundMem(gameMusic.handle);
+    DxLib_End();
+    cleanTempFiles();
+    return dataGenBuild == 1 ? 0 : 1;
+}
+
+int copyScreen() {
+    int copy = MakeGraph(1920, 1024);
+    GetDrawScreenGraph(0, 0, 1920, 1024, copy);
+    return copy;
+}
+
+}  // namespace
+
+int saveAndQuitOffered() { return dataGenBuild == 0 && replayState == 0; }
+
+void openPauseMenu() {
+    GetDrawScreenGraph(0, 0, 1920, 1024, screenCapture);
+    loadPictures();
+    pauseMenu = {};
+    pauseMenu.cursor = -1;
+    pauseMenu.pressed = -1;
+    pauseMenu.lastKey = -1;
+    pauseMenu.hover = -1;
+    menuScreen = 1;
+}
+
+void pauseMenuActivate(int id) {
+    if (menuScreen == 1) {
+        if (id == kResume) changeScreen(0);
+        else if (id == kSaveQuit && saveAndQuitOffered()) changeScreen(2);
+        else if (id == kDiscardQuit) pauseMenu.quit = 1;
+    } else if (menuScreen == 2) {
+        if (id == kSaveBack) {
+            changeScreen(1);
+        } else if (id >= kSaveFirst && id <= kSaveLast) {
+            pauseMenu.quit = 2;
+            pauseMenu.saveSlot = id - kSaveBack;
+        }
+    } else if (menuScreen == 3) {
+        if (id == kLogBack) changeScreen(1);
+        else if (id >= kLogFirst && id <= kLogLast) saveOperationLog(id - kLogBack);
+    }
+}
+
+void pauseMenuKey(int code) {
+    if (menuScreen == 1) {
+        if (code == kOpMenu) {
+            changeScreen(0);
+        } else if (code == kOpTab || code == kOpEffectUp || code == kOpEffectDown) {
+            pauseMenu.cursor = nextCursor(code == kOpEffectDown ? -1 : 1);
+            pauseMenu.keyMode = 1;
+        } else if (code == kOpEnter) {
+            if (pauseMenu.cursor != -1) pauseMenuActivate(pauseMenu.cursor);
+        } else if (code == kOpSaveOpLog) {
+            if (replayState == 0 && gD.opCount >= 1) changeScreen(3);
+        }
+    } else if (menuScreen == 2 || menuScreen == 3) {
+        if (code == kOpMenu) {
+            changeScreen(1);
+        } else if (code == kOpTab) {
+            pauseMenu.cursor = nextCursor(1);
+            pauseMenu.keyMode = 1;
+        } else if (code == kOpEnter) {
+            if (pauseMenu.cursor != -1) pauseMenuActivate(pauseMenu.cursor);
+        }
+    }
+}
+
+void pauseMenuKeys(int code) {
+    if (code == pauseMenu.lastKey) return;
+    int released = pauseMenu.lastKey;
+    pauseMenu.lastKey = code;
+    if (released != -1) pauseMenuKey(released);
+}
+
+void pauseMenuMouse(int hit) {
+    const int hovered = hit >= kHoverOffset ? hit - kHoverOffset : hit;
+    if (hit < 0) {
+        pauseMenu.hover = -1;
+        pauseMenu.pressed = -1;
+        return;
+    }
+    if (!cursorOnThisScreen(hovered)) {
+        pauseMenu.hover = -1;
+        pauseMenu.pressed = -1;
+        return;
+    }
+    // The mouse moved onto another button than the keyboard cursor: that takes the menu back to the mouse.
+    if (pauseMenu.keyMode == 1 && hovered != pauseMenu.hover && hovered != pauseMenu.cursor) pauseMenu.keyMode = 0;
+    pauseMenu.hover = hovered;
+    if (pauseMenu.keyMode == 0) pauseMenu.cursor = hovered;
+    if (hit >= kHoverOffset) {
+        if (pauseMenu.pressed != hovered) pauseMenu.pressed = -1;
+        return;
+    }
+    if (mouseB == 1 || pauseMenu.pressed == hit) {
+        pauseMenu.pressed = -1;
+        pauseMenuActivate(hit);
+    } else {
+        pauseMenu.pressed = hit;
+    }
+}
+
+void drawPauseMenu() {
+    const PausePictures& p = pictures;
+    DrawGraph(0, 0, screenCapture, 0);
+    DrawGraph(0, 0, p.overlay, 1);
+    DrawGraph(125, 484, p.label, 1);
+    const int onMain = menuScreen == 1;
+    if (saveAndQuitOffered()) {
+        drawChoice(690, 1110, p.saveQuit, onMain && shownAsHovered(kSaveQuit));
+        if (opLogSaved)
+            DrawStringToHandle(1650, 564, "操作データをセーブしました", GetColor(192, 32, 32), fontHandle[2]);
+        else
+            DrawStringToHandle(1300, 564, "ここまでの操作データをセーブする場合は「F12」キーを押してください",
+                               GetColor(32, 32, 32), fontHandle[2]);
+    }
+    drawChoice(1160, 1580, p.discardQuit, onMain && shownAsHovered(kDiscardQuit));
+    drawChoice(1630, 1870, p.resume, onMain && shownAsHovered(kResume));
+    if (menuScreen == 2) {
+        if (saveListReady == 0) listSaveFiles();
+        drawList(saveFileList, p.saveList, kSaveBack, kSaveFirst, kSaveLast);
+    } else if (menuScreen == 3) {
+        if (opLogListReady == 0) listOpLogFiles();
+        drawList(opLogFileList, p.logList, kLogBack, kLogFirst, kLogLast);
+    }
+    if (pauseMenu.saveFailed && menuScreen == 2)
+        DrawStringToHandle(kOriginX + 24, kOriginY + 62, "エラー：ゲームをセーブできませんでした", GetColor(224, 16, 16),
+                           fontHandle[3]);
+}
+
+int runPauseMenu() {
+    openPauseMenu();
+    int idleFrames = 0;
+    while (menuScreen >= 1) {
+        drawPauseMenu();
+        pauseMenuKeys(readKeyOperation(1));
+        if (menuScreen == 1) pauseMenuMouse(hitChoiceButton());
+        else if (menuScreen >= 2) pauseMenuMouse(hitMenuButton(menuScreen == 2 ? 2 : 4));
+
+        if (pauseMenu.quit == 1) return quitGameDiscarding();
+        if (pauseMenu.quit == 2) {
+            int result = quitGameSaving(pauseMenu.saveSlot);
+            if (result != -2) return result;
+            pauseMenu.quit = 0;
+            pauseMenu.saveFailed = 1;
+        }
+        ScreenFlip();
+        WaitTimer(33);
+        if (ProcessMessage() != 0) return endGameWindowClosed();
+        // Without a display and with no script left nobody can close the menu: end as a closed window.
+        idleFrames = InputCanArrive() || pauseMenu.lastKey != -1 ? 0 : idleFrames + 1;
+        if (idleFrames >= 2) {
+            std::fprintf(stderr,
+                         "Nothing to play headless: the pause menu waits for a player, and the input script "
+                         "(VD_NULL_INPUT) has nothing left.\n");
+            return endGameWindowClosed();
+        }
+    }
+    redrawRequest = 1;
+    return kPauseResumed;
+}
+
+int quitGameDiscarding() {
+    int copy = copyScreen();
+    if (dataGenBuild == 0) saveEnvFile();
+    putLog("ゲーム終了(破棄して終了)が選択されたので、プログラムを終了しました。");
+    return endGame(copy);
+}
+
+int quitGameSaving(int slot) {
+    char text[4];
+    slotText(slot, text);
+    // A save that did not go through keeps the player in the game rather than losing it.
+    if (writeSaveData(text) != 0) return -2;
+    int copy = copyScreen();
+    saveEnvFile();
+    putLog("ゲーム中断(保存して終了)が選択されたので、プログラムを終了しました。");
+    return endGame(copy);
+}
+
+int endGameWindowClosed() {
+    if (dataGenBuild == 0) {
+        writeSaveData("11");
+        saveEnvFile();
+    }
+    putLog("ゲーム画面が閉じられました。  %s%s%s", gameDescription, runModeName(gC.runFlg), replayMark());
+    DxLib_End();
+    cleanTempFiles();
+    return -1;
+}
