@@ -53,7 +53,9 @@ TEST(Programs, EraLinksGiveTheToolAndTheRuntimeOnePrefix) {
     std::string log = dir.read("Vd2019Userx.log");
     EXPECT_NE(log.find("列車データ：12 件入力しました。"), std::string::npos);
     EXPECT_NE(log.find("pathBase> 基本パスデータ：14 件入力しました。"), std::string::npos);
-    EXPECT_EQ(run(std::string(VD_PROGRAM_DIR) + "/Vd2019vUserData"), 0) << dir.read("out.txt");
+    dir.write("quit.txt", titleQuitScript());
+    EXPECT_EQ(run(std::string(VD_PROGRAM_DIR) + "/Vd2019vUserData", "", "VD_NULL_INPUT=quit.txt"), 0)
+        << dir.read("out.txt");
     EXPECT_NE(dir.read("Vd2019Userx.log").find("プログラムの実行を開始しました。"), std::string::npos);
     for (const char* link : {"Vd2023vDataGen", "Vd2023vUserData"})
         EXPECT_TRUE(std::filesystem::is_symlink(std::string(VD_PROGRAM_DIR) + "/" + link)) << link;
