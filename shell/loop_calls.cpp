@@ -2,8 +2,8 @@
 #include "shell/loop_calls.h"
 
 #include "shell/commands.h"
+#include "shell/ending.h"
 #include "shell/game_loop.h"
-
 #include "shell/panel_draw.h"
 
 void loopDrawPlatformPanels() { drawPlatformPanels(); }
@@ -20,8 +20,7 @@ int loopCommand(int op, int* runResult) {
 }
 
 int loopEnding(int musicHandle, int* kitEnded) {
-    (void)musicHandle;
-    *kitEnded = 0;
-    // Without a result screen the program ends with the game.
-    return 0;
+    const EndingResult r = runEnding(musicHandle);
+    *kitEnded = r.kitEnded;
+    return r.result;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "shell/entry.h"
 #include "shell/game_loop.h"
 #include "shell/game_setup.h"
+#include "shell/input.h"
 #include "shell/loop_state.h"
+#include "shell/operation.h"
 #include "shell/run_state.h"
 #include "sim/census.h"
 #include "sim/game_clock.h"
@@ -26,6 +29,7 @@
 #include "state/build_profile.h"
 #include "state/init_file.h"
 #include "state/keys.h"
+#include "state/op_log_files.h"
 #include "state/play_state.h"
 #include "state/run_context.h"
 #include "state/save_files.h"
@@ -102,6 +106,27 @@ protected:
         return n;
     }
     GameChoice choice(int saveSlot = -1, int opLogSlot = -1) { return {marks, saveSlot, opLogSlot}; }
+    static void click(int frame, int x, int y) {
+        nullQueueInput({frame, kNullMouseMove, x, y, 0});
+        nullQueueInput({frame + 1, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
+        nullQueueInput({frame + 2, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
+    }
+    static void key(int frame, int code) {
+        nullQueueInput({frame, kNullKeyDown, code, 0, 0});
+        nullQueueInput({frame + 2, kNullKeyUp, code, 0, 0});
+    }
+    // The result screen waits for the player. Its input is queued for frames well after the busy
+    // day's last one (about 4,000 frames), and the window is closed later still: should the day ever
+    // run past that point, the run ends with the closed window and the test fails instead of hanging.
+    static constexpr int kResultInputFrame = 10000;
+    static void closeLater() { nullQueueInput({kResultInputFrame + 3000, kNullClose, 0, 0, 0}); }
+    // The result screen's buttons (drawing-surface pixels) and the save list's slot k.
+    static constexpr int kButtonX = 1600, kSaveLogY = 760, kTitleY = 860, kEndY = 960;
+    static void slotCentre(int k, int* x, int* y) {
+        const MenuButton& b = menuButton(100 + k);
+        *x = 640 + b.x + b.w / 2;
+        *y = 192 + b.y + b.h / 2;
+    }
     int32_t marks[80];
     static std::string lastMessage;
 };
@@ -120,10 +145,13 @@ TEST_F(GameLoopTest, ADayFromTheStartSnapshotRunsThroughTheLoopToItsEnd) {
     marks[0] = 1;   // start of the day
     marks[7] = 1;   // 自動１
     marks[10] = 1;  // every extra train (the busy day's trains are of a category the fewest would drop)
-    // The set-up, the loop, the ending's hand-over and the shutdown with the result tables.
+    click(kResultInputFrame, kButtonX, kEndY);  // the result screen's end button
+    closeLater();
+    // The set-up, the loop, the ending with its result screen and the shutdown with the result tables.
     EXPECT_EQ(playGame(choice()), 0);
     EXPECT_EQ(gC.sdataFlg, 10);
-    EXPECT_EQ(programPhase, 2);
+    EXPECT_EQ(programPhase, 3);  // the ending was reached
+    EXPECT_GT(nullFrameCount(), kResultInputFrame);
     EXPECT_EQ(std::string(gameDescription).rfind("（通常実行，04:20開始，臨時列車：最大，番線：[", 0), 0u) << gameDescription;
     EXPECT_TRUE(logHas("ゲームを開始しました。（通常実行，04:20開始"));
     EXPECT_TRUE(logHas("start:06:00"));  // the snapshot's clock
@@ -137,6 +165,53 @@ TEST_F(GameLoopTest, ADayFromTheStartSnapshotRunsThroughTheLoopToItsEnd) {
         std::string number = std::to_string(1000 + 2 * n) + "ﾚ ";
         EXPECT_EQ(countLog("からの " + number + "が", "到着"), 1) << n;
         EXPECT_EQ(countLog("番から " + number, "発車"), 1) << n;
+    }
+}
+
+TEST_F(GameLoopTest, AShortDayEndsOnTheResultScreenWhereItsLogIsSavedAndLoadsBack) {
+    buildDay(4);
+    gC.runFlg = 0;
+    gD.hdr[kHdrLoadedVersion] = dataVersion;
+    ASSERT_EQ(writeSaveData("X0"), 0);
+
+    freshStartUp();
+    marks[0] = 1;
+    marks[7] = 1;
+    marks[10] = 1;
+    // Two operations in the game (N: cancel, with nothing to cancel), so there is a log to save.
+    key(100, KEY_INPUT_N);
+    key(110, KEY_INPUT_N);
+    // On the result screen: save the log, choose slot 03, then back to the title.
+    click(kResultInputFrame, kButtonX, kSaveLogY);
+    int sx = 0, sy = 0;
+    slotCentre(3, &sx, &sy);
+    click(kResultInputFrame + 10, sx, sy);
+    click(kResultInputFrame + 20, kButtonX, kTitleY);
+    closeLater();
+    EXPECT_EQ(playGame(choice()), 1);
+    EXPECT_EQ(programPhase, 3);
+    EXPECT_LE(countActiveTrains(), 0);
+    EXPECT_EQ(gD.opCount, 2);
+    EXPECT_EQ(gL.XopCnt, 2);
+    EXPECT_GT(opLogSaved, 0);  // the saved message was shown
+    EXPECT_TRUE(logHas("ゲーム本体の実行を終了しました。"));
+    EXPECT_TRUE(logHas("おわり"));  // the shutdown followed the way back
+
+    ASSERT_TRUE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG03.bin"));
+    OpLogRecord saved[2];
+    std::memcpy(saved, gD.opLog, sizeof saved);
+    // The log's header is the options the game started under, with the count: it comes back whole.
+    const OpLogHeader started = gL;
+    std::memset(&gL, 0, sizeof gL);
+    ASSERT_EQ(loadOpLog("03"), 0);
+    EXPECT_EQ(gL.XopCnt, 2);
+    EXPECT_EQ(gL.runFlg, gC.runFlg);
+    EXPECT_EQ(std::memcmp(&gL, &started, sizeof gL), 0);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(replayLog[k].op, kOpCancel) << k;
+        EXPECT_EQ(replayLog[k].minute, saved[k].minute) << k;
+        EXPECT_EQ(replayLog[k].tick, saved[k].tick) << k;
+        EXPECT_GE(replayLog[k].minute, 360) << k;  // recorded during the day, from 06:00 on
     }
 }
 
