@@ -91,9 +91,12 @@ TEST(StartUp, UserDataCaptionAndOldEraButton) {
     EXPECT_EQ(systemDataYear, 2019);
     EXPECT_EQ(gD.hdr[kHdrLoadedVersion], 2513);
     std::string log = dir.read("Vd2015Userx.log");
-    // The user-data builds score only with xScore: no score block.
+    // The data tool's run ends right after the ending's log lines: no shutdown and no result tables
+    // (which in the user-data builds would have had no score block either).
+    EXPECT_NE(log.find("データ生成を終了しました。"), std::string::npos);
+    EXPECT_NE(log.find("ゲーム本体の実行を終了しました。"), std::string::npos);
+    EXPECT_EQ(log.find("プログラムを正常終了しました。"), std::string::npos);
     EXPECT_EQ(log.find("得点"), std::string::npos);
-    EXPECT_NE(log.find("結果"), std::string::npos);
     selectProfile(Deliverable::Ed2023);
 }
 
