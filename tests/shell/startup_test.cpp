@@ -114,7 +114,7 @@ TEST(StartUp, DataGenerationToolCompilesTheCsvStation) {
     size_t lines = log.find("rosen> "), trains = log.find("列車データ：12 件入力しました。"),
            paths = log.find("pathBase> "), nodes = log.find("other> ");
     EXPECT_TRUE(lines < trains && trains < paths && paths < nodes) << "the readers run in their order";
-    EXPECT_NE(log.find("プログラムを正常終了しました。"), std::string::npos);
+    EXPECT_NE(log.find("データ生成を終了しました。"), std::string::npos);  // the run went on to its end
     selectProfile(Deliverable::Ed2023);
 }
 
