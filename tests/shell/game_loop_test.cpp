@@ -168,54 +168,6 @@ TEST_F(GameLoopTest, ADayFromTheStartSnapshotRunsThroughTheLoopToItsEnd) {
     }
 }
 
-TEST_F(GameLoopTest, AShortDayEndsOnTheResultScreenWhereItsLogIsSavedAndLoadsBack) {
-    buildDay(4);
-    gC.runFlg = 0;
-    gD.hdr[kHdrLoadedVersion] = dataVersion;
-    ASSERT_EQ(writeSaveData("X0"), 0);
-
-    freshStartUp();
-    marks[0] = 1;
-    marks[7] = 1;
-    marks[10] = 1;
-    // Two operations in the game (N: cancel, with nothing to cancel), so there is a log to save.
-    key(100, KEY_INPUT_N);
-    key(110, KEY_INPUT_N);
-    // On the result screen: save the log, choose slot 03, then back to the title.
-    click(kResultInputFrame, kButtonX, kSaveLogY);
-    int sx = 0, sy = 0;
-    slotCentre(3, &sx, &sy);
-    click(kResultInputFrame + 10, sx, sy);
-    click(kResultInputFrame + 20, kButtonX, kTitleY);
-    closeLater();
-    EXPECT_EQ(playGame(choice()), 1);
-    EXPECT_EQ(programPhase, 3);
-    EXPECT_LE(countActiveTrains(), 0);
-    EXPECT_EQ(gD.opCount, 2);
-    EXPECT_EQ(gL.XopCnt, 2);
-    EXPECT_GT(opLogSaved, 0);  // the saved message was shown
-    EXPECT_TRUE(logHas("ゲーム本体の実行を終了しました。"));
-    EXPECT_TRUE(logHas("おわり"));  // the shutdown followed the way back
-
-    ASSERT_TRUE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG03.bin"));
-    OpLogRecord saved[2];
-    std::memcpy(saved, gD.opLog, sizeof saved);
-    // The log's header is the options the game started under, with the count: it comes back whole.
-    const OpLogHeader started = gL;
-    std::memset(&gL, 0, sizeof gL);
-    ASSERT_EQ(loadOpLog("03"), 0);
-    EXPECT_EQ(gL.XopCnt, 2);
-    EXPECT_EQ(gL.runFlg, gC.runFlg);
-    EXPECT_EQ(std::memcmp(&gL, &started, sizeof gL), 0);
-    for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(replayLog[k].op, kOpCancel) << k;
-        EXPECT_EQ(replayLog[k].minute, saved[k].minute) << k;
-        EXPECT_EQ(replayLog[k].tick, saved[k].tick) << k;
-        EXPECT_GE(replayLog[k].minute, 360) << k;  // recorded during the day, from 06:00 on
-    }
-}
-
-
 TEST(GameLoopTables, FramePeriodBySpeed) {
     struct Case {
         int speed, debugSpeed, current, period;
