@@ -119,6 +119,21 @@ uint8_t* runCipher(int encrypt, const uint8_t key[16], const uint8_t* in, int le
     return out;
 }
 
+// runCipher under the first 16 characters of a key text, with the XOR layer of xorKey fused in when
+// one is given; the key copies are wiped after use.
+uint8_t* runTextKeyCipher(int encrypt, const char* aesKey, const char* xorKey, const uint8_t* in, int length,
+                          int* outLength) {
+    uint8_t bytes[16];
+    *outLength = 0;
+    if (!copyAesKey(aesKey, bytes)) return nullptr;
+    XorPattern pattern;
+    if (xorKey) makeXorPattern(xorKey, &pattern);
+    uint8_t* out = runCipher(encrypt, bytes, in, length, outLength, xorKey ? &pattern : nullptr);
+    OPENSSL_cleanse(bytes, sizeof bytes);
+    if (xorKey) OPENSSL_cleanse(&pattern, sizeof pattern);
+    return out;
+}
+
 }  // namespace
 
 void scrambleData(const char* key, uint8_t* buffer, int length) {
@@ -137,45 +152,19 @@ uint8_t* decryptDataWithKey(const uint8_t key[16], const uint8_t* cipher, int le
 }
 
 uint8_t* encryptData(const char* key, const uint8_t* plain, int length, int* outLength) {
-    uint8_t bytes[16];
-    *outLength = 0;
-    if (!copyAesKey(key, bytes)) return nullptr;
-    uint8_t* out = runCipher(1, bytes, plain, length, outLength);
-    OPENSSL_cleanse(bytes, sizeof bytes);
-    return out;
+    return runTextKeyCipher(1, key, nullptr, plain, length, outLength);
 }
 
 uint8_t* decryptData(const char* key, const uint8_t* cipher, int length, int* outLength) {
-    uint8_t bytes[16];
-    *outLength = 0;
-    if (!copyAesKey(key, bytes)) return nullptr;
-    uint8_t* out = runCipher(0, bytes, cipher, length, outLength);
-    OPENSSL_cleanse(bytes, sizeof bytes);
-    return out;
+    return runTextKeyCipher(0, key, nullptr, cipher, length, outLength);
 }
 
 uint8_t* decryptScrambledData(const char* aesKey, const char* xorKey, const uint8_t* cipher, int length,
                               int* outLength) {
-    uint8_t bytes[16];
-    *outLength = 0;
-    if (!copyAesKey(aesKey, bytes)) return nullptr;
-    XorPattern pattern;
-    makeXorPattern(xorKey, &pattern);
-    uint8_t* out = runCipher(0, bytes, cipher, length, outLength, &pattern);
-    OPENSSL_cleanse(bytes, sizeof bytes);
-    OPENSSL_cleanse(&pattern, sizeof pattern);
-    return out;
+    return runTextKeyCipher(0, aesKey, xorKey ? xorKey : keyText(kKeyScrambleDefault), cipher, length, outLength);
 }
 
 uint8_t* encryptScrambledData(const char* aesKey, const char* xorKey, const uint8_t* plain, int length,
                               int* outLength) {
-    uint8_t bytes[16];
-    *outLength = 0;
-    if (!copyAesKey(aesKey, bytes)) return nullptr;
-    XorPattern pattern;
-    makeXorPattern(xorKey, &pattern);
-    uint8_t* out = runCipher(1, bytes, plain, length, outLength, &pattern);
-    OPENSSL_cleanse(bytes, sizeof bytes);
-    OPENSSL_cleanse(&pattern, sizeof pattern);
-    return out;
+    return runTextKeyCipher(1, aesKey, xorKey ? xorKey : keyText(kKeyScrambleDefault), plain, length, outLength);
 }
