@@ -131,7 +131,11 @@ int csvNumber(const char* text) {
 int csvClockMinutes(const char* text) {
     const char* colon = std::strchr(text, ':');
     if (!colon) return 0;
-    return 60 * csvNumber(text) + csvNumber(colon + 1);
+    // Hours and minutes of any size read from a bad row stay within an int instead of overflowing.
+    long long minutes = 60LL * csvNumber(text) + csvNumber(colon + 1);
+    if (minutes > INT_MAX) return INT_MAX;
+    if (minutes < INT_MIN) return INT_MIN;
+    return (int)minutes;
 }
 
 // [SECTION] scan formats
