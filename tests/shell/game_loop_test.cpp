@@ -168,6 +168,61 @@ TEST_F(GameLoopTest, ADayFromTheStartSnapshotRunsThroughTheLoopToItsEnd) {
     }
 }
 
+TEST_F(GameLoopTest, AShortDayEndsOnTheResultScreenWhereItsLogIsSavedAndLoadsBack) {
+    buildDay(4);
+    gC.runFlg = 0;
+    gD.hdr[kHdrLoadedVersion] = dataVersion;
+    ASSERT_EQ(writeSaveData("X0"), 0);
+
+    freshStartUp();
+    marks[0] = 1;
+    marks[7] = 1;   // 自動１
+    marks[10] = 1;
+    // Two operations that the game keeps in its log: F1 twice, 自動１ to 手動 and on to 自動２. (A
+    // platform key or N in an automatic mode does nothing and is taken back from the log.)
+    key(100, KEY_INPUT_F1);
+    key(110, KEY_INPUT_F1);
+    // On the result screen: save the log, choose slot 03, then back to the title.
+    click(kResultInputFrame, kButtonX, kSaveLogY);
+    int sx = 0, sy = 0;
+    slotCentre(3, &sx, &sy);
+    click(kResultInputFrame + 10, sx, sy);
+    click(kResultInputFrame + 20, kButtonX, kTitleY);
+    closeLater();
+    EXPECT_EQ(playGame(choice()), 1);
+    EXPECT_EQ(programPhase, 3);
+    EXPECT_LE(countActiveTrains(), 0);
+    EXPECT_EQ(gC.runFlg, 1);  // 自動２ after the two switches
+    ASSERT_EQ(gD.opCount, 2);
+    EXPECT_EQ(gL.XopCnt, 2);
+    EXPECT_GT(opLogSaved, 0);  // the saved message was shown
+    EXPECT_TRUE(logHas("【手動】に切り替えました。"));
+    EXPECT_TRUE(logHas("【自動２】に切り替えました。"));
+    EXPECT_TRUE(logHas("ゲーム本体の実行を終了しました。"));
+    EXPECT_TRUE(logHas("おわり"));  // the shutdown followed the way back
+
+    ASSERT_TRUE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG03.bin"));
+    OpLogRecord saved[2];
+    std::memcpy(saved, gD.opLog, sizeof saved);
+    // The log's header is the options the game started under (自動１, not the mode it ended in), with
+    // the count: it comes back whole.
+    const OpLogHeader started = gL;
+    std::memset(&gL, 0, sizeof gL);
+    std::memset(replayLog, 0, sizeof replayLog);
+    ASSERT_EQ(loadOpLog("03"), 0);
+    EXPECT_EQ(gL.XopCnt, 2);
+    EXPECT_EQ(gL.runFlg, 0);
+    EXPECT_EQ(std::memcmp(&gL, &started, sizeof gL), 0);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(replayLog[k].op, kOpModeChange) << k;
+        EXPECT_EQ(replayLog[k].minute, saved[k].minute) << k;
+        EXPECT_EQ(replayLog[k].tick, saved[k].tick) << k;
+        EXPECT_GE(replayLog[k].minute, 360) << k;  // recorded during the day, from 06:00 on
+    }
+    EXPECT_TRUE(replayLog[0].minute < replayLog[1].minute ||
+                (replayLog[0].minute == replayLog[1].minute && replayLog[0].tick < replayLog[1].tick));
+}
+
 TEST(GameLoopTables, FramePeriodBySpeed) {
     struct Case {
         int speed, debugSpeed, current, period;
