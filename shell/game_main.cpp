@@ -222,34 +222,23 @@ int shutDown(int result) {
     return result;
 }
 
-// The data-generation tool's fixed choice: the start of the day in 自動１ with the fewest extra trains,
-// muted. Its sounds are loaded before the set-up waits for them.
-int32_t dataGenMarks[70];
-GameChoice dataGenChoice() {
-    std::memset(dataGenMarks, 0, sizeof dataGenMarks);
-    dataGenMarks[0] = 1;
-    dataGenMarks[7] = 1;
-    dataGenMarks[13] = 1;
-    dataGenMarks[55] = 1;
-    putDebugLog("サウンドファイルのセットアップを開始します。（保守モード）");
-    startSoundLoading();
-    waitSoundLoadingClear();
-    return {dataGenMarks, -1, -1};
-}
-
 // One run from its start-up to its last screen; the result of gameMain.
 int runGame() {
     if (startUp() != 0) return -1;
     if (openGameWindow() != 0) return -1;
     loadTitleMusic();
-    if (dataGenBuild == 1) return playGame(dataGenChoice());
-    fadeSplashToTitle();
-    // QUIT, Esc and the closed window end the run inside the menu, the kit already ended.
-    int menu = runTitleMenu();
-    if (menu <= 0) return menu;
-    // START, a chosen slot or log: the hand-over of the menu's choice to playGame comes here; until
-    // then the run ends after the title.
-    return shutDown(0);
+    if (dataGenBuild == 1) {
+        // The tool plays its automatic day without a menu; its sounds are loaded before the set-up.
+        applyDataGenPreset();
+    } else {
+        fadeSplashToTitle();
+        // QUIT, Esc and the closed window end the run inside the menu, the kit already ended.
+        int menu = runTitleMenu();
+        if (menu <= 0) return menu;
+    }
+    // START, a chosen save slot or a chosen operation log. A game quit from the pause menu or left
+    // for the title on the result screen returns 1, and WinMain's next run opens the title again.
+    return playGame({menuChecked, titleMenu.saveSlot, titleMenu.opLogSlot});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kit/kit.h"
 #include "kit/null.h"
 #include "kit/win32.h"
 #include "shell/entry.h"
@@ -12,7 +13,9 @@
 #include "state/build_profile.h"
 #include "state/env_file.h"
 #include "state/game_data.h"
+#include "state/init_file.h"
 #include "state/run_context.h"
+#include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
 #include "tests/support/init_file_writer.h"
@@ -29,15 +32,21 @@ void writeSplash(const TempDir& dir) {
     dir.write("Vd2023a/Vd2023M99b.png", solidPng(16, 16, 0xFF2040C0));
 }
 
-int runOnce(Deliverable id, const char* exe, int withInitFile = 1) {
+// How the player leaves the title menu (the data-generation tool passes it by its preset).
+enum class Title { Quit, Start };
+
+void selectRun(Deliverable id, const char* exe) {
     selectProfile(id);
     applyBuildProfile();
-    if (withInitFile) writeEmptyInitFile();
     setProgramPath(exe);
     deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
-    // The player presses Enter on START; the data-generation tool passes the title by its preset.
+}
+
+int runOnce(Deliverable id, const char* exe, int withInitFile = 1, Title title = Title::Quit) {
+    selectRun(id, exe);
+    if (withInitFile) writeEmptyInitFile();
     nullResetBackend();
-    if (id != Deliverable::DataGen) queueTitleStart();
+    if (id != Deliverable::DataGen) title == Title::Start ? queueTitleStart() : queueTitleQuit();
     int result = gameMain();
     nullResetBackend();
     return result;
@@ -73,10 +82,50 @@ TEST(StartUp, SetsTheRunStateAndEndsWithTheResultTables) {
     EXPECT_EQ(gD.selection, -1);
     std::string log = dir.read("Vd2024x.log");
     EXPECT_NE(log.find("プログラムの実行を開始しました。(Ver.2.55e)"), std::string::npos);
-    EXPECT_NE(log.find("得点\n"), std::string::npos);
+    EXPECT_NE(log.find("プログラムを終了しました。(メニュー)"), std::string::npos) << log;
+}
+
+TEST(StartUp, StartOnAStationWithoutItsSnapshotEndsTheRun) {
+    TempDir dir;
+    writeSplash(dir);
+    EXPECT_EQ(runOnce(Deliverable::Ed2024, "Vd2024V1", 1, Title::Start), -1);
+    std::string log = dir.read("Vd2024x.log");
+    EXPECT_NE(log.find("必須ゲームファイル：Vd2024eX0.binが存在しないか異常です。-1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("プログラムを正常終了しました。"), std::string::npos);
+    selectProfile(Deliverable::Ed2023);
+}
+
+// START on an empty station: with no train to handle the day ends at once; the player ends the
+// program on the result screen, and the shutdown writes the result tables.
+TEST(StartUp, AnEmptyDayEndsWithTheResultTables) {
+    TempDir dir;
+    writeSplash(dir);
+    selectRun(Deliverable::Ed2024, "Vd2024V1");
+    ASSERT_EQ(writeEmptyInitFile(), 0);
+    ASSERT_EQ(loadInitFile(), 0);
+    ASSERT_EQ(writeSaveData("X0"), 0);
+    nullResetBackend();
+    queueTitleStart();
+    // The result screen's end button, long after the day's last frame; the window closes later still
+    // so that a run that never reaches the result screen fails instead of hanging.
+    constexpr int kEndFrame = 3000;
+    nullQueueInput({kEndFrame, kNullMouseMove, 1600, 960, 0});
+    nullQueueInput({kEndFrame + 1, kNullMousePress, 1600, 960, MOUSE_INPUT_LEFT});
+    nullQueueInput({kEndFrame + 2, kNullMouseRelease, 1600, 960, MOUSE_INPUT_LEFT});
+    nullQueueInput({kEndFrame + 2000, kNullClose, 0, 0, 0});
+    EXPECT_EQ(gameMain(), 0);
+    EXPECT_GT(nullFrameCount(), kEndFrame);
+    EXPECT_LT(nullFrameCount(), kEndFrame + 2000);
+    nullResetBackend();
+    std::string log = dir.read("Vd2024x.log");
+    EXPECT_NE(log.find("ゲームを開始しました。（通常実行，04:20開始"), std::string::npos) << log;
+    EXPECT_NE(log.find("プログラムを正常終了しました。"), std::string::npos);
+    // Data of version 0 hide the score: its block is only for reference.
+    EXPECT_NE(log.find("得点　【非表示指定のため参考値】\n"), std::string::npos) << log;
     EXPECT_NE(log.find("定刻 本 :    0    0    0    0     0"), std::string::npos);
     EXPECT_NE(log.find("11 :    0    0    0    0     0 /    0    0    0    0     0"), std::string::npos);
     EXPECT_EQ(log.substr(log.size() - 81), std::string(80, '-') + "\n");
+    selectProfile(Deliverable::Ed2023);
 }
 
 TEST(StartUp, UserDataCaptionAndOldEraButton) {
@@ -203,7 +252,7 @@ TEST(StartUp, ReadsTheDataFilesInTheirOrder) {
     EXPECT_EQ(gC.gameSpeed, 8);
     EXPECT_EQ(gC.logLevel, 2);
     EXPECT_EQ(gD.trainCount, 5);  // the second train block is appended
-    EXPECT_EQ(dir.read("Temp/tmp1.tmp"), "");  // deleted at the shutdown
+    EXPECT_EQ(dir.read("Temp/tmp1.tmp"), "");  // deleted as the run ends from the title
     std::string log = dir.read("Vd2023x.log");
     EXPECT_NE(log.find("dbgflg2 を設定しました。"), std::string::npos) << log;
     EXPECT_NE(log.find("初期設定ファイル(tdB)の入力が正常終了しました : 3"), std::string::npos) << log;
