@@ -5,7 +5,9 @@
 //
 // WORLD is a gD record of 181,328 bytes ("-" or none: an empty world); TRAINS holds whole train
 // records of 1,144 bytes, at most 1,023; the first FIRST of them (all, up to 895, when not given) go
-// into the first train block and the rest into the second.
+// into the first train block and the rest into the second. When no record is left for the second
+// block it holds one free record: a save's or a snapshot's second train block (its trains past the
+// first 120) is restored only after an initial-settings file whose second block is not empty.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "state/game_data.h"
 #include "state/keys.h"
+#include "state/record_checks.h"
 #include "state/train_record.h"
 #include "tests/support/init_file_writer.h"
 
@@ -23,7 +26,8 @@ namespace {
 constexpr int kBlockRecords = 895;
 
 GameData world;
-TrainRecord trains[kMaxTrainCount];
+// One more than the table holds, for the free record of an otherwise empty second block.
+TrainRecord trains[kMaxTrainCount + 1];
 
 int readWhole(const char* path, std::string* out) {
     FILE* f = std::fopen(path, "rb");
@@ -76,7 +80,15 @@ int main(int argc, char** argv) {
     }
     if (first > kBlockRecords || count - first > kBlockRecords)
         return fail("a train block holds at most 895 records", argv[1]);
-    if (writeInitFile(argv[1], trains, first, trains + first, count - first, world) != 0)
+    int second = count - first;
+    if (second == 0) {
+        // A free record as a fresh train table holds it.
+        clearTrainTable();
+        trains[count] = trainTable[0];
+        freeTrainRecord(trains[count]);
+        second = 1;
+    }
+    if (writeInitFile(argv[1], trains, first, trains + first, second, world) != 0)
         return fail("cannot write", argv[1]);
     return 0;
 }

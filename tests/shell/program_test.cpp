@@ -90,17 +90,24 @@ TEST(Programs, EditionWithoutItsSplashStopsWithTheFatalMessage) {
     EXPECT_EQ(log.find("結果"), std::string::npos);  // no result tables after a fatal start-up
 }
 
-TEST(Programs, SampleDataStartsEveryEdition) {
+// The build's play folder: every edition starts there to its title (the folder's files linked into a
+// fresh one, so the run writes nothing into the build's).
+TEST(Programs, ThePlayFolderStartsEveryEdition) {
     struct Case {
         const char* product;
         const char* program;
     } cases[] = {{"Vd2023", VD2023V1_PATH}, {"Vd2024", VD2024V1_PATH}, {"Vd2025", VD2025V1_PATH}};
     for (const Case& c : cases) {
         TempDir dir;
-        ASSERT_EQ(run(VDSAMPLEDATA_PATH, c.product), 0) << c.product;
+        for (const auto& e : std::filesystem::directory_iterator(VD_PLAY_DIR)) {
+            std::string name = e.path().filename().string();
+            if (name.size() > 6 && (name.ends_with("a") || name.ends_with("b.bin")))
+                std::filesystem::create_symlink(e.path(), dir.path() + "/" + name);
+        }
         dir.write("quit.txt", titleQuitScript());
         EXPECT_EQ(run(c.program, "", "VD_NULL_INPUT=quit.txt"), 0)
             << c.product << "\n" << dir.read(std::string(c.product) + "x.log");
+        EXPECT_NE(dir.read(std::string(c.product) + "x.log").find("プログラムを終了しました。(メニュー)"), std::string::npos);
     }
 }
 
