@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ void nullQueueInput(const NullInputEvent& event);
 int nullLoadInputScript(const char* hostPath);
 // Screens flipped since the program started (or since nullResetBackend).
 int nullFrameCount();
+// A player that watches the game: called on the main thread each time the screen is cleared
+// (kDrawClear) and after each flip (kDrawFlip), so that it can queue its input for the frames to come.
+// nullptr (also nullResetBackend) removes it.
+void nullSetScreenHook(std::function<void(int kind)> hook);
 
 // ---- what was drawn -----------------------------------------------------------------------------
 
