@@ -12,6 +12,7 @@
 #include "shell/image_sheets.h"
 #include "shell/input.h"
 #include "shell/run_state.h"
+#include "shell/slot_list_view.h"
 #include "shell/start_pictures.h"
 #include "shell/window.h"
 #include "sim/scoring.h"
@@ -227,28 +228,6 @@ void drawPlatformTable() {
     }
 }
 
-// One slot of the operation-log list, as the title menu shows it: thumbnail or grey box, the saved
-// time, the two title lines in the run mode's colour and the file's date.
-void drawLogSlot(int k, int x, int y, unsigned int boxColor) {
-    const MenuButton& b = menuButton(100 + k);
-    DrawBox(x, y, x + b.w, y + b.h, boxColor, 1);
-    const SlotFileList& list = opLogFileList;
-    if (!list.info[k].used) return;
-    if (list.thumb[k] != -1) DrawGraph(x + 2, y + 6, list.thumb[k], 0);
-    else DrawBox(x + 2, y + 6, x + 242, y + 134, GetColor(64, 64, 64), 1);
-    const SlotFileInfo& info = list.info[k];
-    unsigned int dark = GetColor(16, 16, 16);
-    DrawFormatStringToHandle(x + 72, y + 138, dark, fontHandle[3], "時刻：%02d:%02d", info.minute / 60 % 24,
-                             info.minute % 60);
-    static const int kModeColour[5][3] = {{16, 16, 192}, {16, 16, 192}, {192, 16, 16}, {16, 128, 128}, {128, 16, 128}};
-    int mode = info.runMode >= 0 && info.runMode <= 4 ? info.runMode : 0;
-    unsigned int colour = GetColor(kModeColour[mode][0], kModeColour[mode][1], kModeColour[mode][2]);
-    DrawStringToHandle(x + 72, y + 161, list.title[k], colour, fontHandle[1]);
-    DrawStringToHandle(x + 72, y + 177, list.title[k] + 64, colour, fontHandle[1]);
-    DrawFormatStringToHandle(x + 72, y + 193, dark, fontHandle[1], "%02d/%02d/%02d  %02d:%02d:%02d", info.year % 100,
-                             info.month, info.day, info.hour, info.min, info.sec);
-}
-
 // [SECTION] the result loop
 
 struct ResultScreen {
@@ -313,13 +292,19 @@ void drawSaveList() {
     DrawExtendGraph(0, 0, 1920, 1024, pics.dimmer, 1);
     DrawGraph(640, 192, pics.savePanel, 1);
     if (userDataBuild == 1) DrawGraph(640, 192, listOverlay[1], 1);
-    unsigned int plain = GetColor(240, 240, 240), hovered = GetColor(247, 194, 241);
+    unsigned int plain = GetColor(240, 240, 240), hovered = GetColor(kHoverR, kHoverG, kHoverB);
     int lit = rs.keyMode ? rs.focus : rs.hover;
+    // The slots that hold a log as the title menu's list shows them; any slot can take the log, so
+    // an empty one under the mouse (or the focus) is lit too, with its label.
     for (int k = 1; k <= 10; ++k) {
         const MenuButton& b = menuButton(100 + k);
         int x = 640 + b.x, y = 192 + b.y;
-        drawLogSlot(k, x, y, lit == 100 + k ? hovered : plain);
-        if (lit == 100 + k && !opLogFileList.info[k].used) DrawGraph(x + 2, y + 44, pics.emptySlot, 1);
+        if (opLogFileList.info[k].used == 1) {
+            drawSlotCell(opLogFileList, k, x, y, lit == 100 + k ? hovered : plain);
+        } else if (lit == 100 + k) {
+            DrawBox(x, y, x + b.w, y + b.h, hovered, 1);
+            DrawGraph(x + 2, y + 44, pics.emptySlot, 1);
+        }
     }
     if (lit == 100) DrawGraph(1388, 242, pics.backButton, 1);
     DrawGraph(640, 450, pics.saveStrip[0], 1);

@@ -17,6 +17,7 @@
 #include "shell/ending.h"
 #include "shell/input.h"
 #include "shell/run_state.h"
+#include "shell/start_pictures.h"
 #include "shell/window.h"
 #include "sim/scoring.h"
 #include "state/game_data.h"
@@ -61,6 +62,7 @@ protected:
     }
     void TearDown() override {
         for (int& h : soundHandle) h = -1;
+        fontHandle[1] = -1;
         PanelTest::TearDown();
     }
     void setOperations(int n) {
@@ -277,6 +279,58 @@ TEST_F(EndingTest, TheLogIsSavedFromTheResultScreenAndLoadsBack) {
         EXPECT_EQ(replayLog[k].tick, saved[k].tick) << k;
         EXPECT_EQ(replayLog[k].op, saved[k].op) << k;
     }
+}
+
+TEST_F(EndingTest, TheSaveListShowsTheLogsThereAndLightsAnEmptySlotUnderTheMouse) {
+    giveMusic();
+    setOperations(3);
+    gD.clockMinute = 1300;
+    std::snprintf(gC.savedGameDescription, sizeof gC.savedGameDescription, "%s",
+                  "（通常実行，04:20開始，臨時列車：少，番線：[○○○－－－－－－－－]）");
+    ASSERT_EQ(saveOpLog("02"), 0);
+    fontHandle[1] = CreateFontToHandle("ＭＳＰ明朝", 13, -1, DX_FONTTYPE_ANTIALIASING);
+    dir.write("Vd2023a/Vd2023MenuData6.png", solidPng(1024, 1024, 0xFF808080));
+    int first = kFirstResultFrame + 5;
+    click(first, 1600, 760);  // the save list
+    int ex = 0, ey = 0;
+    slotCentre(5, &ex, &ey);
+    nullQueueInput({first + 10, kNullMouseMove, ex, ey, 0});  // over empty slot 5, no click
+    click(first + 20, 640 + 748 + 128, 192 + 50 + 24);      // the list's back button
+    click(first + 30, 1600, 960);                            // end
+    EXPECT_EQ(runEnding(-1).result, 0);
+
+    const unsigned int plain = GetColor(240, 240, 240), lit = GetColor(247, 194, 241);
+    auto cell = [](int k, int* x, int* y) {
+        const MenuButton& b = menuButton(100 + k);
+        *x = 640 + b.x;
+        *y = 192 + b.y;
+    };
+    auto boxes = [](int x, int y, unsigned int colour) {
+        int n = 0;
+        for (const NullDrawRecord& r : nullDrawLog())
+            n += r.kind == kDrawBox && r.x1 == x && r.y1 == y && r.x2 == x + 244 && r.y2 == y + 210 && r.color == colour;
+        return n;
+    };
+    int x = 0, y = 0;
+    cell(2, &x, &y);
+    EXPECT_GT(boxes(x, y, plain), 0);                         // the slot with the log
+    EXPECT_TRUE(drewAnythingAt(kDrawBox, x + 2, y + 6, x + 242, y + 134));  // no thumbnail: the grey box
+    int texts = 0;
+    for (const NullDrawRecord& r : nullDrawLog())
+        if (r.kind == kDrawText && r.x1 == x + 72 && r.y1 == y + 161) {
+            EXPECT_EQ(r.color, GetColor(16, 128, 128));  // 手動, the mode the log was saved in
+            texts += 1;
+        }
+    EXPECT_GT(texts, 0);  // its title's first line, in the colour of its mode
+    cell(5, &x, &y);
+    EXPECT_GT(boxes(x, y, lit), 0);  // the empty slot under the mouse, with its label
+    int labels = 0;
+    for (const NullDrawRecord& r : nullDrawLog()) labels += r.kind == kDrawGraph && r.x1 == x + 2 && r.y1 == y + 44;
+    EXPECT_GT(labels, 0);
+    EXPECT_EQ(boxes(x, y, plain), 0);
+    // An empty slot away from the mouse is not drawn.
+    cell(1, &x, &y);
+    EXPECT_EQ(boxes(x, y, plain) + boxes(x, y, lit), 0);
 }
 
 TEST_F(EndingTest, KeysWorkTheScreenAndEscWaitsForTheMusic) {
