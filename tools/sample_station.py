@@ -234,7 +234,8 @@ def timetable():
     # Locals between 港町 and 北浜 every half hour, more in the rush hours; each way its own platform.
     rush = (7, 8, 17, 18)
     for h in range(5, 24):
-        minutes = (35,) if h in (5, 23) else (5, 25, 45) if h in rush else (5, 35)
+        # The third rush-hour train comes after the limited express of :45 on the same line.
+        minutes = (35,) if h in (5, 23) else (5, 25, 50) if h in rush else (5, 35)
         for m in minutes:
             a = 60 * h + m
             n = 1001 + 2 * len([x for x in t if x.ent == 22 and x.mark == "普"])
@@ -286,11 +287,11 @@ def timetable():
         pair = (h, 0) if 6 <= h <= 22 else (0, 0)
         t.append(Train("A", a, a + 20, 1, 26, 27, "岬端", "普", n, "霧岬≪止≫", 4, 2, out=back,
                        run=(11 + h % 2, 0), pair=pair))
-    # An evening pair of locals from 北浜 leaves as one: the first waits at platform 5 to be coupled,
-    # the second shunts over siding 13 onto it.
-    t.append(Train("A", 17 * 60 + 28, 18 * 60, 5, 24, 23, "北浜", "普", 1801, "港町", 1, 4, work=1))
-    t.append(Train("A", 17 * 60 + 38, 17 * 60 + 55, 4, 24, 23, "北浜", "普", 1803, "港町", 1, 4,
-                   vias=[(13, 17 * 60 + 41, 10000), (5, 17 * 60 + 46, 2)]))
+    # An evening pair of locals from 北浜 leaves as one: the first waits at platform 1 (free between
+    # the railcars of 17:18 and 17:58) to be coupled, the second shunts over siding 13 onto it.
+    t.append(Train("A", 17 * 60 + 24, 17 * 60 + 52, 1, 24, 23, "北浜", "普", 1801, "港町", 1, 4, work=1))
+    t.append(Train("A", 17 * 60 + 35, 17 * 60 + 50, 4, 24, 23, "北浜", "普", 1803, "港町", 1, 4,
+                   vias=[(13, 17 * 60 + 38, 10000), (1, 17 * 60 + 43, 2)]))
     # Liners to 北浜 in the evening, named.
     go = 1
     for h in (18, 19, 20, 21):
@@ -306,7 +307,7 @@ def timetable():
         a = 60 * h + 32
         t.append(Train("S", a, a + 2, 5, 24, 23, "北浜", "臨", 9002 + 2 * i, "港町", 2, 6, name="ほしなみ%d号" % (2 + 2 * i)))
     t.append(Train("Q", 16 * 60 + 5, 16 * 60 + 7, 5, 22, 25, "港町", "試", 9901, "北浜", 5, 4))
-    t.append(Train("-", 15 * 60 + 20, 15 * 60 + 40, 1, 26, 27, "岬端", "単", 5901, "霧岬≪止≫", 4, 1,
+    t.append(Train("-", 15 * 60 + 25, 15 * 60 + 42, 1, 26, 27, "岬端", "単", 5901, "霧岬≪止≫", 4, 1,
                    out=("単", 5902, "岬端", "-")))
     t.sort(key=lambda x: (x.arr, x.ent, x.num))
     return t

@@ -97,19 +97,28 @@ Picture decodePng(const std::string& png) {
 
 Picture picture(const std::string& relative) { return decodePng(readFile(fs::path(VD_PLAY_DIR) / relative)); }
 
-// Every generated file below the folder (the asset folders and the user sheets) with an FNV-1a hash.
+// Whether a file of a play folder is made by the build (not written by a game played there: its log,
+// settings, saves and temporary files).
+bool madeByTheBuild(const fs::path& relative) {
+    std::string name = relative.filename().string(), ext = relative.extension().string();
+    std::string top = relative.begin()->string();
+    if (top == "SaveData" || top == "Temp") return false;
+    if (ext == ".png" || ext == ".ogg" || ext == ".bmp" || ext == ".csv") return true;
+    if (ext != ".bin") return false;
+    // The initial-settings files and the start-time snapshots.
+    return name.ends_with("b.bin") || name.find("eX") != std::string::npos || name.find("UserU") != std::string::npos;
+}
+
+// Every file of a play folder the build makes, with an FNV-1a hash.
 std::map<std::string, uint64_t> generatedFiles(const fs::path& root) {
     std::map<std::string, uint64_t> out;
-    for (const char* sub : {"Vd2023a", "Vd2024a", "Vd2025a", "user"}) {
-        if (!fs::is_directory(root / sub)) continue;
-        for (const auto& e : fs::recursive_directory_iterator(root / sub)) {
-            if (!e.is_regular_file()) continue;
-            std::string ext = e.path().extension().string();
-            if (ext != ".png" && ext != ".ogg" && ext != ".bmp") continue;
-            uint64_t h = 1469598103934665603ull;
-            for (unsigned char c : readFile(e.path())) h = (h ^ c) * 1099511628211ull;
-            out[fs::relative(e.path(), root).string()] = h;
-        }
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_symlink() || !e.is_regular_file()) continue;
+        fs::path relative = fs::relative(e.path(), root);
+        if (!madeByTheBuild(relative)) continue;
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : readFile(e.path())) h = (h ^ c) * 1099511628211ull;
+        out[relative.string()] = h;
     }
     return out;
 }
@@ -155,17 +164,31 @@ TEST(SamplePlay, EveryPictureAndSoundTheGameLoadsIsThere) {
     }
 }
 
-TEST(SamplePlay, TwoGenerationsGiveTheSameBytes) {
+// The build's steps again into a fresh folder: the pictures, the sounds, the initial-settings files,
+// the sources, the tool's snapshots and their conversion give the same bytes as the build's folder.
+TEST(SamplePlay, TwoBuildsGiveTheSameBytes) {
     TempDir dir;
     std::string out = dir.path() + "/again";
     ASSERT_EQ(run(std::string("'") + VDSAMPLEPICTURES_PATH + "' '" + VD_SAMPLE_SOURCES + "' '" + out + "'"), 0);
     ASSERT_EQ(run(std::string("'") + VDSAMPLESOUNDS_PATH + "' '" + out + "'"), 0);
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"})
+        ASSERT_EQ(run(std::string("'") + VDINITWRITER_PATH + "' '" + out + "/" + product + "b.bin'"), 0);
+    for (const auto& e : fs::directory_iterator(VD_SAMPLE_SOURCES))
+        fs::copy_file(e.path(), fs::path(out) / "user" / e.path().filename());
+    ASSERT_EQ(run(std::string("'") + CMAKE_COMMAND_PATH + "' -DPLAY='" + out + "' -DSTAGE='" + dir.path() +
+                  "/stage' -DSOURCES='" + VD_SAMPLE_SOURCES + "' -DDATAGEN='" + VDDATAGEN_PATH + "' -DCONVERT='" +
+                  VDSNAPSHOTCONVERT_PATH + "' -P '" + SAMPLE_SNAPSHOTS_SCRIPT + "' > script.txt 2>&1"),
+              0)
+        << dir.read("script.txt");
     std::map<std::string, uint64_t> built = generatedFiles(VD_PLAY_DIR), again = generatedFiles(out);
-    ASSERT_GT(again.size(), 90u);
+    // 3 initial-settings files, 21 edition snapshots, 7 user snapshots, 12 sources and the pictures and sounds.
+    ASSERT_GT(again.size(), 130u);
+    for (const char* name : {"Vd2023b.bin", "Vd2025eX6.bin", "user/Vd2023UserU0.bin", "user/2023UserTrainDB.csv"})
+        EXPECT_EQ(again.count(name), 1u) << name;
     for (const auto& [name, hash] : again) {
         auto it = built.find(name);
         ASSERT_NE(it, built.end()) << name << " is not in the play folder";
-        EXPECT_EQ(it->second, hash) << name << " differs between two runs";
+        EXPECT_EQ(it->second, hash) << name << " differs between two builds";
     }
     EXPECT_EQ(built.size(), again.size());
 }

@@ -1,0 +1,240 @@
+// The sample station's day, played headless from the build's play folder through the whole program
+// (start-up, title menu, set-up, loop, ending and result screen): from the edition's start-time
+// snapshot and from the data-generation tool's one in the user-data runtime started under its era
+// name. Every train of the timetable that runs at the chosen level of extra trains arrives and leaves,
+// no train is left at the end, and the result tables carry the points.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/null.h"
+#include "kit/win32.h"
+#include "shell/entry.h"
+#include "shell/game_loop.h"
+#include "shell/input.h"
+#include "sim/census.h"
+#include "sim/game_clock.h"
+#include "state/build_profile.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/run_context.h"
+#include "state/settings.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The play folder's files linked into the test's folder, so the run writes nothing into the build's.
+void linkPlayFolder(const TempDir& dir) {
+    for (const auto& e : fs::directory_iterator(VD_PLAY_DIR)) {
+        std::string name = e.path().filename().string();
+        if (name == "user" || name.ends_with(".log") || name.ends_with("z.bin") || name == "SaveData" || name == "Temp")
+            continue;
+        fs::create_symlink(e.path(), dir.path() + "/" + name);
+    }
+    fs::create_directory(dir.path() + "/user");
+    for (const auto& e : fs::directory_iterator(fs::path(VD_PLAY_DIR) / "user"))
+        fs::create_symlink(e.path(), dir.path() + "/user/" + e.path().filename().string());
+}
+
+std::vector<std::string> split(const std::string& line, char by) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == by) out.emplace_back();
+        else if (c != '\r') out.back() += c;
+    }
+    return out;
+}
+
+// The timetable's rows as CP932 fields, the two header lines skipped.
+std::vector<std::vector<std::string>> timetableRows() {
+    std::ifstream f(std::string(VD_SAMPLE_SOURCES) + "/2023UserTrainDB.csv", std::ios::binary);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    for (int n = 0; std::getline(f, line); ++n)
+        if (n >= 2 && !line.empty()) rows.push_back(split(line, ','));
+    return rows;
+}
+
+// The category a row letter gives a train (A and the successor rows: 0).
+int categoryOfLetter(const std::string& letter) {
+    static const std::map<std::string, int> kCategories = {{"H", 1}, {"S", 2}, {"D", 3}, {"G", 5}, {"-", 6},
+                                                           {"=", 7}, {"Q", 8}, {"X", 10}, {"Y", 11}};
+    auto it = kCategories.find(letter);
+    return it == kCategories.end() ? 0 : it->second;
+}
+
+// The train number of a log line's arrival ("…からの 1001ﾚ が 2番に到着") or departure ("2番から
+// 1001ﾚ 北浜ゆき が発車"), the type prefix of the number dropped; -1 when the line is neither. Moves
+// of shunting trains do not count.
+int trainNumberOf(const std::string& line, const char* before, const char* verb) {
+    if (line.find(verb) == std::string::npos || line.find("入換") != std::string::npos) return -1;
+    size_t at = line.find(before);
+    if (at == std::string::npos) return -1;
+    at += std::strlen(before);
+    size_t end = line.find("ﾚ", at);
+    if (end == std::string::npos) return -1;
+    // Digits never occur in the second byte of a CP932 character, so the first digit starts the number.
+    size_t digit = line.find_first_of("0123456789", at);
+    if (digit == std::string::npos || digit >= end) return -1;
+    return std::atoi(line.c_str() + digit);
+}
+
+struct DayCounts {
+    std::map<int, int> arrivals, departures;
+};
+
+DayCounts countTheDay(const std::string& log) {
+    DayCounts c;
+    std::stringstream s(log);
+    std::string line;
+    while (std::getline(s, line)) {
+        int n = trainNumberOf(line, "からの ", "到着");
+        if (n >= 0) c.arrivals[n] += 1;
+        n = trainNumberOf(line, "番から ", "発車");
+        if (n >= 0) c.departures[n] += 1;
+    }
+    return c;
+}
+
+// Checks the day's log against the timetable at the level of extra trains played: every train that
+// runs arrives once and leaves once (a successor only leaves; a train coupled onto one that waits for
+// it leaves within that one), and the trains of the dropped categories never appear.
+void expectEveryTrainArrivesAndLeaves(const std::string& log, int rinjiOpt) {
+    std::vector<std::vector<std::string>> rows = timetableRows();
+    ASSERT_GE(rows.size(), 80u);
+    DayCounts day = countTheDay(log);
+    int ran = 0, dropped = 0;
+    for (const std::vector<std::string>& r : rows) {
+        ASSERT_GE(r.size(), 50u);
+        int in = std::atoi(r[8].c_str()), out = std::atoi(r[13].c_str());
+        if (r[0] == "1") {
+            EXPECT_EQ(day.departures[out], 1) << "successor " << out;
+            continue;
+        }
+        if (categoryDroppedAt(categoryOfLetter(r[0]), rinjiOpt)) {
+            EXPECT_EQ(day.arrivals[in], 0) << in << " is of a category not run";
+            EXPECT_EQ(day.departures[out], 0) << out << " is of a category not run";
+            ++dropped;
+            continue;
+        }
+        ++ran;
+        EXPECT_EQ(day.arrivals[in], 1) << "train " << in << " arriving at " << r[1];
+        // The last of a train's own moves onto the platform of a train that waits to be coupled.
+        std::string lastVia;
+        for (int k = 34; k <= 43; k += 3)
+            if (!r[k].empty()) lastVia = r[k];
+        bool coupled = false;
+        for (const std::vector<std::string>& other : rows)
+            coupled = coupled || (!lastVia.empty() && other[33] == "1" && other[3] == lastVia);
+        EXPECT_EQ(day.departures[out], coupled ? 0 : 1) << "train " << out << " leaving at " << r[2];
+    }
+    EXPECT_GT(ran, 100);
+    EXPECT_GT(dropped, 0);
+}
+
+class SampleDay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        linkPlayFolder(dir);
+        nullResetBackend();
+    }
+    void TearDown() override {
+        nullResetBackend();
+        selectProfile(Deliverable::Ed2023);
+        applyBuildProfile();
+    }
+    // The program's identity as its file name gives it.
+    static void selectRun(Deliverable id, const std::string& exe) {
+        selectProfile(id);
+        applyBuildProfile();
+        dataGenBuild = 0;
+        setProgramPath(exe.c_str());
+        deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
+        clearLogFile();
+    }
+    static void click(int frame, int x, int y) {
+        nullQueueInput({frame, kNullMouseMove, x, y, 0});
+        nullQueueInput({frame + 1, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
+        nullQueueInput({frame + 2, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
+    }
+    static void clickMenuButton(int frame, int id) {
+        const MenuButton& b = menuButton(id);
+        click(frame, b.x + b.w / 2, b.y + b.h / 2);
+    }
+    // On the title: 自動１, the level of extra trains, the fastest speed, START. The result screen's end
+    // button long after the day's last frame (at the fastest speed the day takes fewer than 60,000
+    // frames), and the window closed later still, so a day that never ends fails instead of hanging.
+    static void queuePlayer(int extraLevel) {
+        clickMenuButton(40, 7);
+        clickMenuButton(50, 10 + extraLevel);
+        clickMenuButton(60, 34);
+        clickMenuButton(70, 58);
+        click(kResultFrame, 1600, 960);
+        nullQueueInput({kResultFrame + 20000, kNullClose, 0, 0, 0});
+    }
+    // The day ran to its end on its own, with no train left, and the program ended from the result
+    // screen with the result tables.
+    void expectTheDayEnded(int result) {
+        EXPECT_EQ(result, 0);
+        EXPECT_GT(nullFrameCount(), kResultFrame);
+        EXPECT_LT(nullFrameCount(), kResultFrame + 20000);
+        EXPECT_EQ(gameLoop.endCounter, kEndCountdown);
+        EXPECT_LE(countActiveTrains(), 0);
+        EXPECT_LT(gD.clockMinute, 25 * 60);  // no later than the timetable's last train
+        EXPECT_GT(gD.clockMinute, 24 * 60);
+    }
+    std::string log(const std::string& name) const { return dir.read(name); }
+    static constexpr int kResultFrame = 80000;
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(SampleDay, FromTheEditionsSnapshotEveryTrainArrivesAndLeaves) {
+    selectRun(Deliverable::Ed2023, "Vd2023V1");
+    queuePlayer(1);
+    int result = gameMain();
+    expectTheDayEnded(result);
+    EXPECT_GT(gD.hdr[kHdrScore + 0], 0);
+    EXPECT_GT(gD.hdr[kHdrScore + 1], 0);
+    EXPECT_GT(gD.hdr[kHdrScore + 2], 0);
+    EXPECT_GT(gD.hdr[kHdrScore + 3], 0);  // the railcars' passengers met their locals
+    std::string text = log("Vd2023x.log");
+    EXPECT_NE(text.find("ゲームを開始しました。（通常実行，04:20開始，臨時列車：多"), std::string::npos) << text;
+    EXPECT_NE(text.find("自動１"), std::string::npos);
+    expectEveryTrainArrivesAndLeaves(text, 1);
+    // The score block and the result rows, with trains on time.
+    char total[64];
+    std::snprintf(total, sizeof total, "合　　　計 :  %6d", gD.hdr[kHdrScore + 0]);
+    EXPECT_NE(text.find(total), std::string::npos) << text;
+    EXPECT_EQ(text.find("定刻 本 :    0    0    0    0     0"), std::string::npos);
+    EXPECT_NE(text.find("おわり"), std::string::npos);
+}
+
+TEST_F(SampleDay, FromTheToolsSnapshotInTheUserDataRuntimeEveryTrainArrivesAndLeaves) {
+    // The runtime shows its points only when asked to.
+    dir.write("Vd2023d.cnf", "xScore=1\n");
+    selectRun(Deliverable::UserData, std::string(VD_PLAY_DIR) + "/Vd2023vUserData");
+    ASSERT_STREQ(runPrefix, "Vd2023User");
+    queuePlayer(3);
+    int result = gameMain();
+    expectTheDayEnded(result);
+    std::string text = log("Vd2023Userx.log");
+    EXPECT_NE(text.find("ゲームを開始しました。（通常実行，04:20開始，臨時列車：少"), std::string::npos) << text;
+    expectEveryTrainArrivesAndLeaves(text, 3);
+    EXPECT_GT(gD.hdr[kHdrScore + 0], 0);
+    char total[64];
+    std::snprintf(total, sizeof total, "合　　　計 :  %6d", gD.hdr[kHdrScore + 0]);
+    EXPECT_NE(text.find(total), std::string::npos) << text;
+    EXPECT_EQ(text.find("定刻 本 :    0    0    0    0     0"), std::string::npos);
+}
