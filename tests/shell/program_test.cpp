@@ -51,8 +51,8 @@ TEST(Programs, EraLinksGiveTheToolAndTheRuntimeOnePrefix) {
     EXPECT_NE(dir.read("out.txt").find(reinterpret_cast<const char*>(u8"[【Vd2019User】 霧岬駅2019 《ユーザ》 データ生成ツール]")),
               std::string::npos);
     std::string log = dir.read("Vd2019Userx.log");
-    EXPECT_NE(log.find("列車データ：12 件入力しました。"), std::string::npos);
-    EXPECT_NE(log.find("pathBase> 基本パスデータ：14 件入力しました。"), std::string::npos);
+    EXPECT_NE(log.find("列車データ：59 件入力しました。"), std::string::npos);
+    EXPECT_NE(log.find("pathBase> 基本パスデータ：15 件入力しました。"), std::string::npos);
     dir.write("quit.txt", titleQuitScript());
     EXPECT_EQ(run(std::string(VD_PROGRAM_DIR) + "/Vd2019vUserData", "", "VD_NULL_INPUT=quit.txt"), 0)
         << dir.read("out.txt");

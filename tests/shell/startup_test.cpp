@@ -14,6 +14,7 @@
 #include "state/env_file.h"
 #include "state/game_data.h"
 #include "state/init_file.h"
+#include "state/play_state.h"
 #include "state/run_context.h"
 #include "state/save_files.h"
 #include "state/settings.h"
@@ -103,6 +104,7 @@ TEST(StartUp, AnEmptyDayEndsWithTheResultTables) {
     selectRun(Deliverable::Ed2024, "Vd2024V1");
     ASSERT_EQ(writeEmptyInitFile(), 0);
     ASSERT_EQ(loadInitFile(), 0);
+    replayState = 0;  // a data tool's day run before leaves it set, and a replay saves nothing
     ASSERT_EQ(writeSaveData("X0"), 0);
     nullResetBackend();
     queueTitleStart();
@@ -155,12 +157,13 @@ TEST(StartUp, DataGenerationToolCompilesTheCsvStation) {
     world::writeCsvStation(2023, "Vd2023User");
     gD.trainCount = 0;
     EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2023vDataGen"), 0);
-    EXPECT_EQ(gD.trainCount, world::kCsvStationTrains);
-    EXPECT_EQ(gD.pathCount, 14);
+    // The day's splitting trains add the parts they leave behind to the table that was read.
+    EXPECT_GT(gD.trainCount, world::kCsvStationTrains);
+    EXPECT_EQ(gD.pathCount, 15);
     EXPECT_EQ(gD.nodeCount, 1160);
     EXPECT_EQ(dbgspd, 1);
     std::string log = dir.read("Vd2023Userx.log");
-    size_t lines = log.find("rosen> "), trains = log.find("列車データ：12 件入力しました。"),
+    size_t lines = log.find("rosen> "), trains = log.find("列車データ：59 件入力しました。"),
            paths = log.find("pathBase> "), nodes = log.find("other> ");
     EXPECT_TRUE(lines < trains && trains < paths && paths < nodes) << "the readers run in their order";
     EXPECT_NE(log.find("データ生成を終了しました。"), std::string::npos);  // the run went on to its end
@@ -199,7 +202,8 @@ TEST(StartUp, DataGenerationToolEndsOnTrainRowErrors) {
     }
     EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2023vDataGen"), -1);
     std::string log = dir.read("Vd2023Userx.log");
-    EXPECT_NE(log.find("列車ＤＢ：13列車目：入口の定義が異常です。"), std::string::npos);
+    const std::string row = std::to_string(world::kCsvStationTrains + 1);
+    EXPECT_NE(log.find("列車ＤＢ：" + row + "列車目：入口の定義が異常です。"), std::string::npos);
     EXPECT_NE(log.find("エラーのため処理を中断しました。"), std::string::npos);
     EXPECT_EQ(log.find("bansen> "), std::string::npos) << "nothing after the train database is read";
     selectProfile(Deliverable::Ed2023);

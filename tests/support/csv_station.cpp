@@ -100,19 +100,28 @@ std::string clock(int minute) {
     return text;
 }
 
-// The timetable: addBusyDay's pattern as train rows, with a successor row for the splitting trains.
+// The all-day trains: one every 20 minutes from 4:00, the busy hour 6:00 to 7:40 left to the others.
+constexpr int kFirstDayTrain = 240, kMorningFirst = 360, kMorningLast = 460;
+int dayTrainArrival(int k) {
+    int minute = kFirstDayTrain + 20 * k;
+    return minute < kMorningFirst ? minute : minute + (kMorningLast - kMorningFirst);
+}
+
+// The timetable: addBusyDay's pattern as train rows, with a successor row for the splitting trains,
+// then plain trains through the day. Every train is a regular one ("A", category 0), which runs at
+// every level of extra trains, the tool's fewest included.
 void writeTrains(int year) {
     CsvFile out(year, "TrainDB");
     std::fprintf(out.f, "kind,arrive,depart,platform,entrance,exit,origin,...\n(second header line)\n");
     std::fprintf(out.f, "#,a comment row\n");
     const int platforms[3] = {kPlatform1, kPlatform2, kPlatform3};
-    for (int n = 0; n < kCsvStationTrains; ++n) {
+    for (int n = 0; n < kCsvStationMorningTrains; ++n) {
         int arrive = 370 + 3 * n, platform = platforms[n % 3];
         int shunts = n % 4 == 3, splits = n % 6 == 2;
         int depart = arrive + (shunts ? 10 : 4), cars = splits ? 6 : 4;
         const char* vehicle = n % 2 == 0 ? "EMU" : "DMU";
         std::ostringstream row;
-        row << "H," << clock(arrive) << "," << clock(depart) << "," << platform << "," << kLineIn << "," << kLineOut
+        row << "A," << clock(arrive) << "," << clock(depart) << "," << platform << "," << kLineIn << "," << kLineOut
             << ",南浜,普," << 1000 + 2 * n << ",-,港町,-,普,,-,港町,-," << cars << ",0";
         for (int c = 0; c < 14; ++c) row << "," << (c < cars ? vehicle : "");
         row << "," << (splits ? 22 : 0);
@@ -126,12 +135,17 @@ void writeTrains(int year) {
             std::fprintf(out.f, "1,,,,,,,,,,,,普,%d,-,北浜,-,,,,,,,,,,,,,,,,,,%d,%s,0,\n", 1000 + 2 * n + 1, kLineOut,
                          clock(depart + 3).c_str());
     }
+    for (int k = 0; k < kCsvStationTrains - kCsvStationMorningTrains; ++k) {
+        int arrive = dayTrainArrival(k);
+        std::fprintf(out.f, "A,%s,%s,%d,%d,%d,南浜,普,%d,-,港町,-,普,,-,港町,-,4,0,EMU,EMU,EMU,EMU,,,,,,,,,,,0,,,,,,,\n",
+                     clock(arrive).c_str(), clock(arrive + 4).c_str(), platforms[k % 3], kLineIn, kLineOut, 2000 + 2 * k);
+    }
 }
 
 }  // namespace
 
 void writeCsvStation(int year, const char* runPrefix) {
-    buildStation();
+    buildScenarioStation();
     mkdir("user", 0755);
     writeLines(year);
     writePlatforms(year);
