@@ -587,14 +587,27 @@ void optionsPanel(bool recovery, bool user) {
         if (p == 11) continue;
         choice(1162 + 165 * (p % 4), 517 + 40 * (p / 4), 150, std::to_string(p) + "番線");
     }
+    // The level rows: nine steps a row, each with its number low in the cell, since the row's marker
+    // (a train picture) stands on the middle of the chosen step.
     const char* rows[3] = {"速度", "音楽", "効果音"};
-    for (int r = 0; r < 3; ++r) label(684 + 57 * r, rows[r]);
+    const int stepX[9] = {1305, 1355, 1404, 1454, 1504, 1553, 1603, 1653, 1702};
+    for (int r = 0; r < 3; ++r) {
+        label(684 + 57 * r, rows[r]);
+        const int y = 675 + 57 * r - oy;
+        c.line(stepX[0] + 25 - ox, y + 25, stepX[8] + 25 - ox, y + 25, 3, rgb(150, 150, 140));
+        for (int v = 1; v <= 9; ++v) {
+            const int x = stepX[v - 1] - ox;
+            c.plate(x + 4, y + 4, 42, 42, rgba(60, 70, 90, 170), rgb(10, 10, 20));
+            drawTextIn(c, kGothic, 14, x + 4, y + 30, 42, 16, std::to_string(v), kWhite);
+        }
+    }
     choice(998, 851, 272, "消音");
     if (!user) choice(1311, 851, 428, "得点を表示しない");
     c.fill(0, 960, 10, 10, rgba(0, 0, 0, 0));
     c.fill(0, 992, 1000, 32, rgba(10, 20, 40, 200));
     drawTextLeft(c, kGothic, 18, 10, 992, 32, "霧岬駅 信号扱所", kWhite);
-    button(c, 403, 705, 214, 40, "初期値", rgb(60, 60, 70));
+    // The third panel: how the run-mode row reads, since the manual mode has no button of its own.
+    drawTextIn(c, kGothic, 20, 0, 915 - oy, 960, 54, "運転：自動１にも自動２にも印がなければ手動です", kWhite);
     std::string name = recovery ? "3" : "1";
     save("Vd2023a/Vd2023MenuData" + name + (user ? "u" : "") + ".png", c.png());
 }

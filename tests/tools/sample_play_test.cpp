@@ -222,6 +222,22 @@ TEST(SamplePlay, SheetsHoldTheStationsNamesInTheirRectangles) {
         EXPECT_TRUE(trains.drawnIn(64 * ((code - 1) % 16), 96 * ((code - 1) / 16), 64, 96)) << "vehicle " << code;
 }
 
+// The options panels are drawn whole at (905, 216): each level step of the speed, music and effect
+// rows shows where the menu takes its click, and the run-mode row's label covers every run mode.
+TEST(SamplePlay, OptionsPanelsShowEveryLevelStep) {
+    const int stepX[9] = {1305, 1355, 1404, 1454, 1504, 1553, 1603, 1653, 1702};
+    for (const char* name : {"MenuData1", "MenuData3", "MenuData1u", "MenuData3u"}) {
+        Picture panel = picture(std::string("Vd2023a/Vd2023") + name + ".png");
+        ASSERT_EQ(panel.w, 1024) << name;
+        for (int row = 0; row < 3; ++row)
+            for (int v = 0; v < 9; ++v)
+                EXPECT_TRUE(panel.drawnIn(stepX[v] - 905 + 20, 675 + 57 * row - 216 + 30, 10, 16))
+                    << name << " row " << row << " step " << v + 1;
+        // Between the rows the panel stays clear, so the level boxes read as three rows.
+        EXPECT_FALSE(panel.drawnIn(stepX[0] - 905, 675 + 50 - 216 + 1, 400, 5)) << name;
+    }
+}
+
 TEST(SamplePlay, BackgroundsShowTheTrackWhereTheNodesLie) {
     SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
     ASSERT_FALSE(st.paths.empty());
