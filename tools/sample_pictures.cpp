@@ -232,7 +232,8 @@ void sheetA(const std::string& product) {
     const uint32_t styles[3] = {kWhite, kLedYellow, kLedRed};
     for (int s = 0; s < 3; ++s)
         for (int b = 0; b <= 10; ++b) segmentDigit(c, 560 + 16 * b, 512 + 16 * s, 16, 16, b == 10 ? 11 : b, styles[s], 0);
-    for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 36 * b, 458, 36, 36, b, kLedOrange, 0);
+    // The large digits are drawn 28 pixels apart: each glyph keeps clear of its 36-pixel cell's sides.
+    for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 36 * b + 5, 458 + 2, 26, 32, b, kLedOrange, 0);
     for (int k = 0; k < 3; ++k)
         for (int g = 0; g <= 10; ++g) segmentDigit(c, 560 + 24 * g, 560 + 24 * k, 24, 24, g, styles[k], 0);
     // The four node sprites: a track segment unlit, on a set route, reserved, held.
@@ -612,11 +613,14 @@ void optionsPanel(bool recovery, bool user) {
     save("Vd2023a/Vd2023MenuData" + name + (user ? "u" : "") + ".png", c.png());
 }
 
-void listPanel(const std::string& file, const std::string& title, bool withSlotLabel) {
+// A list panel and its three strips. The screens draw the strips over the lower part of each row of
+// slot cells (258, 470 and 682 below the panel's top), where a slot's time, title and date stand, so
+// the strips are clear there and only mark the panel's edges beside the cells.
+void listPanel(const std::string& file, const std::string& title, const std::string& hint, bool withSlotLabel) {
     Canvas c(1024, 1024, kClear);
     for (int k = 0; k < 3; ++k) {
-        c.fill(0, 100 + 52 * k, 1024, 52, rgba(30, 40, 60, 220));
-        drawTextLeft(c, kGothic, 22, 20, 100 + 52 * k, 52, k == 0 ? title : k == 1 ? "番号を選んでください" : "保存しました", kWhite);
+        c.fill(4, 100 + 52 * k + 6, 10, 40, rgb(120, 110, 80));
+        c.fill(1010, 100 + 52 * k + 6, 10, 40, rgb(120, 110, 80));
     }
     if (withSlotLabel) {
         c.plate(0, 48, 240, 52, rgb(60, 60, 60), rgb(10, 10, 10));
@@ -625,6 +629,8 @@ void listPanel(const std::string& file, const std::string& title, bool withSlotL
     c.plate(0, 256, 1024, 768, rgba(230, 230, 222, 245), rgb(60, 60, 60));
     c.frame(0, 256, 1024, 768, rgb(120, 110, 80), 4);
     drawTextLeft(c, kGothic, 30, 24, 266, 40, title, kBlack);
+    drawTextLeft(c, kGothic, 20, 28, 312, 40, hint, rgb(60, 60, 60));
+    button(c, 748, 256 + 50, 256, 48, "もどる", rgb(60, 60, 70));  // the list's back button (records 84, 100)
     save("Vd2023a/Vd2023" + file + ".png", c.png());
 }
 
@@ -638,13 +644,13 @@ void menuSheets() {
         drawTextIn(pause, kGothic, 40, 0, 20, 1024, 60, "一時停止中", kWhite);
         save(std::string("Vd2023a/Vd2023MenuData2") + (user ? "u" : "") + ".png", pause.png());
     }
-    listPanel("MenuData4", "ゲームの再開", false);
+    listPanel("MenuData4", "ゲームの再開", "再開するゲームを選んでください", false);
     Canvas five(1024, 1024, kClear);
     five.plate(0, 0, 1024, 256, rgba(20, 26, 36, 230), rgb(0, 0, 0));
     drawTextIn(five, kGothic, 30, 0, 0, 1024, 256, "霧岬駅 信号扱所", kWhite);
     save("Vd2023a/Vd2023MenuData5.png", five.png());
-    listPanel("MenuData6", "運転記録の保存", true);
-    listPanel("MenuData7", "運転記録の再生", false);
+    listPanel("MenuData6", "運転記録の保存", "保存する番号を選んでください", true);
+    listPanel("MenuData7", "運転記録の再生", "再生する記録を選んでください", false);
 }
 
 void credits() {
@@ -662,19 +668,28 @@ void credits() {
 
 // [SECTION] Ending and result pictures
 
+// The result screen covers the left of its slides with its panels (x 95 to 915), the right edge with
+// its buttons (x 1496 on, from y 726) and the bottom with the score panel (y 910 on); the completion
+// slides hold the movie window (928, 162)-(1888, 702). The texts of the slides stand where the screen
+// leaves them free; only the farewell picture, shown alone, is centred.
 void endingPictures() {
-    struct Slide { const char* file; const char* text; uint32_t top, bottom; };
+    struct Slide {
+        const char* file;
+        const char* text;
+        uint32_t top, bottom;
+        int x, y, w, h, size;
+    };
     const Slide slides[] = {
-        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100)},
-        {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120)},
-        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90)},
-        {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70)},
+        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100), 928, 712, 560, 80, 30},
+        {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120), 928, 260, 960, 160, 56},
+        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90), 928, 300, 960, 160, 64},
+        {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70), 0, 420, 1920, 140, 80},
     };
     for (const Slide& s : slides) {
         Canvas c(1920, 1024, 0);
         c.gradient(0, 0, 1920, 1024, s.top, s.bottom);
         stationPicture(c, 160, 300, 0.85, rgba(255, 255, 255, 60));
-        drawTextIn(c, kMincho, 80, 0, 420, 1920, 140, s.text, kWhite);
+        drawTextIn(c, kMincho, s.size, s.x, s.y, s.w, s.h, s.text, kWhite);
         save(std::string("Vd2023a/Vd2023") + s.file + ".png", c.png(false));
     }
     Canvas m95(1920, 1024, kClear);
@@ -684,10 +699,12 @@ void endingPictures() {
     const char* captions[3] = {"定時運行にご協力いただきありがとうございました", "接続列車もきちんと結べました",
                                "ユーザダイヤの運転を終えました"};
     const char* names[3] = {"M95a", "M95b", "M95c"};
+    // The captions lie between the panels and the buttons, at the bottom; with the score shown the
+    // screen draws them 108 pixels higher, which keeps them above the score panel.
     for (int k = 0; k < 3; ++k) {
         Canvas o(1920, 1024, kClear);
-        o.fill(0, 900, 1920, 124, rgba(0, 0, 0, 140));
-        drawTextIn(o, kGothic, 40, 0, 900, 1920, 124, captions[k], kWhite);
+        o.fill(928, 904, 560, 108, rgba(0, 0, 0, 140));
+        drawTextIn(o, kGothic, 22, 928, 904, 560, 108, captions[k], kWhite);
         save(std::string("Vd2023a/Vd2023") + names[k] + ".png", o.png());
     }
     Canvas m98(1920, 1024, 0);
@@ -722,17 +739,26 @@ void resultPanels() {
     save("Vd2023a/Vd2023End01.png", c.png());
 
     Canvas s(800, 1008, kClear);
+    // Each strip says what the evaluation picks it for: the early end (0), the operations (1, 13, 18),
+    // the busy day (7, 15, 16), the delays (8 to 12, 14, 21), the late close (19, 22, 23) and the delay
+    // recovery (3, 4, 6). Strips 2, 17, 20 and 24 to 27 are not picked.
     const char* words[28] = {
-        "大変すばらしい運転でした", "すばらしい運転でした", "よい運転でした", "まずまずの運転でした",
-        "もう少しがんばりましょう", "遅れが目立ちました", "遅れが多すぎました", "定時運行を守りました",
-        "ほぼ定時で運行しました", "大きな遅れがありました", "接続を大切にしました", "接続を逃しました",
-        "番線の選び方が上手でした", "番線の選び方に工夫を", "臨時列車もこなしました", "入換も手際よく",
-        "列車をよくさばきました", "混雑をうまく乗り切りました", "朝の混雑を乗り切りました", "夕方の混雑を乗り切りました",
-        "遅延回復を達成しました", "遅延回復はなりませんでした", "回復まであと一歩でした", "見事な回復でした",
-        "自動運転でした", "一部自動運転でした", "手動運転でした", "再現運転でした"};
+        "運転は途中で終わりました", "すべて自動で運転しました", "よい運転でした", "手際よく遅れを取り戻しました",
+        "遅延回復を達成した時刻", "最後の列車を見送った時刻", "遅延回復はなりませんでした", "多くの列車を手でさばきました",
+        "すべての列車が定時でした", "ほぼ定時で運行しました", "普通列車の遅れが目立ちました", "遅れが目立ちました",
+        "遅れが多すぎました", "途中まで手際よく操作しました", "小さな遅れがありました", "多くの列車を自動にまかせました",
+        "一日の列車をさばききりました", "もう少しがんばりましょう", "少しだけ操作しました", "終わりが遅くなりました",
+        "遅延回復を達成しました", "番線を閉じた中で遅れが出ました", "定時でしたが終わりが遅くなりました",
+        "ほぼ定時でしたが終わりが遅くなりました", "自動運転でした", "一部自動運転でした", "手動運転でした", "再現運転でした"};
     for (int k = 0; k < 28; ++k) {
         s.fill(0, 36 * k, 800, 36, rgba(250, 248, 236, 240));
         drawTextLeft(s, kGothic, 24, 16, 36 * k, 36, words[k], rgb(20, 30, 60));
+    }
+    // Strips 4 and 5 are followed by a time: its digits stand at 518 to 542, 542 to 566, 584 to 608 and
+    // 608 to 632 of the strip (28 high from its top); the colon between them is the strip's.
+    for (int k : {4, 5}) {
+        s.disc(575, 36 * k + 9, 3, rgb(20, 30, 60));
+        s.disc(575, 36 * k + 20, 3, rgb(20, 30, 60));
     }
     save("Vd2023a/Vd2023End02.png", s.png());
 }
