@@ -38,6 +38,11 @@ extern int32_t unyouhyouCount;
 extern OperationRecord unyouTable[kOperationRecords];
 extern int32_t unyouCount;
 
+// The readers' tables as a program starts (every byte 0): the line and vehicle names, and the
+// formation and operation records.
+void resetWorldDatabases();
+void resetTrainDatabases();
+
 // 0 read without errors, minus the number of errors, -1 when the file is missing or holds no train.
 int readTrainDB();
 // 0, or -1 when a file is missing (a missing formation table leaves both tables empty).

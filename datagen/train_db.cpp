@@ -609,3 +609,10 @@ void dumpTrainDB() {
     }
     std::fclose(log);
 }
+
+void resetTrainDatabases() {
+    std::memset(unyouhyouTable, 0, sizeof unyouhyouTable);
+    unyouhyouCount = 0;
+    std::memset(unyouTable, 0, sizeof unyouTable);
+    unyouCount = 0;
+}

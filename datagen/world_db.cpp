@@ -235,3 +235,10 @@ int readSharyoDB() {
     std::fclose(log);
     return 0;
 }
+
+void resetWorldDatabases() {
+    std::memset(rosenName, 0, sizeof rosenName);
+    std::memset(rosenDirCopy, 0, sizeof rosenDirCopy);
+    std::memset(rosenDirCheckCopy, 0, sizeof rosenDirCheckCopy);
+    std::memset(sharyoName, 0, sizeof sharyoName);
+}

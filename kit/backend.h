@@ -186,6 +186,16 @@ void kitReleaseGraphics();
 void kitReleaseFonts();
 void kitReleaseSounds();
 
+// Back to the settings of a program that has just started (the kit must be ended): the window
+// settings, title and closed flag, the archive settings, the default font size, the graphic, soft
+// image and font tables emptied so their handles start again from the first, no message-box or log
+// hook. Called by nullResetKit.
+void kitResetSettings();
+void kitResetAssetSettings();
+void kitResetGraphicTables();
+void kitResetFontTable();
+void kitResetHooks();
+
 // What an MP4 file's boxes say: the size of its first picture track and the movie's length in
 // milliseconds. 0, or -1 when the bytes are no MP4 file or a box runs past the end (a cut or damaged
 // file). The headless backend plays movies by this alone.

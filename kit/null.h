@@ -24,6 +24,11 @@ void nullSetCursorPos(int x, int y);  // default (960, 540)
 void nullSetFrameMetrics(int frameX, int frameY, int caption);
 // Back to the defaults above, no input queued, the frame count 0, an empty record, sounds not held.
 void nullResetBackend();
+// A freshly started program's kit, for the tests' reset: the kit ended if it was up, this backend
+// chosen and reset as above, its clock at 0 and its tables empty, the VD_NULL_INPUT script to be read
+// again at the next start, and the kit's own settings, handle tables and hooks as at the start.
+// Main thread, with no worker thread running.
+void nullResetKit();
 
 // The headless window while the kit is up: its outer rectangle (the client area is the drawing
 // surface times the size scale, with the frame and caption around it), the display it was made on,

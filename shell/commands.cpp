@@ -181,3 +181,5 @@ int handleGameCommand(int op, int* runResult) {
     drawLevels();
     return 0;
 }
+
+void resetGameMusic() { gameMusic = {-1, 0}; }

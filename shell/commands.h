@@ -13,6 +13,8 @@ struct GameMusic {
     int32_t fading;
 };
 extern GameMusic gameMusic;
+// No game music playing.
+void resetGameMusic();
 
 // The bounds of the speed and volume levels.
 constexpr int kLevelMin = 1, kLevelMax = 9;

@@ -646,3 +646,9 @@ EndingResult runEnding(int gameMusic) {
     StopSoundMem(pics.music);
     return {rs.result, 0};
 }
+
+void resetEndingState() {
+    pics = ResultPictures{};
+    rs = ResultScreen{};
+    menuScreen = 0;
+}

@@ -23,6 +23,8 @@ struct EndingEvaluation {
 EndingEvaluation evaluateEnding(int completion);
 // The three rows' tops: 54, 91, 128 (delay-recovery modes 54, 95, 136); each row is drawn at x 109.
 int evaluationRowY(int row);
+// No result pictures, the result screen's state as before a first ending.
+void resetEndingState();
 
 // The slideshow: up to seven slides with their start times in seconds (the end marker 9999 behind the
 // last). Which picture each slide shows is told by `picture`: 0 the ending picture E, 1 the composite

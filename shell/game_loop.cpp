@@ -363,3 +363,5 @@ int runGameLoop(int* runResult) {
         if (r != kLoopGoesOn) return r;
     }
 }
+
+void resetGameLoop() { gameLoop = GameLoopState{}; }

@@ -27,6 +27,8 @@ struct GameLoopState {
     int32_t fadedIndex;
 };
 extern GameLoopState gameLoop;
+// The loop's state as a program starts: every field 0.
+void resetGameLoop();
 
 // The frame period of a game speed (1..9; 11 ms at 9 with dbgspd 1); `current` for a speed outside.
 int framePeriodFor(int speed, int debugSpeed, int current);

@@ -36,6 +36,11 @@
 
 int32_t backgroundTable[8] = {-1, -1, -1, -1, -1, -1, -1, 0};
 
+void resetBackgrounds() {
+    for (int i = 0; i < 7; ++i) backgroundTable[i] = -1;
+    backgroundTable[7] = 0;
+}
+
 namespace {
 
 constexpr int kBackgroundSwitch[8] = {0, 277, 360, 1060, 1086, 1112, 1717, 9999};
@@ -109,8 +114,7 @@ int loadBackgroundSet(const char* format, const char* a, const char* b, int year
 }
 
 void loadBackgrounds() {
-    for (int i = 0; i < 7; ++i) backgroundTable[i] = -1;
-    backgroundTable[7] = 0;
+    resetBackgrounds();
     int loaded = -1;
     if (userDataBuild == 1) {
         loaded = loadBackgroundSet("user\\%sB-0%d.png", runPrefix, nullptr, 0, 1);

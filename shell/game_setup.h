@@ -16,6 +16,8 @@ struct GameChoice {
 
 // The backgrounds by time of day: [0] B-05, [1] B-01 .. [4] B-04, [5] B-05, [6] B-01, [7] 0 (none).
 extern int32_t backgroundTable[8];
+// No background loaded (every entry -1, the last 0).
+void resetBackgrounds();
 
 // The schedules' indexes at a clock minute: the background index 1..7 (its picture is
 // backgroundTable[index - 1]) and the music index 3..8 (the music track of that number).

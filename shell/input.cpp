@@ -24,6 +24,9 @@ const FixedButton fixedButton[10] = {
 
 namespace {
 
+// Where the mouse was at the last side-button poll (a move without a button hovered counts once).
+int lastSideX = -1, lastSideY = -1;
+
 // [SECTION] the menus' button table
 
 constexpr MenuButton kEmpty = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -280,7 +283,6 @@ int hitChoiceButton() {
 }
 
 int hitSideButton() {
-    static int lastX = -1, lastY = -1;
     // 253 saves the operation log, which a replay has not got to offer.
     auto sideAt = [](int x, int y) {
         if (x < 1496 || x > 1880) return -1;
@@ -293,10 +295,17 @@ int hitSideButton() {
     const int clicked = readClick(&cx, &cy);
     GetMousePoint(&mx, &my);
     int hover = sideAt(mx, my);
-    if (hover < 0 && (mx != lastX || my != lastY)) hover = 250;
-    lastX = mx;
-    lastY = my;
+    if (hover < 0 && (mx != lastSideX || my != lastSideY)) hover = 250;
+    lastSideX = mx;
+    lastSideY = my;
     const int click = clicked ? sideAt(cx, cy) : -1;
     if (click > 0) return click;
     return hover > 0 ? hover + kHoverOffset : kOpNone;
+}
+
+void resetInputState() {
+    for (int32_t& h : locationHover) h = 0;
+    for (int32_t& h : instrHover) h = 0;
+    menuRestriction = 0;
+    lastSideX = lastSideY = -1;
 }

@@ -57,6 +57,8 @@ const MenuButton& menuButton(int i);
 // Set by the title menu every frame: 2 while the delay-recovery option is ticked (records 5 and 6 of
 // group 0 can then be neither hovered nor clicked), else 0.
 extern int32_t menuRestriction;
+// Nothing hovered, no restriction, no mouse position seen yet.
+void resetInputState();
 
 // The operation of the keys held down now (first rule that applies: Esc, the command keys, minus,
 // 0, the highest digit, then in mode 1 the location keys of the station, in the other modes E, Z,

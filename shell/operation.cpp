@@ -240,3 +240,5 @@ int pollOperation() {
     // 6. Locations.
     return chooseLocation(op);
 }
+
+void resetReplayCount() { replayCount = 0; }

@@ -9,6 +9,8 @@
 
 // Entries of replayLog a replay feeds (gL.XopCnt of the loaded log).
 extern int32_t replayCount;
+// No replayed operation counted.
+void resetReplayCount();
 
 // Starts a replay of the log that loadOpLog has put into gL and replayLog: replayCount from XopCnt,
 // the feed from its first entry, replayState 1. Called by the game set-up.

@@ -40,7 +40,8 @@ struct PausePictures {
     int32_t overlay, label, saveQuit, discardQuit, resume;
     int32_t sheet5, sheet6, tint, saveList, back, strip[3], logList;
 };
-PausePictures pictures = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1}, -1};
+constexpr PausePictures kNoPictures = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1}, -1};
+PausePictures pictures = kNoPictures;
 
 int loadProductPicture(const char* name) {
     char path[128];
@@ -340,4 +341,9 @@ int endGameWindowClosed() {
     DxLib_End();
     cleanTempFiles();
     return -1;
+}
+
+void resetPauseMenu() {
+    pauseMenu = {};
+    pictures = kNoPictures;
 }

@@ -18,6 +18,8 @@ struct PauseMenuState {
     int32_t saveFailed; // 1 after a save that did not go through: its error line is shown
 };
 extern PauseMenuState pauseMenu;
+// The menu closed and its pictures not loaded, as a program starts.
+void resetPauseMenu();
 
 // runPauseMenu's result when the menu was closed and the game goes on.
 constexpr int kPauseResumed = 2;

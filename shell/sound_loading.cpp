@@ -78,3 +78,8 @@ void joinSoundThread() {
     soundThread = -1;
     startedThisRun = 0;
 }
+
+void resetSoundLoading() {
+    joinSoundThread();
+    startedThisRun = 0;
+}

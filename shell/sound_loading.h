@@ -26,3 +26,5 @@ void waitSoundLoadingClear();
 
 // The end of every run, whatever way it took: the worker is joined, so no thread outlives its run.
 void joinSoundThread();
+// The worker joined if one runs, and none started in this run yet.
+void resetSoundLoading();

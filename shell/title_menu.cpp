@@ -554,3 +554,9 @@ void applyDataGenPreset() {
     startSoundLoading();
     waitSoundLoadingClear();
 }
+
+void resetTitleMenu() {
+    for (int32_t& m : menuChecked) m = 0;
+    menuScreen = 0;
+    titleMenu = {};
+}

@@ -32,6 +32,8 @@ struct TitleMenuState {
     int32_t opLogSlot;       // the chosen operation log 1..10, -1 none
 };
 extern TitleMenuState titleMenu;
+// No mark set, the main screen, the menu's state as a program starts.
+void resetTitleMenu();
 
 // The menu as it opens: the marks 0..69 set from gC (start time at the start of the day, or at start
 // time 1 in the delay-recovery modes), the run state of a fresh menu (focus on START, keyboard mode).

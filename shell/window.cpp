@@ -139,3 +139,10 @@ int convertMovieVolume(int level) {
     float t = 5000.0f * std::log10((float)level);
     return -10000 + (int)t;
 }
+
+void resetWindowState() {
+    cursorPos = {0, 0};
+    monitorCounter = 0;
+    chosenMonitor = -1;
+    monitorWorkArea = {0, 0, 0, 0};
+}

@@ -11,6 +11,8 @@ extern Win32Point cursorPos;        // the mouse at start-up
 extern int32_t monitorCounter;      // monitors enumerated so far
 extern int32_t chosenMonitor;       // enumeration index of the monitor under the cursor, -1 none
 extern Win32Rect monitorWorkArea;   // that monitor's work area
+// No monitor enumerated or chosen yet.
+void resetWindowState();
 
 // The enumeration callback: the latest monitor whose rectangle holds cursorPos (edges included) is
 // chosen. Always returns 1 (go on).

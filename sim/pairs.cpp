@@ -1,6 +1,8 @@
 // Rebuilding the pair table from the trains' pair ids.
 #include "sim/pairs.h"
 
+#include <cstring>
+
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
@@ -60,3 +62,5 @@ int rebuildPairTable() {
     }
     return gD.trainCount;
 }
+
+void clearPairTable() { std::memset(pairTable, 0, sizeof pairTable); }

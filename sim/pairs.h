@@ -22,3 +22,5 @@ extern PairEntry pairTable[kPairEntries];
 int pairEntryOf(int pairId);
 // Refills the table from the trains' pairIdIn and pairIdOut. The train count.
 int rebuildPairTable();
+// An empty pair table (every entry 0), as a program starts.
+void clearPairTable();

@@ -23,6 +23,13 @@ static_assert(kWaitListSize == 100);
 
 }  // namespace
 
+void resetStepState() {
+    extraTicksPerMinute = 3;
+    closedPlatformCount = 0;
+    for (int32_t& w : lineWaitStart) w = 0;
+    for (int16_t& m : reprocessMark) m = 0;
+}
+
 void clearStepTables() {
     for (int i = 0; i < kTrainTableSize; ++i) {
         gD.trainDone[i] = 0;

@@ -15,6 +15,10 @@ extern int32_t closedPlatformCount;
 // wait at its home signal, 0 none. Only the route trace lines read it; not saved.
 extern int32_t lineWaitStart[kLocations];
 
+// The step's own state as a program starts: 3 extra ticks a minute, no closed platform, no train
+// waiting at a line, nothing marked for reprocessing.
+void resetStepState();
+
 // Advances the railway by one tick at the clock in gD (the game loop advances the clock): appearance,
 // first moves and the waiting list; the movement pass with arrivals and their work; the normal route,
 // else one shunting route. Main thread only; takes the simulation's locks itself. Always 0.

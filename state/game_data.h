@@ -252,3 +252,5 @@ enum : int {
 constexpr int kUserNameCountSlot = 124;
 
 extern GameData gD;
+// gD as a program starts: every byte 0.
+void resetGameData();

@@ -182,3 +182,8 @@ void undoOpLog() {
     gD.opCount = (int16_t)count;
     gD.opLog[count] = {0, 0, 0};
 }
+
+void resetOpLogFileState() {
+    clearOpLogFileList();
+    std::memset(replayLog, 0, sizeof replayLog);
+}

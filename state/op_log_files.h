@@ -56,6 +56,8 @@ extern int32_t opLogListReady;
 // Every slot empty, every thumbnail handle -1 (not deleted: the start of a run calls it when the kit
 // has ended them), and the list marked unread.
 void clearOpLogFileList();
+// The list cleared (and to be read again) and no operation log read for a replay.
+void resetOpLogFileState();
 // Scans "SaveData\\%sLG??.bin" (product code; "SaveData\\%sLU??.bin" with the run prefix in the
 // user-data builds) into opLogFileList, with each file's header, date, title and thumbnail, and sets
 // opLogListReady. Result 0.

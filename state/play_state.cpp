@@ -3,3 +3,8 @@
 
 int32_t replayState = 0;
 char gameDescription[128] = "";
+
+void resetPlayState() {
+    replayState = 0;
+    gameDescription[0] = '\0';
+}

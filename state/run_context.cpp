@@ -29,3 +29,15 @@ void applyBuildProfile() {
     std::strncpy(runPrefix, p.productCode, sizeof runPrefix - 1);
     runPrefix[sizeof runPrefix - 1] = '\0';
 }
+
+void resetRunContext() {
+    selectProfile(Deliverable::Ed2023);
+    applyBuildProfile();
+    baseProductCode = "Vd2023";
+    dataSetLetter = "a";
+    runCount = 0;
+    windowCaption[0] = '\0';
+    versionText[0] = '\0';
+    dataVersion = 0;
+    lastPlatform = 11;
+}

@@ -19,3 +19,6 @@ extern int32_t lastPlatform;         // 11, set at the start of every run
 
 // Sets the constants of the selected build profile (product code, build flags, default year).
 void applyBuildProfile();
+// The identity a program has when it starts: the first edition's profile applied, no run counted,
+// no caption or version text, no data version, platform 11 last.
+void resetRunContext();

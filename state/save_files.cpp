@@ -437,3 +437,8 @@ int restoreTsB() {
     if (saveSimLinks.rebuildPairTable) saveSimLinks.rebuildPairTable();
     return 0;
 }
+
+void resetSaveFileState() {
+    dropHeldTsB();
+    saveSimLinks = {nullptr, nullptr};
+}

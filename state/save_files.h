@@ -67,6 +67,8 @@ int restoreTsB();
 int readSaveFile(FILE* f, const SaveFileChoice& choice);
 // Drops the second train block held for restoreTsB.
 void dropHeldTsB();
+// No held train records and no links to the simulation (as a program starts).
+void resetSaveFileState();
 
 // How writeSaveData splits the trains 0..trainCount-1 between the two blocks: their indexes in order.
 struct TrainSplit {

@@ -65,3 +65,13 @@ void applyOpLogHeader() {
     for (int p = 1; p <= 11; ++p) gC.closedPlatform[p] = gL.closedPlatform[p];
     gC.rinjiOpt = gL.rinjiOpt;
 }
+
+void resetSettingsState() {
+    std::memset(&gC, 0, sizeof gC);
+    std::memset(&gL, 0, sizeof gL);
+    dbgspd = 0;
+    winflg = 0;
+    mouseB = 0;
+    xScore = 0;
+    hideScoreKept = 0;
+}

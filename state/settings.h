@@ -91,6 +91,9 @@ const char* runModeName(int runFlg);
 
 // The option defaults of every start-up (cfgVersion takes the build's data version).
 void setOptionDefaults();
+// gC, gL and the flags above as a program starts: all 0 (the options' defaults come with
+// setOptionDefaults, as at a start-up).
+void resetSettingsState();
 // A settings record with hideScore outside 0..1 or cfgVersion outside 2500..10000 gets the five
 // words from hideScore up to cfgVersion cleared and the build's data version. 1 when it repaired.
 int repairSettings();

@@ -16,3 +16,5 @@ int writeThumbnailBmp(const char* bmpName) {
 int loadThumbnailGraph(const char* bmpName) { return LoadGraph(bmpName); }
 
 void releaseThumbnailGraph(int graph) { DeleteGraph(graph); }
+
+void resetThumbnailState() { thumbImage = -1; }

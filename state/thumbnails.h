@@ -8,6 +8,8 @@
 // The 240x128 soft image that the start-up makes and the game loop refreshes once a game minute;
 // -1 while there is none.
 extern int32_t thumbImage;
+// No thumbnail image (the kit's handles are gone when it ends).
+void resetThumbnailState();
 
 // Writes thumbImage under bmpName (a system path; through a temporary name, so a failed write keeps
 // the old file). 0 written, -1 nothing written (no image yet, or the write failed: debug log).

@@ -70,3 +70,8 @@ int findShubetsuByMark(const char* mark) {
     }
     return 0;
 }
+
+void resetTrainTable() {
+    std::memset(trainTable, 0, sizeof trainTable);
+    trainLimit = kTrainTableSize;
+}

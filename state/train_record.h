@@ -178,6 +178,8 @@ extern int32_t trainLimit;
 
 // Resets all 1,024 records and the per-train step flags; trainCount is left as it is.
 void clearTrainTable();
+// The table as a program starts: every byte 0 (not yet cleared), the whole table in use.
+void resetTrainTable();
 // The twelve built-in train types into gD's type table (entries 12 to 15 empty, typeAttrA -1), for
 // data saved before the types were part of it.
 void setBuiltInTrainTypes();

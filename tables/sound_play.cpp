@@ -118,3 +118,7 @@ void playCouplingSound() {
     ChangeVolumeSoundMem(effectVolume(), handle);
     play(handle);
 }
+
+void resetSoundHandles() {
+    for (int& h : soundHandle) h = 0;
+}

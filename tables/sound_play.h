@@ -9,6 +9,8 @@
 // Kit sound handles: the sound file trNN at index NN + 9 (tr01 at 10, tr32 at 41). 0 or -1: not loaded.
 constexpr int kSoundSlots = 42;
 extern int soundHandle[kSoundSlots];
+// No sound loaded (every slot 0), as a program starts.
+void resetSoundHandles();
 
 // seVolume x 255 / 10 on the kit's 0..255 scale; 0 while seMute is set.
 int effectVolume();

@@ -312,6 +312,16 @@ int SetUseDXArchiveFlag(int flag) {
     return 0;
 }
 
+void kitResetAssetSettings() {
+    std::lock_guard<std::recursive_mutex> lock(kitMutex);
+    useArchives = 1;
+    extension.clear();
+    extensionSet = 0;
+    keyString.clear();
+    keySet = 0;
+    keyChanged = 0;
+}
+
 void registerArchiveReader(const KitArchiveReader* newReader) {
     std::lock_guard<std::recursive_mutex> lock(kitMutex);
     reader = newReader;

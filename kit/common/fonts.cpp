@@ -56,6 +56,12 @@ void kitReleaseFonts() {
     defaultFont = -1;
 }
 
+void kitResetFontTable() {
+    kitReleaseFonts();
+    fonts.clear();
+    defaultSize = 16;
+}
+
 unsigned int GetColor(int r, int g, int b) {
     auto clamp = [](int v) { return (unsigned int)(v < 0 ? 0 : v > 255 ? 255 : v); };
     return clamp(r) << 16 | clamp(g) << 8 | clamp(b);

@@ -232,6 +232,12 @@ std::vector<unsigned char> encodeBmp24(const SoftImage& s) {
 
 // [SECTION] kit-internal
 
+void kitResetGraphicTables() {
+    kitReleaseGraphics();
+    graphs.clear();
+    softImages.clear();
+}
+
 void kitReleaseGraphics() {
     while (!movies.empty()) closeMovie(movies.begin()->first);
     for (Graph& g : graphs) g.live = 0;

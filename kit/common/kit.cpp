@@ -142,6 +142,17 @@ int DxLib_End() {
     return 0;
 }
 
+void kitResetSettings() {
+    settings = KitWindowSettings{};
+    titleText.clear();
+    windowClosed = 0;
+    flipCount = 0;
+    kitResetAssetSettings();
+    kitResetGraphicTables();
+    kitResetFontTable();
+    kitResetHooks();
+}
+
 int DxLib_IsInit() { return initDone; }
 
 int GetMainWindowHandle() { return initDone ? 1 : -1; }

@@ -17,6 +17,7 @@
 #include "kit/backend.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "kit/raw_files.h"
 #include "kit/text.h"
 
 namespace {
@@ -60,6 +61,12 @@ void setProgramPath(const char* argv0) {
 const char* getModuleFileName() { return moduleName.c_str(); }
 
 void setMessageBoxHook(void (*hook)(const char*)) { messageBoxHook = hook; }
+
+void kitResetHooks() {
+    setKitLogEnabled(0);
+    setKitLogHook(nullptr);
+    messageBoxHook = nullptr;
+}
 
 void showErrorMessageBox(const char* text, const char* title) {
     std::string textUtf8 = cp932ToUtf8(text ? text : "");

@@ -18,6 +18,7 @@
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/null.h"
+#include "kit/sound.h"
 #include "kit/text.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace {
 // [SECTION] state
 
 std::atomic<int> virtualMs{0};
+int scriptRead = 0;  // the VD_NULL_INPUT script is read at the first start only
 
 struct NullImage {
     int live = 0;
@@ -138,7 +140,6 @@ void applyInput() {
 
 int nullInit(const KitWindowSettings& s, const char* titleUtf8) {
     // The script is the player of the whole program: read once, its frames counted across runs.
-    static int scriptRead = 0;
     const char* script = std::getenv("VD_NULL_INPUT");
     if (!scriptRead && script && *script && nullLoadInputScript(script) != 0)
         std::fprintf(stderr, "VD_NULL_INPUT: cannot read the script %s\n", script);
@@ -453,6 +454,19 @@ void nullResetBackend() {
     screenHook = nullptr;
     nullRecordDraws(0);
     nullClearDrawLog();
+}
+
+void nullResetKit() {
+    DxLib_End();
+    selectBackend(nullBackend());
+    nullResetBackend();
+    virtualMs = 0;
+    scriptRead = 0;
+    images.clear();
+    fontsTable.clear();
+    window = NullWindowState{};
+    kitResetSettings();
+    clearSoundPlays();
 }
 
 NullWindowState nullWindowState() { return window; }

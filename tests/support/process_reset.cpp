@@ -1,0 +1,81 @@
+// The whole-process reset of the tests. Built into each test program with one VD_RESET_<LIBRARY>
+// definition per game library it links (tests/CMakeLists.txt), so a program resets just the state
+// it has. The shell's part is in process_reset_shell.cpp.
+#include "tests/support/process_reset.h"
+
+#include "kit/null.h"
+#include "state/game_data.h"
+#include "state/init_file.h"
+#include "state/keys.h"
+#include "state/op_log_files.h"
+#include "state/play_state.h"
+#include "state/run_context.h"
+#include "state/save_files.h"
+#include "state/save_list.h"
+#include "state/settings.h"
+#include "state/thumbnails.h"
+#include "state/train_record.h"
+#if VD_RESET_ARCHIVE
+#include "archive/archive_keys.h"
+#endif
+#if VD_RESET_TABLES
+#include "tables/display_tables.h"
+#include "tables/sound_play.h"
+#endif
+#if VD_RESET_SIM
+#include "sim/game_clock.h"
+#include "sim/pairs.h"
+#include "sim/run_numbers.h"
+#include "sim/scoring.h"
+#include "sim/step.h"
+#endif
+#if VD_RESET_DATAGEN
+#include "datagen/databases.h"
+#endif
+
+namespace {
+
+void resetState() {
+    resetGameData();
+    resetSettingsState();
+    resetTrainTable();
+    resetRunContext();
+    resetPlayState();
+    clearSaveFileList();
+    resetOpLogFileState();
+    resetSaveFileState();
+    dropInitTdB();
+    resetKeySettings();
+    resetThumbnailState();
+}
+
+void resetLibraries() {
+#if VD_RESET_ARCHIVE
+    resetArchiveKeySettings();
+#endif
+#if VD_RESET_TABLES
+    lastEventMinute = 0;
+    resetSoundHandles();
+#endif
+#if VD_RESET_SIM
+    resetStepState();
+    resetIdleState();
+    clearPairTable();
+    clearRunNumberTable();
+    clearScorePopups();
+#endif
+#if VD_RESET_DATAGEN
+    resetWorldDatabases();
+    resetTrainDatabases();
+#endif
+}
+
+}  // namespace
+
+void resetProcessState() {
+    // The shell first: its sound loader is joined and its pictures are let go while the kit is up.
+    resetShellState();
+    nullResetKit();
+    resetState();
+    resetLibraries();
+}
