@@ -73,6 +73,7 @@ void advanceMovie(Movie& m) {
 
 // Before a movie graphic is drawn: the frame of its position into its image.
 void refreshMovie(int image) {
+    if (movies.empty()) return;
     auto it = movies.find(image);
     if (it == movies.end()) return;
     Movie& m = it->second;
@@ -154,9 +155,9 @@ void targetSize(int* w, int* h) {
     kitScreenSize(w, h);
 }
 
-int drawImage(int kind, int handle, double dx, double dy, double dw, double dh, double angle, int trans) {
-    Graph* g = graphOf(handle);
-    if (!g) return -1;
+// g is the live graphic of the handle, looked up once by the caller.
+int drawImage(int kind, const Graph* g, int handle, double dx, double dy, double dw, double dh, double angle,
+              int trans) {
     refreshMovie(g->image);
     KitImageDraw d{};
     d.handle = handle;
@@ -373,19 +374,20 @@ int SetDrawMode(int mode) {
 int DrawGraph(int x, int y, int graph, int transFlag) {
     Graph* g = graphOf(graph);
     if (!g) return -1;
-    return drawImage(kDrawGraph, graph, x, y, g->w, g->h, 0.0, transFlag);
+    return drawImage(kDrawGraph, g, graph, x, y, g->w, g->h, 0.0, transFlag);
 }
 
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int transFlag) {
-    if (!graphOf(graph)) return -1;
-    return drawImage(kDrawExtend, graph, x1, y1, x2 - x1, y2 - y1, 0.0, transFlag);
+    Graph* g = graphOf(graph);
+    if (!g) return -1;
+    return drawImage(kDrawExtend, g, graph, x1, y1, x2 - x1, y2 - y1, 0.0, transFlag);
 }
 
 int DrawRotaGraph(int x, int y, double extRate, double angle, int graph, int transFlag) {
     Graph* g = graphOf(graph);
     if (!g || !std::isfinite(extRate) || !std::isfinite(angle)) return -1;
     double w = g->w * extRate, h = g->h * extRate;
-    return drawImage(kDrawRota, graph, x - w / 2.0, y - h / 2.0, w, h, angle, transFlag);
+    return drawImage(kDrawRota, g, graph, x - w / 2.0, y - h / 2.0, w, h, angle, transFlag);
 }
 
 int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag) {

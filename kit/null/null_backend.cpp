@@ -216,6 +216,12 @@ int nullSetDrawTarget(int) { return 0; }
 int toInt(double v) { return (int)std::lround(v); }
 
 void nullDrawImage(const KitImageDraw& d) {
+    // Unrecorded, a drawing is only counted: a headless day draws every node each tick, and the
+    // record's rounding would be most of its work.
+    if (!recording) {
+        if (d.kind >= 0 && d.kind < kDrawKinds) counts[d.kind] += 1;
+        return;
+    }
     int recorded;
     if (d.kind == kDrawRota) {
         double scale = d.sw > 0 ? d.dw / d.sw : 0.0;
