@@ -178,6 +178,13 @@ void kitMouseButton(int button, int down, int x, int y);
 void kitReleaseAllKeys();          // the window lost the focus
 void kitResetInput();              // the kit starts or ends
 
+// A watcher of a running program (end-to-end tests, benchmarks): called on the main thread right after
+// every screen flip with the flips counted so far; it may read the game's records and feed input
+// through the functions above; a result other than 0 closes the window, as the player would. While one
+// is set, input can always arrive, so a headless menu waits for it. nullptr removes it.
+using KitFrameHook = int (*)(int flipCount);
+void kitSetFrameHook(KitFrameHook hook);
+
 // The drawing surface's size (SetGraphMode).
 void kitScreenSize(int* width, int* height);
 

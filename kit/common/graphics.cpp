@@ -480,7 +480,9 @@ int GetDrawScreenSoftImage(int x1, int y1, int x2, int y2, int softImage) {
     if (w <= 0 || h <= 0) return -1;
     // Read the whole rectangle (the backend fills what lies outside the target with black), then
     // place it in the image's top-left corner.
-    std::vector<uint32_t> pixels((size_t)w * h);
+    // One buffer kept for the reads: the game loop takes its thumbnail this way once a game minute.
+    static std::vector<uint32_t> pixels;
+    if (pixels.size() < (size_t)w * h) pixels.resize((size_t)w * h);
     activeBackend()->readPixels(x1, y1, w, h, pixels.data());
     for (int y = 0; y < h; ++y)
         std::memcpy(&s->argb[(size_t)y * s->w], &pixels[(size_t)y * w], (size_t)w * sizeof(uint32_t));

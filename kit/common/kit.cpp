@@ -21,6 +21,7 @@ std::string titleText;
 int initDone = 0;
 int windowClosed = 0;
 int flipCount = 0;
+KitFrameHook frameHook = nullptr;
 
 // VD_SCREENSHOT=<file.png> saves the shown screen at flip VD_SCREENSHOT_FRAME, or at the kit's end.
 const char* screenshotPath() {
@@ -69,7 +70,13 @@ void selectBackend(const KitBackend* backend) { chosen = backend; }
 int ChangeWindowMode(int windowed) { settings.windowed = windowed; return 0; }
 
 int SetMainWindowText(const char* title) {
-    titleText = cp932ToUtf8(title ? title : "");
+    // The game sets its caption again every ten game minutes, mostly to the same text: an unchanged
+    // title is neither converted nor sent again (no allocation in a frame).
+    static std::string lastTitle;
+    const char* text = title ? title : "";
+    if (lastTitle == text && !titleText.empty()) return 0;
+    lastTitle = text;
+    titleText = cp932ToUtf8(text);
     if (initDone) activeBackend()->setTitle(titleText.c_str());
     return 0;
 }
@@ -166,7 +173,10 @@ int ProcessMessage() {
     return windowClosed ? -1 : 0;
 }
 
+void kitSetFrameHook(KitFrameHook hook) { frameHook = hook; }
+
 int InputCanArrive() {
+    if (frameHook) return 1;
     const KitBackend* b = activeBackend();
     return b->inputCanArrive ? b->inputCanArrive() : 1;
 }
@@ -183,6 +193,7 @@ int ScreenFlip() {
     if (const char* path = screenshotPath()) {
         if (screenshotFrame() == flipCount) saveScreenshot(path);
     }
+    if (frameHook && frameHook(flipCount) != 0) windowClosed = 1;
     return 0;
 }
 
