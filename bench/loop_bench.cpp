@@ -1,24 +1,28 @@
-// A whole busy day of the test station through the game loop, headless on the null kit's virtual
-// clock (every drawing call made and drawing nothing, the pacing's waits on the virtual clock), beside
-// the bare simulation step over the same day: ticks per second of each.
+// Whole days of the test station through the game loop headless on the null kit's virtual clock (every
+// drawing call made and drawing nothing, the pacing's waits on the virtual clock), beside the bare
+// simulation step and clock over the same days: a busy day of 300 trains, and a day of 1,000 trains
+// one a minute from 06:10, more than the station can take, so that the train table stays nearly full
+// and hundreds of trains wait to appear in every tick until 29:00 ends the game. Ticks per second of
+// each; the times are per whole day.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/null.h"
 #include "shell/game_loop.h"
-#include "sim/census.h"
 #include "sim/game_clock.h"
+#include "sim/pairs.h"
+#include "sim/run_numbers.h"
 #include "sim/step.h"
 #include "state/game_data.h"
 #include "state/settings.h"
+#include "state/train_record.h"
 #include "tests/support/world_builder.h"
 
 namespace {
-
-constexpr int kTrains = 300;
 
 void enterScratchFolder() {
     static int entered = 0;
@@ -29,58 +33,110 @@ void enterScratchFolder() {
     entered = 1;
 }
 
-void buildDay() {
+// A built day, copied back before each repetition so that only the day itself is measured.
+struct BuiltDay {
+    GameData world;
+    TrainRecord trains[kTrainTableSize];
+    RunNumberEntry runNumbers[kRunNumberEntries];
+    PairEntry pairs[kPairEntries];
+    int ticks;  // drawing iterations of the loop until its end countdown has run out
+};
+
+void restore(const BuiltDay& d) {
+    std::memcpy(&gD, &d.world, sizeof gD);
+    std::memcpy(trainTable, d.trains, sizeof d.trains);
+    std::memcpy(runNumberTable, d.runNumbers, sizeof d.runNumbers);
+    std::memcpy(pairTable, d.pairs, sizeof d.pairs);
+    resetIdleState();
+}
+
+// The simulation's share of one drawing iteration: the 28:00 rule, the step, the clock.
+void bareTick() {
+    if (isReviveMoment()) reviveFinishedTrains();
+    stepSimulation();
+    advanceGameClock();
+}
+
+// The day of `trains` trains `spacing` minutes apart, built once per size; its length in ticks is
+// found once by running it with the loop's end rule.
+const BuiltDay& builtDay(int trains, int spacing) {
+    static BuiltDay days[2];
+    static int builtTrains[2] = {0, 0};
+    int slot = trains == 300 ? 0 : 1;
+    BuiltDay& d = days[slot];
+    if (builtTrains[slot] == trains) return d;
     world::buildScenarioStation();
-    world::addBusyDay(kTrains);
+    world::addBusyDay(trains, spacing);
     gC.logLevel = 0;
     gC.rinjiOpt = 0;
     gC.gameSpeed = 9;
+    std::memcpy(&d.world, &gD, sizeof gD);
+    std::memcpy(d.trains, trainTable, sizeof d.trains);
+    std::memcpy(d.runNumbers, runNumberTable, sizeof d.runNumbers);
+    std::memcpy(d.pairs, pairTable, sizeof d.pairs);
+    resetIdleState();
+    int counter = 0;
+    d.ticks = 0;
+    while (counter < kEndCountdown) {
+        counter = endConditionHolds() ? counter + 1 : 0;
+        bareTick();
+        d.ticks += 1;
+    }
+    builtTrains[slot] = trains;
+    return d;
 }
 
 // The day through the loop until its end countdown has run out.
-void loopWholeDay(benchmark::State& state) {
+void loopDay(benchmark::State& state, int trains, int spacing) {
     enterScratchFolder();
     selectBackend(nullBackend());
+    const BuiltDay& day = builtDay(trains, spacing);
     int64_t ticks = 0;
     for (auto _ : state) {
         state.PauseTiming();
         nullResetBackend();
         DxLib_Init();
-        buildDay();
-        int start = gD.clockMinute * ticksPerMinute() + gD.clockTick;
+        restore(day);
         state.ResumeTiming();
         beginGameLoop();
         int result = 0;
         runGameLoop(&result);
-        ticks += gD.clockMinute * ticksPerMinute() + gD.clockTick - start;
+        ticks += gameLoop.drawIterations;
         state.PauseTiming();
+        state.counters["ticks"] = gameLoop.drawIterations;
         DxLib_End();
         state.ResumeTiming();
     }
     state.counters["ticks/s"] = benchmark::Counter((double)ticks, benchmark::Counter::kIsRate);
+    state.counters["records"] = gD.trainCount;
 }
-BENCHMARK(loopWholeDay)->Unit(benchmark::kMillisecond);
 
-// The same day with the step and the clock alone, until no train is left.
-void stepWholeDay(benchmark::State& state) {
+// The same day's ticks with the step, the 28:00 rule and the clock alone.
+void stepDay(benchmark::State& state, int trains, int spacing) {
     enterScratchFolder();
+    const BuiltDay& day = builtDay(trains, spacing);
     int64_t ticks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        buildDay();
+        restore(day);
         state.ResumeTiming();
-        int n = 0;
-        while (countActiveTrains() > 0) {
-            stepSimulation();
-            advanceGameClock();
-            n += 1;
-        }
-        ticks += n;
+        for (int n = 0; n < day.ticks; ++n) bareTick();
+        ticks += day.ticks;
         benchmark::DoNotOptimize(gD.clockMinute);
     }
     state.counters["ticks/s"] = benchmark::Counter((double)ticks, benchmark::Counter::kIsRate);
+    state.counters["ticks"] = day.ticks;
+    state.counters["records"] = gD.trainCount;
 }
+
+void loopWholeDay(benchmark::State& state) { loopDay(state, 300, 3); }
+void stepWholeDay(benchmark::State& state) { stepDay(state, 300, 3); }
+void loopThousandTrainDay(benchmark::State& state) { loopDay(state, 1000, 1); }
+void stepThousandTrainDay(benchmark::State& state) { stepDay(state, 1000, 1); }
+BENCHMARK(loopWholeDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(stepWholeDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(loopThousandTrainDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(stepThousandTrainDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The simulation step over a busy stretch of the day in the test station (60 trains from 06:10, with
-// shunting moves and splits), and over a whole day whose train table is nearly full (900 trains, one a
-// minute, and the trains their splits make): ticks of stepSimulation per second, the clock advanced as
+// shunting moves and splits), and over whole days whose train table is nearly full (900 and 1,000
+// trains, one a minute, and the trains their splits make; more than the station can take, so hundreds
+// of trains wait to appear in every tick): ticks of stepSimulation per second, the clock advanced as
 // the game loop advances it. The station is built once and its records copied back before every
 // repetition, so only the step is measured (building anew would also open named locks each time). Run
 // at log level 0, in a scratch folder that takes the log's every-level lines.
@@ -73,6 +74,10 @@ BENCHMARK(stepBusyDay)->Unit(benchmark::kMillisecond);
 // 06:00 to 29:00 with 900 timetable trains.
 void stepNearlyFullDay(benchmark::State& state) { stepDay(state, 900, 1, 1380); }
 BENCHMARK(stepNearlyFullDay)->Unit(benchmark::kMillisecond);
+
+// 06:00 to 29:00 with 1,000 timetable trains.
+void stepThousandTrainDay(benchmark::State& state) { stepDay(state, 1000, 1, 1380); }
+BENCHMARK(stepThousandTrainDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

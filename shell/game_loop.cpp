@@ -120,25 +120,31 @@ int nodeSprite(int state) {
     return -1;
 }
 
+// The nodes the second and third passes draw, found by the first: the map does not change between
+// the passes, and most nodes hold no car or mark.
+int16_t carNodes[kNodes], markNodes[kNodes];
+
 void drawNodes() {
     int n = gD.nodeCount < 0 ? 0 : gD.nodeCount > kNodes ? kNodes : gD.nodeCount;
+    int cars = 0, marks = 0;
     for (int i = 0; i < n; ++i) {
-        int g = nodeSprite(gD.nodeState[i]);
+        int s = gD.nodeState[i];
+        if (s >= 1 && s <= 199) carNodes[cars++] = (int16_t)i;
+        else if ((s >= 201 && s <= 208) || (s >= 241 && s <= 248)) markNodes[marks++] = (int16_t)i;
+        int g = nodeSprite(s);
         if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 1.0, gD.nodeAngle[i] * kDegree, g, 1);
     }
     DrawGraph(0, 0, beforePicture, 1);
     loopDrawPlatformPanels();
-    for (int i = 0; i < n; ++i) {
-        int s = gD.nodeState[i];
-        if (s >= 1 && s <= 199)
-            DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 0.5, (gD.nodeAngle[i] + gD.nodeDrawAngle[i]) * kDegree,
-                          trainImage[s], 1);
+    for (int k = 0; k < cars; ++k) {
+        int i = carNodes[k];
+        DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 0.5, (gD.nodeAngle[i] + gD.nodeDrawAngle[i]) * kDegree,
+                      trainImage[gD.nodeState[i]], 1);
     }
-    for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < marks; ++k) {
+        int i = markNodes[k];
         int s = gD.nodeState[i];
-        int g = -1;
-        if (s >= 201 && s <= 208) g = glyph22[s - 200];
-        else if (s >= 241 && s <= 248) g = glyph22[s - 240];
+        int g = s <= 208 ? glyph22[s - 200] : glyph22[s - 240];
         if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 0.5, gD.nodeAngle[i] * kDegree, g, 1);
     }
 }

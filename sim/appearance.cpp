@@ -1,6 +1,9 @@
 // Phase 1 of the step, the time triggers: extra trains dropped, run numbers, departure announcements,
 // the six-tick cycle, appearance on the entrance line, first moves, partners found, and the list of
 // the trains that wait for a route.
+#include <cassert>
+#include <cstddef>
+
 #include "tables/display_tables.h"
 #include "tables/sound_play.h"
 #include "sim/census.h"
@@ -133,45 +136,105 @@ void lookForPartner(int16_t i, TrainRecord& t) {
 
 }  // namespace
 
+namespace {
+
+// The categories that the game's extra-train level drops, by category (stand-ins folded onto the
+// category they stand in for): categoryDroppedAt as a table, filled at the start of each phase 1.
+constexpr int kCategoryTable = 16;
+uint8_t droppedCategory[kCategoryTable];
+
+void fillDroppedCategories() {
+    for (int c = 0; c < kCategoryTable; ++c) droppedCategory[c] = (uint8_t)categoryDroppedAt(c, gC.rinjiOpt);
+}
+
+int isDropped(int32_t category) {
+    int32_t c = category >= kStandInCategory ? category - kStandInCategory : category;
+    int dropped = c >= 0 && c < kCategoryTable && droppedCategory[c] != 0;
+    assert(dropped == categoryDroppedAt(category, gC.rinjiOpt));
+    return dropped;
+}
+
+// The share in phase 1 of a train that has appeared (state above 0).
+void triggerTrain(int16_t train, TrainRecord& t) {
+    int s = t.state;
+    int waits = s == kTrainAtHomeSignal || s == kTrainAwaitingPartner || s == kTrainAwaitingDeparture ||
+                s == kTrainAwaitingShunt || s == kTrainShuntingToPlatform;
+    if (waits && t.plannedPlatform == kViaReprocessHere) {
+        reprocessMark[train] = 1;
+        putTrainLog(train, "再処理列車検出");
+    }
+
+    // The extra-train level of this game leaves some categories out altogether.
+    if (t.state != kTrainFree && t.activateMinute <= gD.clockMinute + 2 && isDropped(t.category)) t.state = kTrainFree;
+
+    if (t.state == kTrainAwaitingDeparture && t.progress == 0 && t.activateMinute == gD.clockMinute + 1) announceDeparture(t);
+
+    if (t.state == kTrainFree || t.activateMinute > gD.clockMinute || gD.trainDone[train] != 0) return;
+    if (restsThisTick(t)) return;
+
+    switch (t.state) {
+        case kTrainAppeared: startMoving(train, t); break;
+        case kTrainHalted:
+        case kTrainAwaitingCoupling: gD.trainDone[train] = 1; break;
+        case kTrainAtHomeSignal:
+        case kTrainAwaitingDeparture: listForRoute(train, t); break;
+        case kTrainAwaitingPartner: lookForPartner(train, t); break;
+        case kTrainAwaitingShunt:
+        case kTrainShuntingToPlatform:
+            gD.trainDone[train] = 1;
+            appendToWaitList(train);
+            break;
+        default: break;  // the moving states are handled by the movement pass
+    }
+}
+
+// A train that has not appeared yet and is due within two minutes, with the six-tick cycle of this
+// tick (`cycle`, tick mod 6) worked out once; most of a crowded day's records are such trains. It is
+// dropped by the extra-train level, or, from tick 10 of its minute on and when the cycle looks at it,
+// it appears unless a unit it needs is still busy. The unit check only reads the tables, so it is
+// made where it decides something.
+void triggerDueTrain(int16_t train, TrainRecord& t, int cycle) {
+    if (isDropped(t.category)) {
+        t.state = kTrainFree;
+        return;
+    }
+    if (t.activateMinute > gD.clockMinute || gD.trainDone[train] != 0 || gD.clockTick < 10) return;
+    int rests;
+    if (cycle % 2 != 0) rests = !hasExternalTurnaround(t);
+    else if (cycle == 2) rests = t.direction > 0;
+    else if (cycle == 4) rests = t.direction <= 0;
+    else rests = 0;
+    if (rests || appearanceWaitsForUnit(train)) return;
+    appear(train, t);
+    runNumbersChanged();
+}
+
+}  // namespace
+
 void runTimeTriggers() {
+    runNumbersChanged();
+    fillDroppedCategories();
+    const int cycle = gD.clockTick % 6;
     for (int i = 0; i < trainsInUse(); ++i) {
+        if (i + 4 < kTrainTableSize) {
+            // The lines the next records are read at: the head, the turnaround place, the run
+            // numbers, the category.
+            const char* ahead = reinterpret_cast<const char*>(&trainTable[i + 4]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + offsetof(TrainRecord, viaExtra[23]));
+            __builtin_prefetch(ahead + offsetof(TrainRecord, runNo));
+            __builtin_prefetch(ahead + offsetof(TrainRecord, category));
+        }
         TrainRecord& t = trainTable[i];
-        int16_t train = (int16_t)i;
-
         reprocessMark[i] = 0;
-        int s = t.state;
-        int waits = s == kTrainAtHomeSignal || s == kTrainAwaitingPartner || s == kTrainAwaitingDeparture ||
-                    s == kTrainAwaitingShunt || s == kTrainShuntingToPlatform;
-        if (waits && t.plannedPlatform == kViaReprocessHere) {
-            reprocessMark[i] = 1;
-            putTrainLog(train, "再処理列車検出");
+        if (t.state == kTrainFree) continue;  // a free record has nothing to do here
+        if (t.state == kTrainNotAppeared) {
+            // Nor has a train that is not due within two minutes.
+            if (t.activateMinute > gD.clockMinute + 2) continue;
+            triggerDueTrain((int16_t)i, t, cycle);
+        } else {
+            triggerTrain((int16_t)i, t);
         }
-
-        if (t.state != kTrainFree && t.activateMinute <= gD.clockMinute + 2) {
-            // The extra-train level of this game leaves some categories out altogether.
-            if (categoryDroppedAt(t.category, gC.rinjiOpt)) t.state = kTrainFree;
-            if (checkRunNumbers(train) < 0) continue;
-        }
-
-        if (t.state == kTrainAwaitingDeparture && t.progress == 0 && t.activateMinute == gD.clockMinute + 1) announceDeparture(t);
-
-        if (t.state == kTrainFree || t.activateMinute > gD.clockMinute || gD.trainDone[i] != 0) continue;
-        if (restsThisTick(t)) continue;
-
-        switch (t.state) {
-            case kTrainNotAppeared: appear(train, t); break;
-            case kTrainAppeared: startMoving(train, t); break;
-            case kTrainHalted:
-            case kTrainAwaitingCoupling: gD.trainDone[i] = 1; break;
-            case kTrainAtHomeSignal:
-            case kTrainAwaitingDeparture: listForRoute(train, t); break;
-            case kTrainAwaitingPartner: lookForPartner(train, t); break;
-            case kTrainAwaitingShunt:
-            case kTrainShuntingToPlatform:
-                gD.trainDone[i] = 1;
-                appendToWaitList(train);
-                break;
-            default: break;  // the moving states are handled by the movement pass
-        }
+        if (t.state > kTrainNotAppeared || reprocessMark[i] != 0) trainInPlay[i] = 1;
     }
 }

@@ -47,15 +47,17 @@ int categoryDroppedAt(int32_t category, int rinjiOpt) {
 namespace {
 
 // Counts the active trains and those of them that still have work (hasWork with the given kind).
-void countTrains(int workKind, int* active, int* working) {
+// With allWorking 0 the working count stops at 1: enough to tell whether any train has work.
+void countTrains(int workKind, int allWorking, int* active, int* working) {
     *active = 0;
     *working = 0;
     int count = trainsInUse();
     for (int i = 0; i < count; ++i) {
+        if (i + 4 < kTrainTableSize) __builtin_prefetch(&trainTable[i + 4]);
         const TrainRecord& t = trainTable[i];
         if (!isActive(t)) continue;
         *active += 1;
-        if (hasWork(t, workKind)) *working += 1;
+        if ((allWorking || *working == 0) && hasWork(t, workKind)) *working += 1;
     }
 }
 
@@ -63,7 +65,7 @@ void countTrains(int workKind, int* active, int* working) {
 
 int countActiveTrains() {
     int active, working;
-    countTrains(0, &active, &working);
+    countTrains(0, 0, &active, &working);
     if (active == 0) return -1;
     if (working == 0) return -2;
     return active;
@@ -71,7 +73,7 @@ int countActiveTrains() {
 
 int countRunningTrains() {
     int active, working;
-    countTrains(1, &active, &working);
+    countTrains(1, 1, &active, &working);
     if (active == 0) return -1;
     if (working == 0) return -2;
     return working;

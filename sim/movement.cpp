@@ -142,7 +142,8 @@ int16_t meetTrainInFront(int16_t i, TrainRecord& t) {
 }  // namespace
 
 void runMovement() {
-    for (int i = 0; i < trainsInUse(); ++i) {
+    // A record that is not in play neither moves nor is reprocessed: it does nothing in this pass.
+    for (int i = 0; (i = nextTrainInPlay(i, trainsInUse())) < trainsInUse(); ++i) {
         TrainRecord& t = trainTable[i];
         int16_t train = (int16_t)i;
         int reprocess = reprocessMark[i] != 0;

@@ -2,6 +2,7 @@
 #include "sim/nodes.h"
 
 #include "sim/locks.h"
+#include "sim/step_phases.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
@@ -87,7 +88,22 @@ int applyLocks() {
     return 0;
 }
 
-int paintNodeMap(int16_t stationaryOnly) {
+namespace {
+
+void paintTrains(int16_t stationaryOnly, int inPlayOnly) {
+    int count = trainsInUse();
+    for (int i = 0; i < count; ++i) {
+        if (inPlayOnly) {
+            i = nextTrainInPlay(i, count);
+            if (i >= count) break;
+        }
+        int state = trainTable[i].state;
+        if (state <= kTrainNotAppeared) continue;
+        if (stationaryOnly == 0 || isStanding(state)) paintTrain((int16_t)i);
+    }
+}
+
+int paintMap(int16_t stationaryOnly, int inPlayOnly) {
     int lock = takeLock(kNodeMapLock);
     // A closed platform shows its glyph on six nodes from its stop node for six cars.
     const int16_t glyph[6] = {kNodeClosedFirst,     kNodeClosedFirst + 1, kNodeClosedFirst + 2,
@@ -103,15 +119,16 @@ int paintNodeMap(int16_t stationaryOnly) {
             if (validNode(first + k)) gD.nodeState[first + k] = glyph[k];
         }
     }
-    int count = trainsInUse();
-    for (int i = 0; i < count; ++i) {
-        int state = trainTable[i].state;
-        if (state <= kTrainNotAppeared) continue;
-        if (stationaryOnly == 0 || isStanding(state)) paintTrain((int16_t)i);
-    }
+    paintTrains(stationaryOnly, inPlayOnly);
     releaseLock(lock);
     return 0;
 }
+
+}  // namespace
+
+int paintNodeMap(int16_t stationaryOnly) { return paintMap(stationaryOnly, 0); }
+
+int paintInPlayNodeMap(int16_t stationaryOnly) { return paintMap(stationaryOnly, 1); }
 
 int paintTrain(int16_t train) {
     if (!validTrain(train)) return -1;

@@ -1,6 +1,8 @@
 // The run-number table: reservation when a train appears, release when it leaves.
 #include "sim/run_numbers.h"
 
+#include <cassert>
+
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
@@ -24,6 +26,33 @@ int enter(int16_t train, int16_t runNo, const char* overflowTrace) {
     putTrainLog(train, "%s", overflowTrace);
     return 0;
 }
+
+// The positive run numbers the table holds, one bit each; whether an entry holds a negative one (no
+// timetable gives one) or a unit out at an external turnaround: the plain scan answers then.
+struct HeldRunNumbers {
+    int valid;
+    int unusual;
+    uint64_t bits[32768 / 64];
+    int16_t held[kRunNumberEntries];
+    int count;
+};
+HeldRunNumbers heldRunNumbers;
+
+void buildHeldRunNumbers() {
+    HeldRunNumbers& h = heldRunNumbers;
+    for (int k = 0; k < h.count; ++k) h.bits[h.held[k] >> 6] = 0;
+    h.count = 0;
+    h.unusual = 0;
+    for (const RunNumberEntry& e : runNumberTable) {
+        if (e.runNo < 0 || (e.runNo > 0 && e.state == 3)) h.unusual = 1;
+        if (e.runNo <= 0) continue;
+        h.bits[e.runNo >> 6] |= uint64_t{1} << (e.runNo & 63);
+        h.held[h.count++] = e.runNo;
+    }
+    h.valid = 1;
+}
+
+int isHeld(int16_t runNo) { return runNo > 0 && (heldRunNumbers.bits[runNo >> 6] >> (runNo & 63) & 1) != 0; }
 
 }  // namespace
 
@@ -63,6 +92,19 @@ int checkRunNumbers(int16_t train) {
     }
     return busy > 0 ? -1 : 0;
 }
+
+int appearanceWaitsForUnit(int16_t train) {
+    if (!validTrain(train)) return 0;
+    const TrainRecord& t = trainTable[train];
+    if (t.state != kTrainNotAppeared || (t.runNo[0] <= 0 && t.runNo[1] <= 0)) return 0;
+    if (!heldRunNumbers.valid) buildHeldRunNumbers();
+    // Without a unit out at a turnaround a returning train waits for its units like any other.
+    int waits = heldRunNumbers.unusual ? checkRunNumbers(train) < 0 : isHeld(t.runNo[0]) || isHeld(t.runNo[1]);
+    assert(waits == (checkRunNumbers(train) < 0));  // a table changed without runNumbersChanged
+    return waits;
+}
+
+void runNumbersChanged() { heldRunNumbers.valid = 0; }
 
 int registerRunNumbers(int16_t train) {
     if (!validTrain(train)) return -1;

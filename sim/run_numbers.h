@@ -18,6 +18,14 @@ extern RunNumberEntry runNumberTable[kRunNumberEntries];
 void clearRunNumberTable();
 // 0 the train may appear; -1 it must wait (only trains not yet appeared are gated).
 int checkRunNumbers(int16_t train);
+// checkRunNumbers < 0, answered from a lookup of the run numbers the table holds, built at the first
+// question after runNumbersChanged: for phase 1 of the step, which asks it of every train waiting to
+// appear in every tick. 1 the train must wait.
+int appearanceWaitsForUnit(int16_t train);
+// The table may have changed since the lookup was built: the next question builds it again. Every
+// writer of the table between two questions calls it (the step calls it at the start of phase 1 and
+// after each appearance).
+void runNumbersChanged();
 // Enters the train's run numbers as it appears (a returning train of an external turnaround takes its
 // unit's entries over). 0 at least one entry written or taken over, -1 none.
 int registerRunNumbers(int16_t train);

@@ -2,6 +2,9 @@
 // rules the phases share.
 #include "sim/step.h"
 
+#include <cassert>
+#include <cstring>
+
 #include "kit/kit.h"
 #include "sim/nodes.h"
 #include "sim/occupancy.h"
@@ -15,11 +18,20 @@ int32_t extraTicksPerMinute = 3;
 int32_t closedPlatformCount = 0;
 int32_t lineWaitStart[kLocations];
 int16_t reprocessMark[kTrainTableSize];
+uint8_t trainInPlay[kTrainTableSize];
 
 namespace {
 
 constexpr int kWaitListSize = sizeof gD.waitList / sizeof gD.waitList[0];
 static_assert(kWaitListSize == 100);
+
+// Every train that stands or moves is among the records in play: what the passes that look at those
+// records alone rely on. Checked in the debug builds after every step.
+[[maybe_unused]] int inPlayCoversTheTrains() {
+    for (int i = 0; i < trainsInUse(); ++i)
+        if (trainTable[i].state > kTrainNotAppeared && trainInPlay[i] == 0) return 0;
+    return 1;
+}
 
 }  // namespace
 
@@ -28,12 +40,32 @@ void resetStepState() {
     closedPlatformCount = 0;
     for (int32_t& w : lineWaitStart) w = 0;
     for (int16_t& m : reprocessMark) m = 0;
+    for (uint8_t& m : trainInPlay) m = 0;
+}
+
+int nextTrainInPlay(int i, int end) {
+    if (end > kTrainTableSize) end = kTrainTableSize;
+    // Eight records at a time while none of them is in play.
+    while (i < end && (i & 7) != 0 && trainInPlay[i] == 0) ++i;
+    while (i + 8 <= end) {
+        uint64_t word;
+        std::memcpy(&word, trainInPlay + i, sizeof word);
+        if (word != 0) break;
+        i += 8;
+    }
+    while (i < end && trainInPlay[i] == 0) ++i;
+    return i;
+}
+
+void markTrainInPlay(int record) {
+    if (record >= 0 && record < kTrainTableSize) trainInPlay[record] = 1;
 }
 
 void clearStepTables() {
     for (int i = 0; i < kTrainTableSize; ++i) {
         gD.trainDone[i] = 0;
         reprocessMark[i] = 0;
+        trainInPlay[i] = 0;
     }
     for (int k = 0; k < kWaitListSize; ++k) gD.waitList[k] = 0;
     gD.waitCount = 0;
@@ -77,11 +109,11 @@ int hourOf(int minute) { return minute / 60 % 24; }
 int stepSimulation() {
     clearStepTables();
     runTimeTriggers();
-    paintNodeMap(1);
+    paintInPlayNodeMap(1);
     runMovement();
 
     // Clean-up: the map of every train as it now stands, the locks on it, the occupancy modes.
-    paintNodeMap(0);
+    paintInPlayNodeMap(0);
     applyLocks();
     cleanZaisen();
     WaitTimer(1);
@@ -89,5 +121,6 @@ int stepSimulation() {
     int routes = runNormalRoutes();
     WaitTimer(1);
     if (routes == 0) runShuntingRoutes();
+    assert(inPlayCoversTheTrains());
     return 0;
 }

@@ -1,4 +1,5 @@
-// The phases of one simulation step and what they share; only the step's own files include this.
+// The phases of one simulation step and what they share; only the step's own files (and the making of
+// new train records, which adds to the records in play) include this.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,18 @@ constexpr int kStopRunIn = 4;       // run into a train two nodes ahead at the e
 
 // Per train, set in phase 1 of this step: it does its next arrival work where it stands.
 extern int16_t reprocessMark[kTrainTableSize];
+
+// Per record, 1 when it may stand or move in this step: set in phase 1 for every train left in a state
+// above 0 (only phase 1 looks at every record), and for every record a split or a turnaround makes
+// later in the step. The movement pass and the painting of the map skip the other records, which do
+// nothing there: most of a day's records are free or not yet due, and the table is large.
+extern uint8_t trainInPlay[kTrainTableSize];
+// The next record at or after i that may be in play, or `end` when none is before it.
+int nextTrainInPlay(int i, int end);
+// A record that a split or a turnaround has just filled.
+void markTrainInPlay(int record);
+// Paints the node-state map as paintNodeMap does, from the records in play only.
+int paintInPlayNodeMap(int16_t stationaryOnly);
 
 // Stage 1: the per-step tables.
 void clearStepTables();

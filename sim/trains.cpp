@@ -4,6 +4,7 @@
 #include "tables/display_tables.h"
 #include "sim/approach.h"
 #include "sim/occupancy.h"
+#include "sim/step_phases.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
@@ -28,6 +29,8 @@ int chooseNewRecord() {
 }
 
 void countNewRecord(int record) {
+    // A record filled during a step takes part in the rest of it.
+    markTrainInPlay(record);
     if (record == gD.trainCount && gD.trainCount < tableLimit() - 4) gD.trainCount += 1;
 }
 
