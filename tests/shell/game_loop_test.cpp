@@ -1,9 +1,12 @@
 // The game set-up and the game loop, headless on the null kit's virtual clock: a day started from a
 // start-time snapshot through the real set-up runs through the real loop to its end; a save loaded
-// through the set-up runs on as the uninterrupted game; the options at START, the schedules and the
-// pacing as tables of cases; the failures of a chosen slot or log.
+// through the set-up runs on as the uninterrupted game; a game played with scripted input and its
+// operation log replayed through the set-up are the same game at every minute; the data tool's
+// snapshots load back at their start times; the options at START, the schedules and the pacing as
+// tables of cases; the failures of a chosen slot or log.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +22,7 @@
 #include "shell/game_loop.h"
 #include "shell/game_setup.h"
 #include "shell/input.h"
+#include "shell/instr_buttons.h"
 #include "shell/loop_state.h"
 #include "shell/operation.h"
 #include "shell/run_state.h"
@@ -79,7 +83,7 @@ protected:
         dataGenBuild = 0;
         gC.logLevel = 0;
     }
-    // The busy stretch of the scenario station, from 06:00.
+    // The busy stretch of the scenario station, from 06:00 (with no trains: the station alone).
     void buildDay(int trains) {
         world::buildScenarioStation();
         world::loadTestSounds();
@@ -87,7 +91,9 @@ protected:
         gC.gameSpeed = 5;
         gC.bgmVolume = 7;
         gC.seVolume = 7;
-        ASSERT_GE(world::addBusyDay(trains), 0);
+        if (trains > 0) {
+            ASSERT_GE(world::addBusyDay(trains), 0);
+        }
     }
     // What a fresh start-up leaves before the title menu: the records of the initial-settings file
     // (an empty world here) and the run state.
@@ -126,6 +132,39 @@ protected:
         const MenuButton& b = menuButton(100 + k);
         *x = 640 + b.x + b.w / 2;
         *y = 192 + b.y + b.h / 2;
+    }
+    // gD and the train table byte for byte: every record, or the trains in use only (a save does not
+    // keep the free records behind them).
+    struct Bytes {
+        std::vector<uint8_t> world;
+        std::vector<TrainRecord> trains;
+    };
+    static Bytes bytesNow(int trainsInUseOnly = 0) {
+        Bytes b;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&gD);
+        b.world.assign(p, p + sizeof gD);
+        b.trains.reserve(kTrainTableSize);
+        for (int i = 0; i < kTrainTableSize; ++i)
+            if (!trainsInUseOnly || (i < gD.trainCount && trainTable[i].state != -1)) b.trains.push_back(trainTable[i]);
+        return b;
+    }
+    // The first field in which two games differ ("" when none does).
+    static std::string firstDifference(const Bytes& a, const Bytes& b) {
+        if (a.trains.size() != b.trains.size()) return "the number of trains";
+        if (a.world == b.world && std::memcmp(a.trains.data(), b.trains.data(), a.trains.size() * sizeof(TrainRecord)) == 0)
+            return "";
+        for (size_t i = 0; i < a.world.size(); ++i)
+            if (a.world[i] != b.world[i]) return "gD byte " + std::to_string(i);
+        for (size_t i = 0; i < a.trains.size(); ++i)
+            if (std::memcmp(&a.trains[i], &b.trains[i], sizeof(TrainRecord)) != 0) return "train " + std::to_string(i);
+        return "";
+    }
+    // Loop iterations until the clock shows tick 0 of the minute.
+    static void runLoopTo(int minute) {
+        int result = 0;
+        while (gD.clockMinute < minute || gD.clockTick != 0) {
+            if (runLoopIteration(&result) != kLoopGoesOn) return;
+        }
     }
     int32_t marks[80];
     static std::string lastMessage;
@@ -411,32 +450,13 @@ TEST_F(GameLoopTest, ASaveLoadedThroughTheSetUpRunsOnAsTheUninterruptedGame) {
     marks[10] = 1;
     ASSERT_EQ(setUpGame(choice()), 0);
     beginGameLoop();
-    int result = 0;
-    // Iterations until the clock shows tick 0 of the minute.
-    auto runTo = [&](int minute) {
-        while (gD.clockMinute < minute || gD.clockTick != 0) {
-            if (runLoopIteration(&result) != kLoopGoesOn) return;
-        }
-    };
-    struct Bytes {
-        std::vector<uint8_t> world;
-        std::vector<TrainRecord> trains;
-    };
-    auto bytesNow = [] {
-        Bytes b;
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(&gD);
-        b.world.assign(p, p + sizeof gD);
-        for (int i = 0; i < gD.trainCount; ++i)
-            if (trainTable[i].state != -1) b.trains.push_back(trainTable[i]);
-        return b;
-    };
-    runTo(390);
+    runLoopTo(390);
     ASSERT_EQ(writeSaveData("03"), 0);
     gD.hdr[kHdrRunNumbersSaved] = 0;  // only tells the load to rebuild the run numbers
     std::vector<Bytes> uninterrupted;
     for (int m = 391; m <= 420; ++m) {
-        runTo(m);
-        uninterrupted.push_back(bytesNow());
+        runLoopTo(m);
+        uninterrupted.push_back(bytesNow(1));
     }
 
     freshStartUp();
@@ -445,17 +465,113 @@ TEST_F(GameLoopTest, ASaveLoadedThroughTheSetUpRunsOnAsTheUninterruptedGame) {
     EXPECT_EQ(gD.clockMinute, 390);
     beginGameLoop();
     for (int m = 391; m <= 420; ++m) {
-        runTo(m);
-        Bytes now = bytesNow();
-        ASSERT_EQ(now.world == uninterrupted[m - 391].world, true) << "gD at minute " << m;
-        ASSERT_EQ(now.trains.size(), uninterrupted[m - 391].trains.size()) << m;
-        for (size_t i = 0; i < now.trains.size(); ++i)
-            ASSERT_EQ(std::memcmp(&now.trains[i], &uninterrupted[m - 391].trains[i], sizeof(TrainRecord)), 0)
-                << "train " << i << " at minute " << m;
+        runLoopTo(m);
+        ASSERT_EQ(firstDifference(bytesNow(1), uninterrupted[m - 391]), "") << "at minute " << m;
     }
 }
 
-TEST_F(GameLoopTest, TheDataToolsSnapshotLoadsBackThroughTheSetUp) {
+TEST_F(GameLoopTest, ARecordedLogReplayedThroughTheSetUpEqualsTheRecordedGameAtEveryMinute) {
+    // [SECTION] the day: three platform boards and the inbound line's plate to click on; a train
+    // standing at platform 1 until 06:12; the 06:10 arrival, which the manual mode halts at the home
+    // signal for the player's platform; a later arrival at platform 2.
+    buildDay(0);
+    gC.gameSpeed = 9;
+    mouseB = 0;
+    resetInstrButtons();
+    constexpr int kBoardX[4] = {0, 100, 400, 700}, kBoardY = 100;
+    for (int b = 1; b <= 3; ++b) {
+        int16_t* r = gD.boardLayout[b];
+        r[0] = (int16_t)kBoardX[b], r[1] = kBoardY, r[2] = 200, r[3] = 60, r[4] = 10;
+    }
+    int16_t* plate = gD.locLayout[world::kLineIn];
+    plate[0] = 600, plate[1] = 560, plate[4] = 192, plate[5] = 64;
+    const int standing = world::addTrain({.number = 5000, .planned = world::kPlatform1, .arrive = 350, .depart = 372});
+    trainTable[standing].activateMinute = 372;
+    world::standAt((int16_t)standing, world::kPlatform1, 11);
+    trainTable[standing].destination = trainTable[standing].plannedPlatform = world::kLineOut;
+    world::addTrain({.number = 1234, .planned = world::kPlatform1, .arrive = 370, .depart = 372, .runNo0 = 11});
+    world::addTrain({.number = 1300, .planned = world::kPlatform2, .arrive = 384, .depart = 388});
+    gD.hdr[kHdrLoadedVersion] = dataVersion;
+    ASSERT_EQ(writeSaveData("X0"), 0);
+
+    // [SECTION] the played game, manual mode from the start of the day, the player's input scripted
+    freshStartUp();
+    marks[0] = 1;
+    marks[10] = 1;
+    ASSERT_EQ(setUpGame(choice()), 0);
+    ASSERT_EQ(gC.runFlg, 3);
+    beginGameLoop();
+    // Input for the drawing iteration at a moment of the clock (06:00 tick 0 is the loop's first).
+    const int first = nullFrameCount();
+    auto at = [&](int minute, int tick, NullInputEvent e) {
+        e.frame = first + (minute - 360) * ticksPerMinute() + tick;
+        nullQueueInput(e);
+    };
+    auto clickAt = [&](int minute, int tick, int x, int y) {
+        at(minute, tick, {0, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
+        at(minute, tick + 1, {0, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
+    };
+    auto platformAt = [&](int minute, int tick, int p) { clickAt(minute, tick, kBoardX[p] + 50, kBoardY + 30); };
+    auto keyAt = [&](int minute, int tick, int code) {
+        at(minute, tick, {0, kNullKeyDown, code, 0, 0});
+        at(minute, tick + 1, {0, kNullKeyUp, code, 0, 0});
+    };
+    clickAt(368, 0, 650, 590);            // the halted train ...
+    platformAt(368, 4, world::kPlatform3);  // ... goes to platform 3
+    platformAt(368, 10, world::kPlatform2); // no train stands there: refused, not recorded
+    keyAt(368, 20, KEY_INPUT_H);            // the speed, not recorded
+    platformAt(372, 0, world::kPlatform3);  // the train at platform 3 is chosen and held
+    keyAt(372, 2, KEY_INPUT_Y);
+    keyAt(375, 0, KEY_INPUT_F1);            // to 自動２ and back to 手動
+    keyAt(376, 0, KEY_INPUT_F1);
+    platformAt(378, 0, world::kPlatform3);  // chosen again and released
+    keyAt(378, 2, KEY_INPUT_Y);
+    constexpr int kFirstMinute = 361, kLastMinute = 400;
+    std::vector<Bytes> played;
+    for (int m = kFirstMinute; m <= kLastMinute; ++m) {
+        runLoopTo(m);
+        played.push_back(bytesNow());
+    }
+    const std::vector<OpLogRecord> expected = {
+        {368, 1, world::kLineIn}, {368, 5, world::kPlatform3}, {372, 1, world::kPlatform3}, {372, 3, kOpHold},
+        {375, 1, kOpModeChange},  {376, 1, kOpModeChange},     {378, 1, world::kPlatform3}, {378, 3, kOpHold},
+    };
+    ASSERT_EQ(gD.opCount, (int16_t)expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(gD.opLog[i].minute, expected[i].minute) << i;
+        EXPECT_EQ(gD.opLog[i].tick, expected[i].tick) << i;
+        EXPECT_EQ(gD.opLog[i].op, expected[i].op) << i;
+    }
+    EXPECT_TRUE(logHas("06:10 南浜からの 1234ﾚ が 3番に到着（定刻）"));
+    EXPECT_TRUE(logHas("06:19 3番から 1234ﾚ 港町ゆき が発車(おくれ 7分)"));  // held until 06:18
+    gL.XopCnt = gD.opCount;
+    ASSERT_EQ(saveOpLog("01"), 0);
+
+    // [SECTION] the replay through the set-up's replay choice, whatever the menu says now
+    freshStartUp();
+    ASSERT_EQ(DxLib_Init(), 0);
+    std::memset(marks, 0, sizeof marks);
+    marks[7] = 1;  // 自動１: the log's manual mode wins
+    marks[13] = 1;
+    ASSERT_EQ(setUpGame(choice(-1, 1)), 0) << lastMessage;
+    EXPECT_EQ(replayState, 1);
+    EXPECT_EQ(gC.runFlg, 3);
+    EXPECT_EQ(gC.rinjiOpt, 0);
+    beginGameLoop();
+    for (int m = kFirstMinute; m <= kLastMinute; ++m) {
+        runLoopTo(m);
+        Bytes now = bytesNow();
+        // The one field a replay sets otherwise is the score mark of the minute work: "再現" while it
+        // replays; the played game, in the manual mode, kept the mark it had.
+        const size_t mark = offsetof(GameData, hdr) + sizeof(int32_t) * kHdrScoreMark;
+        std::memcpy(&now.world[mark], &played[m - kFirstMinute].world[mark], sizeof(int32_t));
+        ASSERT_EQ(firstDifference(now, played[m - kFirstMinute]), "") << "at minute " << m;
+    }
+    EXPECT_EQ(gD.hdr[kHdrScoreMark], 2);
+    EXPECT_TRUE(logHas("※※※※※ 再現データが終了しました ※※※※※"));
+}
+
+TEST_F(GameLoopTest, TheDataToolsSnapshotsLoadBackThroughTheSetUpEachAtItsStartTime) {
     selectProfile(Deliverable::DataGen);
     applyBuildProfile();
     dataGenBuild = 1;
@@ -466,29 +582,54 @@ TEST_F(GameLoopTest, TheDataToolsSnapshotLoadsBackThroughTheSetUp) {
     ASSERT_EQ(writeEmptyInitFile(), 0);
     ASSERT_EQ(loadInitFile(), 0);
     buildDay(40);
+    // A late train keeps the day going past the last snapshot.
+    world::addTrain({.number = 2000, .planned = world::kPlatform2, .arrive = 1230, .depart = 1234});
     dataGenBuild = 1;  // the test station is built as an edition's
     userDataBuild = 1;
+    gC.gameSpeed = 9;
     gD.hdr[kHdrLoadedVersion] = activeProfile().dataVersion;
     gD.clockMinute = 259;
     gD.scoreCount[0][0] = 5;
     beginGameLoop();
+    // The trains as each snapshot was written: right after the iteration at its minute, tick 0.
+    constexpr int kMinutes[7] = {260, 480, 600, 720, 900, 1080, 1190};
+    std::vector<Bytes> written;
     int result = 0;
-    while (gD.clockMinute < 261)
+    for (int minute : kMinutes) {
+        while (gD.clockMinute < minute) ASSERT_EQ(runLoopIteration(&result), kLoopGoesOn);
+        ASSERT_EQ(gD.clockTick, 0);
         ASSERT_EQ(runLoopIteration(&result), kLoopGoesOn);
-    EXPECT_EQ(gD.scoreCount[0][0], 0);  // cleared before U0 is written
+        written.push_back(bytesNow(1));
+        if (minute == 260) {
+            EXPECT_EQ(gD.scoreCount[0][0], 0);  // cleared before U0 is written
+        }
+    }
 
     selectProfile(Deliverable::UserData);
     applyBuildProfile();
     dataGenBuild = 0;
     std::snprintf(runPrefix, sizeof runPrefix, "%s", "Vd2023User");
-    freshStartUp();
-    ASSERT_EQ(DxLib_Init(), 0);
-    marks[0] = 1;
-    marks[7] = 1;
-    marks[10] = 1;
-    ASSERT_EQ(setUpGame(choice()), 0) << lastMessage;
-    EXPECT_EQ(gD.clockMinute, 260);  // U0 was written at 04:20, tick 0
-    EXPECT_EQ(gD.trainCount, 40);
+    for (int n = 0; n <= 6; ++n) {
+        SCOPED_TRACE("U" + std::to_string(n));
+        freshStartUp();
+        ASSERT_EQ(DxLib_Init(), 0);
+        std::memset(marks, 0, sizeof marks);
+        marks[n] = 1;  // mark 0: the start of the day; marks 1 to 6: the start times
+        marks[7] = 1;
+        marks[10] = 1;
+        ASSERT_EQ(setUpGame(choice()), 0) << lastMessage;
+        EXPECT_EQ(gD.clockMinute, kMinutes[n]);
+        EXPECT_EQ(gD.clockTick, 0);
+        EXPECT_EQ(gC.sdataFlg, 10 + n);
+        char label[48];
+        const int start = n == 0 ? 260 : activeProfile().snapshotStartMinute[n - 1];
+        std::snprintf(label, sizeof label, "（通常実行，%02d:%02d開始", start / 60, start % 60);
+        EXPECT_EQ(std::string(gameDescription).rfind(label, 0), 0u) << gameDescription;
+        Bytes loaded = bytesNow(1);
+        ASSERT_EQ(loaded.trains.size(), written[n].trains.size());
+        for (size_t i = 0; i < loaded.trains.size(); ++i)
+            EXPECT_EQ(std::memcmp(&loaded.trains[i], &written[n].trains[i], sizeof(TrainRecord)), 0) << "train " << i;
+    }
     selectProfile(Deliverable::Ed2023);
     applyBuildProfile();
 }
