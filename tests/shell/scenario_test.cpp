@@ -1,8 +1,9 @@
 // The whole program headless, played as a player plays it: the title, START, a few game minutes in the
 // manual mode with a route set by clicks, the pause menu, the operation log and the game saved, the
 // way back to the title, the saved game resumed from the save list, and the operation log replayed
-// from its list. Each run is one gameMain, as WinMain calls it again after a game; the player watches
-// the screens through the headless kit and answers them with mouse and keys.
+// from its list; and a day played to its end, its operation log saved on the result screen and the
+// way from there back to the title. Each run is one gameMain, as WinMain calls it again after a game;
+// the player watches the screens through the headless kit and answers them with mouse and keys.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "shell/operation.h"
 #include "shell/run_state.h"
 #include "shell/title_menu.h"
+#include "sim/census.h"
 #include "state/build_profile.h"
 #include "state/game_data.h"
 #include "state/op_log_files.h"
@@ -239,6 +241,123 @@ private:
     }
 };
 
+// A second scripted player: the game of the scenario played to the end of its day, the operation log
+// saved from the result screen, then back to the title, whose replay list now holds that log.
+class DayPlayer {
+public:
+    enum Step { kIdle, kChooseTrain, kChoosePlatform, kPlayOn, kSaveLog, kSlot, kTitle, kOpenReplays, kLook, kQuit, kDone };
+    Step step = kIdle;
+    int run = 0;
+    int endedAt = -1;             // the game minute at which the result screen came up
+    int trainsLeft = -1;          // trains still in the game then
+    OpLogHeader header{};         // the options the game started under, as the result screen has them
+    std::vector<OpLogRecord> played;  // the game's operations
+    int listedLog3 = 0;           // the second title's replay list holds log 3
+
+    void onScreen(int kind) {
+        if (kind != kDrawFlip) return;
+        if (runCount != run) {
+            run = runCount;
+            if (run == 1) {
+                queueTitleStart();
+                step = kChooseTrain;
+            } else {
+                // The title again, after its splash: the player goes to the replay list by mouse.
+                busyUntil = nullFrameCount() + 40;
+                step = kOpenReplays;
+            }
+        }
+        if (nullFrameCount() < busyUntil) return;
+        act();
+    }
+
+private:
+    int busyUntil = 0;
+    int choice = -1;  // the platform the player gives the waiting train
+
+    void click(int x, int y, int wait = 5) {
+        const int f = nullFrameCount();
+        nullQueueInput({f + 1, kNullMouseMove, x, y, 0});
+        nullQueueInput({f + 2, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
+        nullQueueInput({f + 3, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
+        busyUntil = f + wait;
+    }
+
+    void act() {
+        switch (step) {
+            case kChooseTrain:
+            case kPlayOn:
+                // Each train that waits on line 23 for the player gets a platform: the first one
+                // platform 3 (its own is taken), the next platform 2.
+                if (inGame() && gD.platformRequest[kLineIn] >= 0 && gD.selection < 0) {
+                    choice = step == kChooseTrain ? kPlatform3 : kPlatform2;
+                    click(kLineInX + 50, kLineInY + 30);
+                    step = kChoosePlatform;
+                    break;
+                }
+                // The day ends by itself once its last train has left; the result screen follows the
+                // fade (30 frames), so the player waits a little before the first click.
+                if (step == kPlayOn && programPhase == 3) {
+                    endedAt = gD.clockMinute;
+                    trainsLeft = countActiveTrains();
+                    header = gL;
+                    played.assign(gD.opLog, gD.opLog + (gD.opCount > 0 ? gD.opCount : 0));
+                    busyUntil = nullFrameCount() + 60;
+                    step = kSaveLog;
+                }
+                break;
+            case kChoosePlatform:
+                if (inGame()) {
+                    click(kBoardX[choice] + 50, kBoardY + 30);
+                    step = kPlayOn;
+                }
+                break;
+            case kSaveLog:
+                click(kResultButtonX, kSaveLogY, 10);
+                step = kSlot;
+                break;
+            case kSlot: {
+                const MenuButton& b = menuButton(103);
+                click(kListX + b.x + b.w / 2, kListY + b.y + b.h / 2, 10);
+                step = kTitle;
+                break;
+            }
+            case kTitle:
+                if (opLogSaved > 0) {
+                    click(kResultButtonX, kTitleY);
+                    step = kDone;
+                }
+                break;
+            case kOpenReplays:
+                if (programPhase == 1 && menuScreen == 0) {
+                    clickTitleButton(66);  // 運転記録の再生
+                    step = kLook;
+                }
+                break;
+            case kLook:
+                if (programPhase == 1 && menuScreen == 4 && opLogListReady) {
+                    listedLog3 = opLogFileList.info[3].used;
+                    clickTitleButton(100, kListX, kListY);  // the list's back button
+                    step = kQuit;
+                }
+                break;
+            case kQuit:
+                if (menuScreen == 0) {
+                    clickTitleButton(60);  // QUIT
+                    step = kDone;
+                }
+                break;
+            default: break;
+        }
+    }
+    void clickTitleButton(int id, int originX = 0, int originY = 0) {
+        const MenuButton& b = menuButton(id);
+        click(originX + b.x + b.w / 2, originY + b.y + b.h / 2);
+    }
+    // The result screen's buttons.
+    static constexpr int kResultButtonX = 1600, kSaveLogY = 760, kTitleY = 860;
+};
+
 class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -249,6 +368,9 @@ protected:
         deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
         selectBackend(nullBackend());
         nullResetBackend();
+        // The kit keeps the mouse where the last test left it, as it keeps it between runs: away
+        // from every button of the title.
+        kitMouseMove(10, 10);
         mouseB = 0;
         dir.write("Vd2023a/Vd2023M99.png", solidPng(16, 16, 0xFF2040C0));
         ASSERT_EQ(writeEmptyInitFile(), 0);
@@ -287,6 +409,7 @@ protected:
 
     TempDir dir;
     Player player;
+    DayPlayer dayPlayer;
 };
 
 }  // namespace
@@ -345,4 +468,46 @@ TEST_F(ScenarioTest, PlaySaveQuitResumeAndReplay) {
 
     // [SECTION] the fourth title
     EXPECT_NE(log.find("プログラムを終了しました。(メニュー)", replay), std::string::npos);
+}
+
+TEST_F(ScenarioTest, ADayPlayedToItsEndSavesItsLogOnTheResultScreenAndGoesBackToTheTitle) {
+    nullSetScreenHook([this](int kind) { dayPlayer.onScreen(kind); });
+    nullQueueInput({kGiveUpFrame, kNullClose, 0, 0, 0});
+    // The program: the game, the result screen's way back, the second title ends it by QUIT.
+    ASSERT_EQ(WinMain("Vd2023V1"), 0) << dir.read("Vd2023x.log");
+    EXPECT_EQ(dayPlayer.run, 2);
+    ASSERT_EQ(dayPlayer.step, DayPlayer::kDone);
+    std::string log = dir.read("Vd2023x.log");
+
+    // The day ended by itself, with no train left, well before 29:00.
+    EXPECT_GE(dayPlayer.endedAt, 384);
+    EXPECT_LT(dayPlayer.endedAt, 600);
+    EXPECT_LE(dayPlayer.trainsLeft, 0);
+    const size_t ended = log.find("ゲームを終了しました。  （通常実行，04:20開始");
+    ASSERT_NE(ended, std::string::npos) << log;
+    EXPECT_NE(log.find("手動", ended), std::string::npos);
+    EXPECT_NE(log.find("06:10 南浜からの 1234ﾚ が 3番に到着"), std::string::npos);
+    EXPECT_NE(log.find("06:24 南浜からの 1300ﾚ が 2番に到着"), std::string::npos);
+    // The four clicks are the log; it was saved from the result screen into slot 3 and loads back with
+    // the options the game started under.
+    const int ops[4] = {kLineIn, kPlatform3, kLineIn, kPlatform2};
+    ASSERT_EQ(dayPlayer.played.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(dayPlayer.played[k].op, ops[k]) << k;
+    EXPECT_EQ(dayPlayer.header.XopCnt, 4);
+    std::memset(&gL, 0, sizeof gL);
+    ASSERT_EQ(loadOpLog("03"), 0);
+    EXPECT_EQ(std::memcmp(&gL, &dayPlayer.header, sizeof gL), 0);
+    EXPECT_EQ(gL.runFlg, 3);  // 手動, the title's default
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(replayLog[k].minute, dayPlayer.played[k].minute) << k;
+        EXPECT_EQ(replayLog[k].tick, dayPlayer.played[k].tick) << k;
+        EXPECT_EQ(replayLog[k].op, dayPlayer.played[k].op) << k;
+    }
+    // The way back: the run's shutdown with the result tables, then the title of a fresh run, whose
+    // replay list shows the log just saved.
+    const size_t tables = log.find("定刻 本 :", ended);
+    EXPECT_NE(tables, std::string::npos) << log;
+    EXPECT_NE(log.find("プログラムの実行を開始しました。", tables), std::string::npos);
+    EXPECT_EQ(dayPlayer.listedLog3, 1);
+    EXPECT_NE(log.find("プログラムを終了しました。(メニュー)", tables), std::string::npos);
 }
