@@ -400,6 +400,14 @@ void sheetC(const std::string& product) {
         namePlate(c, 768, 512 + 36 * j, 96, 36, words[j], rgb(225, 225, 215));
         namePlate(c, 864, 512 + 36 * j, 96, 36, words[j], rgb(250, 200, 120));
     }
+    // The pause menu: its label, and the words of its three choices, which the menu draws over boxes
+    // of its own colour (so they are dark text on a clear ground).
+    c.plate(512, 0, 420, 56, rgb(30, 40, 60), rgb(0, 0, 0));
+    drawTextIn(c, kGothic, 30, 512, 0, 420, 56, "一時停止中", kWhite);
+    drawTextIn(c, kGothic, 28, 512, 56, 420, 56, "保存して終了", kBlack);
+    drawTextIn(c, kGothic, 28, 512, 112, 420, 56, "保存せずに終了", kBlack);
+    drawTextIn(c, kGothic, 28, 602, 168, 240, 56, "再開", kBlack);
+    drawTextIn(c, kGothic, 28, 512, 224, 420, 56, "データ生成を中止", kBlack);
     save(product + "a/" + product + "PngDataC.png", c.png());
 }
 
@@ -561,8 +569,15 @@ void optionsPanel(bool recovery, bool user) {
     Canvas c(1024, 1024, kClear);
     const int ox = 905, oy = 216;
     auto label = [&](int y, const std::string& text) { drawTextLeft(c, kGothic, 22, 14, y - oy, 32, text, kWhite); };
+    // An option: its plate and, at its mark (the hit position + (1, 3), 26 x 26), a clear window in a
+    // thin frame. The menu fills the mark with the hover colour before it draws this panel over it,
+    // so the hover shows only through the window.
     auto choice = [&](int x, int y, int w, const std::string& text) {
         c.plate(x - ox, y - oy, w, 32, rgb(60, 70, 90), rgb(10, 10, 20));
+        const int mx = x - ox + 1, my = y - oy + 3;
+        for (int j = my; j < my + 26; ++j)
+            for (int i = mx; i < mx + 26; ++i) c.px[(size_t)j * c.w + i] = 0;
+        c.frame(mx - 1, my - 1, 28, 28, rgb(200, 200, 190), 1);
         drawTextIn(c, kGothic, 20, x - ox + 28, y - oy, w - 30, 32, text, kWhite);
     };
     label(241, "開始時刻");
@@ -613,24 +628,40 @@ void optionsPanel(bool recovery, bool user) {
     save("Vd2023a/Vd2023MenuData" + name + (user ? "u" : "") + ".png", c.png());
 }
 
-// A list panel and its three strips. The screens draw the strips over the lower part of each row of
-// slot cells (258, 470 and 682 below the panel's top), where a slot's time, title and date stand, so
-// the strips are clear there and only mark the panel's edges beside the cells.
-void listPanel(const std::string& file, const std::string& title, const std::string& hint, bool withSlotLabel) {
-    Canvas c(1024, 1024, kClear);
+// A list's three strips. The screens draw them over the lower part of each row of slot cells (258,
+// 470 and 682 below the panel's top), where a slot's time, title and date stand, so the strips are
+// clear there and only mark the panel's edges beside the cells.
+void listStrips(Canvas& c) {
     for (int k = 0; k < 3; ++k) {
         c.fill(4, 100 + 52 * k + 6, 10, 40, rgb(120, 110, 80));
         c.fill(1010, 100 + 52 * k + 6, 10, 40, rgb(120, 110, 80));
     }
-    if (withSlotLabel) {
-        c.plate(0, 48, 240, 52, rgb(60, 60, 60), rgb(10, 10, 10));
-        drawTextIn(c, kGothic, 20, 0, 48, 240, 52, "空き", kWhite);
-    }
+}
+
+// A list's panel (drawn at its origin): title, hint and the back button (records 84, 100). The lists
+// the pause menu saves into show their ten slots as empty frames, since any slot can take the save;
+// the menu draws the slots that hold a file over them.
+void listBackground(Canvas& c, const std::string& title, const std::string& hint, bool emptySlots) {
     c.plate(0, 256, 1024, 768, rgba(230, 230, 222, 245), rgb(60, 60, 60));
     c.frame(0, 256, 1024, 768, rgb(120, 110, 80), 4);
     drawTextLeft(c, kGothic, 30, 24, 266, 40, title, kBlack);
     drawTextLeft(c, kGothic, 20, 28, 312, 40, hint, rgb(60, 60, 60));
-    button(c, 748, 256 + 50, 256, 48, "もどる", rgb(60, 60, 70));  // the list's back button (records 84, 100)
+    button(c, 748, 256 + 50, 256, 48, "もどる", rgb(60, 60, 70));
+    for (int k = 1; emptySlots && k <= 10; ++k) {
+        const int x = 19 + 246 * ((k - 1) % 4), y = 256 + 112 + 212 * ((k - 1) / 4);
+        c.frame(x, y, 244, 210, rgb(150, 145, 130), 2);
+        drawTextIn(c, kGothic, 20, x, y, 244, 210, std::to_string(k) + "　空き", rgb(120, 115, 100));
+    }
+}
+
+void listPanel(const std::string& file, const std::string& title, const std::string& hint, bool withSlotLabel) {
+    Canvas c(1024, 1024, kClear);
+    listStrips(c);
+    if (withSlotLabel) {
+        c.plate(0, 48, 240, 52, rgb(60, 60, 60), rgb(10, 10, 10));
+        drawTextIn(c, kGothic, 20, 0, 48, 240, 52, "空き", kWhite);
+    }
+    listBackground(c, title, hint, withSlotLabel);
     save("Vd2023a/Vd2023" + file + ".png", c.png());
 }
 
@@ -645,9 +676,13 @@ void menuSheets() {
         save(std::string("Vd2023a/Vd2023MenuData2") + (user ? "u" : "") + ".png", pause.png());
     }
     listPanel("MenuData4", "ゲームの再開", "再開するゲームを選んでください", false);
+    // The pause menu's lists: the lit back button, the tint stretched over the screen, the strips and
+    // the save list's panel.
     Canvas five(1024, 1024, kClear);
-    five.plate(0, 0, 1024, 256, rgba(20, 26, 36, 230), rgb(0, 0, 0));
-    drawTextIn(five, kGothic, 30, 0, 0, 1024, 256, "霧岬駅 信号扱所", kWhite);
+    button(five, 0, 0, 256, 48, "もどる", rgb(60, 60, 70));
+    five.fill(512, 0, 512, 100, rgba(0, 0, 0, 150));
+    listStrips(five);
+    listBackground(five, "ゲームの保存", "保存する番号を選んでください", true);
     save("Vd2023a/Vd2023MenuData5.png", five.png());
     listPanel("MenuData6", "運転記録の保存", "保存する番号を選んでください", true);
     listPanel("MenuData7", "運転記録の再生", "再生する記録を選んでください", false);
@@ -707,9 +742,13 @@ void endingPictures() {
         drawTextIn(o, kGothic, 22, 928, 904, 560, 108, captions[k], kWhite);
         save(std::string("Vd2023a/Vd2023") + names[k] + ".png", o.png());
     }
+    // The pause menu's overlay: the game stays visible behind a dimming, with a light band along the
+    // row of the menu's buttons, where its dark hint line stands.
     Canvas m98(1920, 1024, 0);
-    m98.gradient(0, 0, 1920, 1024, rgb(10, 20, 44), rgb(30, 50, 70));
-    save("Vd2023a/Vd2023M98.png", m98.png(false));
+    m98.fill(0, 0, 1920, 460, rgba(10, 20, 44, 120));
+    m98.fill(0, 460, 1920, 140, rgba(226, 232, 238, 215));
+    m98.fill(0, 600, 1920, 424, rgba(10, 20, 44, 120));
+    save("Vd2023a/Vd2023M98.png", m98.png());
 }
 
 void resultPanels() {

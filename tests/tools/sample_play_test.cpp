@@ -224,7 +224,7 @@ TEST(SamplePlay, SheetsHoldTheStationsNamesInTheirRectangles) {
 
 // The options panels are drawn whole at (905, 216): each level step of the speed, music and effect
 // rows shows where the menu takes its click, and the run-mode row's label covers every run mode.
-TEST(SamplePlay, OptionsPanelsShowEveryLevelStep) {
+TEST(SamplePlay, OptionsPanelsShowTheLevelStepsAndTheMarks) {
     const int stepX[9] = {1305, 1355, 1404, 1454, 1504, 1553, 1603, 1653, 1702};
     for (const char* name : {"MenuData1", "MenuData3", "MenuData1u", "MenuData3u"}) {
         Picture panel = picture(std::string("Vd2023a/Vd2023") + name + ".png");
@@ -235,7 +235,39 @@ TEST(SamplePlay, OptionsPanelsShowEveryLevelStep) {
                     << name << " row " << row << " step " << v + 1;
         // Between the rows the panel stays clear, so the level boxes read as three rows.
         EXPECT_FALSE(panel.drawnIn(stepX[0] - 905, 675 + 50 - 216 + 1, 400, 5)) << name;
+        // The marks of the options are clear windows: the menu fills a hovered mark before it draws the
+        // panel over it. 自動２, mute and the extra-train level 中.
+        EXPECT_FALSE(panel.drawnIn(1284 + 1 - 905, 389 + 3 - 216, 26, 26)) << name;
+        EXPECT_FALSE(panel.drawnIn(998 + 1 - 905, 851 + 3 - 216, 26, 26)) << name;
+        EXPECT_FALSE(panel.drawnIn(1162 + 2 * 165 + 1 - 905, 457 + 3 - 216, 26, 26)) << name;
+        EXPECT_TRUE(panel.drawnIn(1284 + 40 - 905, 389 + 3 - 216, 26, 26)) << name;  // the plate beside it
     }
+}
+
+// The pause menu draws the game's screen, the overlay and its choices' words over boxes of its own:
+// the overlay lets the game show through, and the words are in the sheet's rectangles.
+TEST(SamplePlay, PauseMenuPicturesLetTheGameShowAndNameTheChoices) {
+    Picture overlay = picture("Vd2023a/Vd2023M98.png");
+    ASSERT_EQ(overlay.w, 1920);
+    EXPECT_LT(overlay.at(960, 200) >> 24, 255u);
+    EXPECT_LT(overlay.at(960, 800) >> 24, 255u);
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
+        Picture c = picture(std::string(product) + "a/" + product + "PngDataC.png");
+        EXPECT_TRUE(c.drawnIn(512, 0, 420, 56)) << product << " label";
+        EXPECT_TRUE(c.drawnIn(512, 56, 420, 56)) << product << " save and quit";
+        EXPECT_TRUE(c.drawnIn(512, 112, 420, 56)) << product << " discard and quit";
+        EXPECT_TRUE(c.drawnIn(512, 224, 420, 56)) << product << " the data tool's quit";
+        EXPECT_TRUE(c.drawnIn(602, 168, 240, 56)) << product << " resume";
+    }
+    // The save lists of the pause menu frame their empty slots; the title's lists show only files.
+    Picture five = picture("Vd2023a/Vd2023MenuData5.png"), four = picture("Vd2023a/Vd2023MenuData4.png");
+    EXPECT_TRUE(five.drawnIn(19, 256 + 112, 4, 4));
+    EXPECT_TRUE(five.drawnIn(512, 0, 512, 100)) << "the tint";
+    EXPECT_TRUE(five.drawnIn(0, 0, 256, 48)) << "the lit back button";
+    EXPECT_TRUE(four.drawnIn(748, 256 + 50, 256, 48)) << "the back button in the panel";
+    // The strips, drawn last over the slots' cells, leave the cells' texts visible.
+    for (const Picture* sheet : {&four, &five})
+        for (int k = 0; k < 3; ++k) EXPECT_FALSE(sheet->drawnIn(19, 100 + 52 * k, 985, 52)) << k;
 }
 
 TEST(SamplePlay, BackgroundsShowTheTrackWhereTheNodesLie) {
