@@ -7,22 +7,14 @@
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/null.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct NullMovie : ::testing::Test {
+struct NullMovie : HeadlessKitTest {
     TempDir dir;
-    void SetUp() override {
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
-    void TearDown() override {
-        DxLib_End();
-        nullResetBackend();
-    }
 };
 
 int infoOf(const std::string& b, int* w, int* h, int* ms) {

@@ -11,22 +11,14 @@
 #include "kit/kit.h"
 #include "kit/null.h"
 #include "kit/win32.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct NullKit : ::testing::Test {
+struct NullKit : HeadlessKitTest {
     TempDir dir;
-    void SetUp() override {
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
-    void TearDown() override {
-        DxLib_End();
-        nullResetBackend();
-    }
 };
 
 uint32_t le32(const std::string& s, size_t at) {

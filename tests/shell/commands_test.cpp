@@ -31,43 +31,25 @@
 #include "state/settings.h"
 #include "state/thumbnails.h"
 #include "state/train_record.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public HeadlessKitTest {
 protected:
     void SetUp() override {
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
-        timetableYear = 2023;
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         kitMouseMove(0, 0);  // on no button
-        std::memset(&gD, 0, sizeof gD);
         gD.selection = -1;
         clearTrainTable();
         setOptionDefaults();
-        resetRunState();
-        resetLoopState();
-        resetInstrButtons();
-        lastPlatform = 11;
-        mouseB = 0;
-        gameMusic = {-1, 0};
-        clearSaveFileList();
-        clearOpLogFileList();
         // The menus' texts are drawn (and recorded) only with their fonts.
         for (int f = 1; f <= 3; ++f) fontHandle[f] = CreateFontToHandle("ＭＳＰ明朝", 13 + f, -1, 0);
         blendMask = MakeGraph(4, 4);
     }
-    void TearDown() override {
-        DxLib_End();
-        nullResetBackend();
-        mouseB = 0;
-        replayState = 0;
-        menuScreen = 0;
-    }
+
     // Train t standing at platform p in state s, chosen for an instruction (manual mode).
     static TrainRecord& chooseTrain(int t, int p, int16_t state) {
         TrainRecord& r = trainTable[t];

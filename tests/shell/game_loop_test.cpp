@@ -39,6 +39,7 @@
 #include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/init_file_writer.h"
 #include "tests/support/world_test.h"
 
@@ -50,19 +51,13 @@ int anyRunNumberHeld() {
     return 0;
 }
 
-class GameLoopTest : public WorldTest {
+class GameLoopTest : public WithHeadlessKit<WorldTest> {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
+        WithHeadlessKit::SetUp();
+        if (HasFatalFailure()) return;
         dataVersion = activeProfile().dataVersion;
-        std::snprintf(runPrefix, sizeof runPrefix, "%s", productCode);
         std::snprintf(windowCaption, sizeof windowCaption, "%s", "caption");
-        resetKeySettings();
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
         createFolder("SaveData");
         createFolder("Temp");
         ASSERT_EQ(writeEmptyInitFile(), 0);
@@ -71,17 +66,6 @@ protected:
         setMessageBoxHook(+[](const char* text) { lastMessage = text; });
         lastMessage.clear();
         std::memset(marks, 0, sizeof marks);
-    }
-    void TearDown() override {
-        DxLib_End();
-        nullResetBackend();
-        resetRunState();
-        dropInitTdB();
-        dropHeldTsB();
-        saveSimLinks = {nullptr, nullptr};
-        setMessageBoxHook(nullptr);
-        dataGenBuild = 0;
-        gC.logLevel = 0;
     }
     // The busy stretch of the scenario station, from 06:00 (with no trains: the station alone).
     void buildDay(int trains) {

@@ -12,25 +12,17 @@
 #include "shell/image_sheets.h"
 #include "state/build_profile.h"
 #include "state/run_context.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct Sheets : ::testing::Test {
+struct Sheets : HeadlessKitTest {
     TempDir dir;
-    void SetUp() override {
-        selectBackend(nullBackend());
-        nullResetBackend();
-        use(Deliverable::Ed2023, "Vd2023", 2023);
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
     void TearDown() override {
         deleteImageSheets();
-        DxLib_End();
-        nullResetBackend();
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
+        HeadlessKitTest::TearDown();
     }
     void use(Deliverable id, const char* prefix, int dataYear) {
         selectProfile(id);

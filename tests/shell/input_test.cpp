@@ -16,27 +16,18 @@
 #include "state/game_data.h"
 #include "state/run_context.h"
 #include "state/settings.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-class InputTest : public ::testing::Test {
+class InputTest : public HeadlessKitTest {
 protected:
     void SetUp() override {
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
-        std::memset(&gD, 0, sizeof gD);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         for (int16_t& k : gD.bansenKey) k = -1;
-        lastPlatform = 11;
-        timetableYear = 2023;
         programPhase = 2;
-        replayState = 0;
-        mouseB = 0;
-        menuRestriction = 0;
-        resetInstrButtons();
         // Board 0 (platform 11) and board 4; station track 12 and line 23 with their hit boxes; a
         // platform's own layout row, which the mouse never hits (its board stands for it).
         setBoard(0, 1400, 100, 200, 60, 10);
@@ -49,14 +40,7 @@ protected:
         releaseKeys();
         while (GetMouseInputLog2(nullptr, nullptr, nullptr, nullptr, 1) == 0) {
         }
-        DxLib_End();
-        nullResetBackend();
-        mouseB = 0;
-        programPhase = 1;
-        replayState = 0;
-        menuRestriction = 0;
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
+        HeadlessKitTest::TearDown();
     }
     static void setBoard(int b, int16_t x, int16_t y, int16_t w, int16_t bottom, int16_t top) {
         int16_t* r = gD.boardLayout[b];

@@ -24,6 +24,7 @@
 #include "state/op_log_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/world_test.h"
 
@@ -33,18 +34,13 @@ namespace {
 constexpr int kBoardX[4] = {0, 100, 400, 700};
 constexpr int kBoardY = 100;
 
-class OperationTest : public WorldTest {
+class OperationTest : public WithHeadlessKit<WorldTest> {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
+        WithHeadlessKit::SetUp();
+        if (HasFatalFailure()) return;
         world::loadTestSounds();
-        resetRunState();
         programPhase = 2;
-        mouseB = 0;
-        resetInstrButtons();
         setScreen();
         fontHandle[3] = CreateFontToHandle("ＭＳＰゴシック", 20, -1, DX_FONTTYPE_ANTIALIASING);
     }
@@ -53,12 +49,7 @@ protected:
         ProcessMessage();
         while (GetMouseInputLog2(nullptr, nullptr, nullptr, nullptr, 1) == 0) {
         }
-        DxLib_End();
-        nullResetBackend();
-        fontHandle[3] = -1;
-        mouseB = 0;
-        resetRunState();
-        gC.logLevel = 0;
+        WithHeadlessKit::TearDown();
     }
     // The test station again, with the screen layout of these tests.
     static void rebuild() {

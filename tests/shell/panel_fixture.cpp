@@ -59,10 +59,8 @@ std::string pictureName(int handle) {
 }
 
 void PanelTest::SetUp() {
-    WorldTest::SetUp();
-    selectBackend(nullBackend());
-    nullResetBackend();
-    ASSERT_EQ(DxLib_Init(), 0);
+    WithHeadlessKit::SetUp();
+    if (HasFatalFailure()) return;
     // Made once: the sheets are large enough for every rectangle cut from them.
     static const std::string sheetA = solidPng(1312, 1024, 0xFF808080);
     static const std::string sheet = solidPng(1024, 1024, 0xFF808080);
@@ -79,12 +77,8 @@ void PanelTest::SetUp() {
 }
 
 void PanelTest::TearDown() {
-    nullRecordDraws(0);
-    nullClearDrawLog();
     deleteImageSheets();
-    fontHandle[2] = fontHandle[3] = -1;
-    DxLib_End();
-    nullResetBackend();
+    WithHeadlessKit::TearDown();
 }
 
 std::vector<Drawn> PanelTest::pictures() { return pictures(""); }

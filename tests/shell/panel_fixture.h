@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/null.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/world_test.h"
 
 // One picture drawn: what it is ("smallDigit1:7", "plate:32", "typeImage:2") and where.
@@ -22,7 +23,7 @@ std::ostream& operator<<(std::ostream& out, const Drawn& d);
 // ("pictureA:2", "boardDigit0:10"), "sheetD" for a whole sheet, "lastN" for the board overlay, or "?".
 std::string pictureName(int handle);
 
-class PanelTest : public WorldTest {
+class PanelTest : public WithHeadlessKit<WorldTest> {
 protected:
     void SetUp() override;
     void TearDown() override;

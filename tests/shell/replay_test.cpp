@@ -23,6 +23,7 @@
 #include "state/op_log_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/game_loop.h"
 #include "tests/support/world_test.h"
 
@@ -41,20 +42,12 @@ constexpr int kTicks = 33;
 // The drawing iteration (and so the frame of the scripted input) that runs at a moment of the clock.
 int frameAt(int minute, int tick) { return (minute - kStart) * kTicks + tick; }
 
-class ReplayTest : public WorldTest {
+class ReplayTest : public WithHeadlessKit<WorldTest> {
 protected:
     void SetUp() override {
-        WorldTest::SetUp();
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
+        WithHeadlessKit::SetUp();
+        if (HasFatalFailure()) return;
         std::filesystem::create_directory(dir.path() + "/SaveData");
-    }
-    void TearDown() override {
-        DxLib_End();
-        nullResetBackend();
-        resetRunState();
-        gC.logLevel = 0;
     }
 
     // The start of the game, the same for the live game and its replay: platform 1 occupied by a

@@ -16,32 +16,22 @@
 #include "state/log.h"
 #include "state/run_context.h"
 #include "state/settings.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct SoundLoading : ::testing::Test {
+struct SoundLoading : HeadlessKitTest {
     TempDir dir;
     void SetUp() override {
-        selectBackend(nullBackend());
-        nullResetBackend();
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
-        std::snprintf(runPrefix, sizeof runPrefix, "Vd2023");
         gC.logLevel = 2;
         gC.bgmVolume = 7;
-        gC.seMute = 0;
         clearLogFile();
-        resetRunState();
-        ASSERT_EQ(DxLib_Init(), 0);
-        clearSoundPlays();
+        HeadlessKitTest::SetUp();
     }
     void TearDown() override {
         joinSoundThread();
-        DxLib_End();
-        gC.logLevel = 0;
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
+        HeadlessKitTest::TearDown();
     }
     void writeSound(const char* name) const { dir.write(std::string("Vd2023a/") + name, "OggS"); }
     std::string log() const { return dir.read(logFileName()); }

@@ -26,29 +26,20 @@
 #include "state/save_list.h"
 #include "state/settings.h"
 #include "tables/sound_play.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/title_script.h"
 
 namespace {
 
-class TitleMenuTest : public ::testing::Test {
+class TitleMenuTest : public HeadlessKitTest {
 protected:
     void SetUp() override {
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
-        timetableYear = 2023;
-        selectBackend(nullBackend());
-        nullResetBackend();
-        ASSERT_EQ(DxLib_Init(), 0);
+        HeadlessKitTest::SetUp();
+        if (HasFatalFailure()) return;
         kitMouseMove(0, 0);  // on no button
-        std::memset(&gD, 0, sizeof gD);
         for (int p = 1; p <= 11; ++p) gD.rosenLength[p] = 100;
         setOptionDefaults();
-        mouseB = 0;
-        replayState = 0;
-        clearSaveFileList();
-        clearOpLogFileList();
-        for (int& h : soundHandle) h = 0;
         blendMask = MakeGraph(4, 4);
         openTitleMenu();
     }
@@ -57,11 +48,7 @@ protected:
         waitSoundThreadEnd();
         joinSoundThread();
         nullHoldSounds(0);
-        DxLib_End();
-        nullResetBackend();
-        mouseB = 0;
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
+        HeadlessKitTest::TearDown();
     }
     // The marks of a group that are set, in order.
     static std::vector<int> marks(int first, int last) {

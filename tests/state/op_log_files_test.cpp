@@ -24,6 +24,7 @@
 #include "state/save_list.h"
 #include "state/settings.h"
 #include "state/thumbnails.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -425,9 +426,7 @@ TEST_F(OpLogFileTest, TheListTakesTheLogsOfItsOwnBuild) {
 }
 
 TEST_F(OpLogFileTest, ALogCarriesItsThumbnailIntoTheList) {
-    selectBackend(nullBackend());
-    nullResetBackend();
-    ASSERT_EQ(DxLib_Init(), 0);
+    ASSERT_NO_FATAL_FAILURE(startHeadlessKit());
     gL = {};
     ASSERT_EQ(saveOpLog("01"), 0);  // no game picture yet: no thumbnail
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG01.bmp"));
@@ -447,6 +446,5 @@ TEST_F(OpLogFileTest, ALogCarriesItsThumbnailIntoTheList) {
     EXPECT_EQ(h, 128);
     DeleteSoftImage(thumbImage);
     thumbImage = -1;
-    DxLib_End();
-    nullResetBackend();
+    endHeadlessKit();
 }

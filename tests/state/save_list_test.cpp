@@ -25,6 +25,7 @@
 #include "state/settings.h"
 #include "state/thumbnails.h"
 #include "state/train_record.h"
+#include "tests/support/headless_kit.h"
 #include "tests/support/init_file_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -225,9 +226,7 @@ TEST_F(SaveListTest, SlotCharactersTable) {
 }
 
 TEST_F(SaveListTest, SlotSavesCarryTheirThumbnailIntoTheList) {
-    selectBackend(nullBackend());
-    nullResetBackend();
-    ASSERT_EQ(DxLib_Init(), 0);
+    ASSERT_NO_FATAL_FAILURE(startHeadlessKit());
     createNamedLock("VU1980TrainDB");
     ASSERT_EQ(writeEmptyInitFile(), 0);
     ASSERT_EQ(loadInitFile(), 0);
@@ -275,6 +274,5 @@ TEST_F(SaveListTest, SlotSavesCarryTheirThumbnailIntoTheList) {
     DeleteSoftImage(thumbImage);
     thumbImage = -1;
     dropInitTdB();
-    DxLib_End();
-    nullResetBackend();
+    endHeadlessKit();
 }
