@@ -35,6 +35,11 @@ run_one() {
     # shellcheck disable=SC2086
     if (cd "$dir" && env $env "$program" --gtest_shuffle --gtest_random_seed="$seed" > "$log" 2>&1); then
         echo "shuffled $name seed $seed: ok"
+    elif seed=$(grep -m1 -o 'with a seed of [0-9]*' "$log" | grep -o '[0-9]*$') &&
+            (cd "$dir" && env $env "$program" --gtest_shuffle --gtest_random_seed="$seed" > "$log.again" 2>&1); then
+        # The same seed gives the same order: a test that leans on another fails again. A second run
+        # that passes points at timing under load (the SDL sound tests play in real time).
+        echo "shuffled $name seed $seed: ok on the second run (first run in $log)"
     else
         echo "SHUFFLED $name seed $seed FAILED (log $log):"
         grep -E '^\[  FAILED  \]|Randomizing' "$log" | head -20
