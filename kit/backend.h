@@ -195,8 +195,8 @@ void kitReleaseSounds();
 
 // Back to the settings of a program that has just started (the kit must be ended): the window
 // settings, title and closed flag, the archive settings, the default font size, the graphic, soft
-// image and font tables emptied so their handles start again from the first, no message-box or log
-// hook. Called by nullResetKit.
+// image and font tables emptied so their handles start again from the first, no message-box, log or
+// frame hook. Called by nullResetKit.
 void kitResetSettings();
 void kitResetAssetSettings();
 void kitResetGraphicTables();

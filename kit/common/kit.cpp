@@ -152,6 +152,7 @@ int DxLib_End() {
 void kitResetSettings() {
     settings = KitWindowSettings{};
     titleText.clear();
+    frameHook = nullptr;
     windowClosed = 0;
     flipCount = 0;
     kitResetAssetSettings();
