@@ -120,6 +120,11 @@ int nodeSprite(int state) {
     return -1;
 }
 
+// Node states of the second pass (cars by vehicle code) and of the third (route marks and the glyphs of
+// closed platforms).
+int isCar(int s) { return s >= 1 && s <= 199; }
+int isMark(int s) { return (s >= 201 && s <= 208) || (s >= 241 && s <= 248); }
+
 // The nodes the second and third passes draw, found by the first: the map does not change between
 // the passes, and most nodes hold no car or mark.
 int16_t carNodes[kNodes], markNodes[kNodes];
@@ -127,10 +132,19 @@ int16_t carNodes[kNodes], markNodes[kNodes];
 void drawNodes() {
     int n = gD.nodeCount < 0 ? 0 : gD.nodeCount > kNodes ? kNodes : gD.nodeCount;
     int cars = 0, marks = 0;
+    // Without any node sprite (none loaded) the first pass only finds the cars and marks, and passes
+    // over free nodes four at a time.
+    const int sprites = smallMark[0] != -1 || smallMark[1] != -1 || smallMark[2] != -1 || smallMark[3] != -1;
     for (int i = 0; i < n; ++i) {
+        if (!sprites) {
+            uint64_t four;
+            while (i + 4 <= n && (std::memcpy(&four, &gD.nodeState[i], sizeof four), four == 0)) i += 4;
+            if (i >= n) break;
+        }
         int s = gD.nodeState[i];
-        if (s >= 1 && s <= 199) carNodes[cars++] = (int16_t)i;
-        else if ((s >= 201 && s <= 208) || (s >= 241 && s <= 248)) markNodes[marks++] = (int16_t)i;
+        if (isCar(s)) carNodes[cars++] = (int16_t)i;
+        else if (isMark(s)) markNodes[marks++] = (int16_t)i;
+        if (!sprites) continue;
         int g = nodeSprite(s);
         if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 1.0, gD.nodeAngle[i] * kDegree, g, 1);
     }

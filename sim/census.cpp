@@ -71,6 +71,23 @@ int countActiveTrains() {
     return active;
 }
 
+int anyTrainWithWork() {
+    // Where the last one was found: it is most likely still there, and the answer does not depend on
+    // where the search starts.
+    static int lastFound = 0;
+    int count = trainsInUse();
+    if (lastFound >= count) lastFound = 0;
+    for (int k = 0; k < count; ++k) {
+        int i = lastFound + k < count ? lastFound + k : lastFound + k - count;
+        const TrainRecord& t = trainTable[i];
+        if (isActive(t) && hasWork(t, 0)) {
+            lastFound = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int countRunningTrains() {
     int active, working;
     countTrains(1, 1, &active, &working);

@@ -7,6 +7,8 @@
 // The number of active trains (neither free nor finished); -2 when trains are active but none has
 // work left (the end countdown starts); -1 when none is active.
 int countActiveTrains();
+// 1 when an active train still has work (countActiveTrains above 0), else 0.
+int anyTrainWithWork();
 // The number of active trains that still have work; -2 when that is 0 while trains are active; -1
 // when none is active.
 int countRunningTrains();

@@ -165,7 +165,7 @@ int reviveFinishedTrains() {
 int endConditionHolds() {
     if (recoveryMode() && gD.recoveryTime != 0 && gD.recoveryTime < gD.clockMinute - 5) return 1;
     if (gD.clockMinute > kMinute2900) return 1;
-    return countActiveTrains() <= 0 ? 1 : 0;
+    return anyTrainWithWork() ? 0 : 1;
 }
 
 int endCountdownShown(int count) {
