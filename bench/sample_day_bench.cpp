@@ -317,5 +317,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sample::removePlayCopy(playFolder);
     return 0;
 }

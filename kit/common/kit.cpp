@@ -159,6 +159,7 @@ void kitResetSettings() {
     kitResetGraphicTables();
     kitResetFontTable();
     kitResetHooks();
+    frameHook = nullptr;
 }
 
 int DxLib_IsInit() { return initDone; }

@@ -70,6 +70,13 @@ std::string enterPlayCopy(const std::string& name) {
     return dir.string();
 }
 
+void removePlayCopy(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(folder, ec);
+}
+
 const char* programName(Deliverable program) {
     switch (program) {
         case Deliverable::DataGen: return "Vd2023vDataGen";

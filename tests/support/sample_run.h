@@ -18,6 +18,9 @@ namespace sample {
 // or "" when the play folder or the tools failed (the reason on stderr).
 std::string enterPlayCopy(const std::string& name);
 
+// Leaves the copy for the system's temporary folder and removes it.
+void removePlayCopy(const std::string& folder);
+
 // The executable name a program is started under in the play folder (its era link for the user-data
 // builds): "Vd2023V1", "Vd2023vUserData", "Vd2023vDataGen" ..
 const char* programName(Deliverable program);
