@@ -85,6 +85,15 @@ long firstDifferentByte(const GameData& a, const GameData& b) {
     return -1;
 }
 
+// A click on (x, y) in the next frames: the move, the press, the release. The frame it starts from.
+int queueClick(int x, int y) {
+    const int f = nullFrameCount();
+    nullQueueInput({f + 1, kNullMouseMove, x, y, 0});
+    nullQueueInput({f + 2, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
+    nullQueueInput({f + 3, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
+    return f;
+}
+
 int inGame() { return programPhase == 2 && menuScreen == 0; }
 int inPauseMenu(int screen) { return programPhase == 2 && menuScreen == screen; }
 
@@ -152,13 +161,7 @@ private:
         }
     }
 
-    void click(int x, int y) {
-        const int f = nullFrameCount();
-        nullQueueInput({f + 1, kNullMouseMove, x, y, 0});
-        nullQueueInput({f + 2, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
-        nullQueueInput({f + 3, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
-        busyUntil = f + 5;
-    }
+    void click(int x, int y) { busyUntil = queueClick(x, y) + 5; }
     void key(int code) {
         const int f = nullFrameCount();
         nullQueueInput({f + 1, kNullKeyDown, code, 0, 0});
@@ -275,13 +278,7 @@ private:
     int busyUntil = 0;
     int choice = -1;  // the platform the player gives the waiting train
 
-    void click(int x, int y, int wait = 5) {
-        const int f = nullFrameCount();
-        nullQueueInput({f + 1, kNullMouseMove, x, y, 0});
-        nullQueueInput({f + 2, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
-        nullQueueInput({f + 3, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
-        busyUntil = f + wait;
-    }
+    void click(int x, int y, int wait = 5) { busyUntil = queueClick(x, y) + wait; }
 
     void act() {
         switch (step) {
