@@ -8,6 +8,7 @@
 // Writes OUTPUT/Vd2023a/... (every build), OUTPUT/Vd2024a and OUTPUT/Vd2025a (the pictures the later
 // editions take under their own product code) and OUTPUT/user/... (the user-data builds' own sheets).
 // The same sources give the same bytes on every run.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@ constexpr uint32_t kLedRed = rgb(255, 70, 60);
 constexpr uint32_t kLedYellow = rgb(255, 225, 60);
 constexpr uint32_t kPlateBlue = rgb(30, 60, 130);
 constexpr uint32_t kPlateGreen = rgb(20, 110, 70);
+constexpr int kCarCountWidth = 72;
 
 std::string gOut;
 SampleStation gSt;
@@ -313,9 +315,21 @@ void sheetB() {
         drawTextIn(c, kGothic, 14, x, 306, 40, 40, "番線", kWhite);
         c.plate(x, 0, 40, 64, kPlateGreen, rgb(10, 40, 20));
         drawTextIn(c, kGothic, 16, x, 4, 40, 56, n == 2 || n == 3 ? "留" + std::to_string(n - 1) : label, kWhite);
+        // Plates 21..29 stand beside the approach panels of the outside lines 21..29: they name
+        // the line the trains come in on, one character under the other.
         c.plate(x, 128, 40, 96, rgb(200, 120, 20), rgb(60, 30, 0));
-        drawTextIn(c, kLatinBold, 30, x, 134, 40, 40, label, kWhite);
-        drawTextIn(c, kGothic, 14, x, 178, 40, 40, "選択", kWhite);
+        std::string towards = lineTowards(20 + n);
+        if (towards.empty()) towards = label;
+        std::vector<std::string> chars;
+        for (size_t i = 0; i < towards.size();) {
+            size_t len = 1;
+            while (i + len < towards.size() && ((unsigned char)towards[i + len] & 0xC0) == 0x80) ++len;
+            chars.push_back(towards.substr(i, len));
+            i += len;
+        }
+        const int step = chars.empty() ? 0 : std::min(40, 84 / (int)chars.size());
+        for (size_t i = 0; i < chars.size(); ++i)
+            drawTextIn(c, kGothic, std::min(24, step), x, 134 + step * (int)i, 40, step, chars[i], kWhite);
         c.plate(x, 64, 40, 64, rgb(200, 120, 20), rgb(60, 30, 0));
         drawTextIn(c, kGothic, 16, x, 68, 40, 56, n == 2 || n == 3 ? "留" + std::to_string(n - 1) : label, kWhite);
     }
@@ -325,7 +339,10 @@ void sheetB() {
         std::string second = v <= 11 ? (v == 0 ? "" : std::to_string(v) + "番線へ")
                                       : (v >= 13 && v <= 28 ? std::to_string(v - 13) + "両" : "番線選択");
         if (v == 12) second = "番線選択";
-        if (!second.empty()) namePlate(c, 256, 32 * v, 192, 32, second, rgb(220, 230, 220));
+        // The car counts are drawn 304 pixels into the 420-wide panels and 106 into the 192-wide
+        // turnaround boxes, so they keep to the cell's first 72 pixels.
+        const int secondWidth = v >= 13 ? kCarCountWidth : 192;
+        if (!second.empty()) namePlate(c, 256, 32 * v, secondWidth, 32, second, rgb(220, 230, 220));
         std::string tag;
         switch (v) {
             case 1: tag = "連結待"; break;

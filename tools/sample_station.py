@@ -421,9 +421,11 @@ def main():
         rows.append([p, BODY_X0 + 40, y - 36, BODY_X0 - 50, y - 16, 540, 40])
     rows.append([12, 560, 600, 520, 600, 428, 72])
     rows.append([13, 1000, 600, 960, 600, 428, 72])
+    # Each line's plate (40 x 96) stands left of its panel frame, clear of the texts that start 24
+    # pixels into the box; the panels are spaced so that a plate never meets the frame before it.
     for k, line in enumerate((22, 24, 26)):
-        x = 520 + 435 * k
-        rows.append([line, x, 850, x + 4, 866, 428, 128])
+        x = 544 + 468 * k
+        rows.append([line, x, 850, x - 44, 862, 428, 128])
     for line in (23, 25, 27):
         rows.append([line, 0, 0, 0, 0, 0, 0])
     rows.append([31, 280, 570, 0, 0, 0, 0])

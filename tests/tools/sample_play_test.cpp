@@ -222,6 +222,36 @@ TEST(SamplePlay, SheetsHoldTheStationsNamesInTheirRectangles) {
         EXPECT_TRUE(trains.drawnIn(64 * ((code - 1) % 16), 96 * ((code - 1) / 16), 64, 96)) << "vehicle " << code;
 }
 
+// The approach panels of the outside lines: each line's plate stands clear of every panel frame, and
+// the car-count pictures, drawn 304 pixels into a 420-wide panel, end within it.
+TEST(SamplePlay, ApproachPanelsKeepTheirPicturesApart) {
+    SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
+    struct Rect {
+        int x, y, w, h;
+        bool meets(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    };
+    std::vector<Rect> frames, plates;
+    for (int line = 20; line < 30; ++line) {
+        auto it = st.layout.find(line);
+        if (it == st.layout.end() || it->second.size() < 4 || it->second[0] == 0) continue;
+        const std::vector<int>& v = it->second;
+        frames.push_back({v[0] - 4, v[1] - 4, 428, 128});
+        plates.push_back({v[2], v[3], 40, 96});
+    }
+    ASSERT_GE(frames.size(), 2u);
+    for (size_t i = 0; i < plates.size(); ++i) {
+        EXPECT_GE(plates[i].x, 0) << "plate " << i;
+        EXPECT_LE(frames[i].x + frames[i].w, 1920) << "frame " << i;
+        for (size_t j = 0; j < frames.size(); ++j) EXPECT_FALSE(plates[i].meets(frames[j])) << "plate " << i << " frame " << j;
+    }
+    Picture b = picture("Vd2023a/Vd2023PngDataB.png");
+    ASSERT_EQ(b.w, 1024);
+    for (int cars = 1; cars <= 15; ++cars) {
+        EXPECT_TRUE(b.drawnIn(256, 32 * (13 + cars), 72, 32)) << cars;
+        EXPECT_FALSE(b.drawnIn(256 + 420 - 304, 32 * (13 + cars), 192 - (420 - 304), 32)) << cars;
+    }
+}
+
 // The options panels are drawn whole at (905, 216): each level step of the speed, music and effect
 // rows shows where the menu takes its click, and the run-mode row's label covers every run mode.
 TEST(SamplePlay, OptionsPanelsShowTheLevelStepsAndTheMarks) {
