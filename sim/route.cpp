@@ -439,17 +439,14 @@ int createPath(int16_t train) {
             break;
         }
     }
-    int16_t route[kRouteSize], attr[kRouteSize];
-    int headAt = -1, endAt = -1;
-    for (int k = 0; k < kRouteSize; ++k) {
-        route[k] = -1;
-        attr[k] = 0;
-    }
+    // The route is the path's first `nodes` entries; it is copied only once the train appears (a
+    // train whose entrance is taken tries again in later ticks).
+    static_assert(kPathNodes <= kRouteSize);
+    int headAt = -1, endAt = -1, nodes = 0;
     for (int k = 0; path >= 0 && k < kPathNodes; ++k) {
         int16_t n = gD.pathNode[path][k];
         if (n == -1) break;
-        route[k] = n;
-        attr[k] = gD.pathAngle[path][k];
+        nodes = k + 1;
         if (n == head && headAt < 0) headAt = k;
         if (n == home && endAt < 0) endAt = k + 2;
         if (endAt >= 0 && k >= endAt) break;
@@ -505,8 +502,8 @@ int createPath(int16_t train) {
     }
 
     for (int k = 0; k < kRouteSize; ++k) {
-        t.route[k] = route[k];
-        t.routeAttr[k] = attr[k];
+        t.route[k] = k < nodes ? gD.pathNode[path][k] : (int16_t)-1;
+        t.routeAttr[k] = k < nodes ? gD.pathAngle[path][k] : (int16_t)0;
     }
     t.routePos = (int16_t)headAt;
     t.trainLength = (int16_t)length;
