@@ -1,4 +1,4 @@
-// Test movies: solid-colour frames through the mpeg4 encoder and a sine tone through the aac encoder,
+// Test movies: solid-colour (or painted) frames through the mpeg4 encoder and a sine tone through the aac encoder,
 // muxed as MP4 into memory.
 #include "tests/support/movie_files.h"
 
@@ -119,10 +119,14 @@ std::string encodeTestMovie(const TestMovie& movie) {
         std::vector<uint8_t> rgb((size_t)movie.width * movie.height * 3);
         for (size_t k = 0; k < movie.frameColours.size() && ok; ++k) {
             uint32_t c = movie.frameColours[k];
-            for (size_t p = 0; p < rgb.size(); p += 3) {
-                rgb[p] = (uint8_t)(c >> 16);
-                rgb[p + 1] = (uint8_t)(c >> 8);
-                rgb[p + 2] = (uint8_t)c;
+            if (movie.paint) {
+                movie.paint((int)k, rgb.data());
+            } else {
+                for (size_t p = 0; p < rgb.size(); p += 3) {
+                    rgb[p] = (uint8_t)(c >> 16);
+                    rgb[p + 1] = (uint8_t)(c >> 8);
+                    rgb[p + 2] = (uint8_t)c;
+                }
             }
             const uint8_t* src[1] = {rgb.data()};
             int pitch[1] = {movie.width * 3};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ struct TestMovie {
     int width = 64, height = 48;
     int fps = 10;
     std::vector<uint32_t> frameColours;  // 0xRRGGBB, one frame each
+    // When set, paints frame k (one for each entry of frameColours) as width x height RGB bytes
+    // instead of its solid colour.
+    std::function<void(int k, uint8_t* rgb)> paint;
     double toneHz = 440.0;               // 0: no sound track
     double toneAmplitude = 0.5;          // 0..1 of full scale
 };

@@ -103,7 +103,7 @@ bool madeByTheBuild(const fs::path& relative) {
     std::string name = relative.filename().string(), ext = relative.extension().string();
     std::string top = relative.begin()->string();
     if (top == "SaveData" || top == "Temp") return false;
-    if (ext == ".png" || ext == ".ogg" || ext == ".bmp" || ext == ".csv") return true;
+    if (ext == ".png" || ext == ".ogg" || ext == ".bmp" || ext == ".csv" || ext == ".mp4") return true;
     if (ext != ".bin") return false;
     // The initial-settings files and the start-time snapshots.
     return name.ends_with("b.bin") || name.find("eX") != std::string::npos || name.find("UserU") != std::string::npos;
@@ -148,6 +148,11 @@ TEST(SamplePlay, EveryPictureAndSoundTheGameLoadsIsThere) {
     for (const char* product : {"Vd2024", "Vd2025"})
         for (const char* name : {"PngDataA", "PngDataC", "PngDataD", "B-Before", "M00a", "B-01", "B-02", "B-03", "B-04", "B-05"})
             wanted.push_back(std::string(product) + "a/" + product + name + ".png");
+#ifdef VDSAMPLEMOVIE_PATH
+    // The completion ending's movie: the editions' and the user-data builds' one.
+    wanted.push_back("Vd2023a/Vd2023w.mp4");
+    wanted.push_back("Vd2023a/Vd2023u.mp4");
+#endif
     for (const std::string& w : wanted) {
         fs::path path = fs::path(VD_PLAY_DIR) / w;
         ASSERT_TRUE(fs::is_regular_file(path)) << w;
@@ -158,6 +163,8 @@ TEST(SamplePlay, EveryPictureAndSoundTheGameLoadsIsThere) {
             EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"})) << w;
         } else if (path.extension() == ".ogg") {
             EXPECT_EQ(bytes.compare(0, 4, "OggS"), 0) << w;
+        } else if (path.extension() == ".mp4") {
+            EXPECT_EQ(bytes.compare(4, 4, "ftyp"), 0) << w;
         } else {
             EXPECT_EQ(bytes.compare(0, 2, "BM"), 0) << w;
         }
@@ -171,6 +178,9 @@ TEST(SamplePlay, TwoBuildsGiveTheSameBytes) {
     std::string out = dir.path() + "/again";
     ASSERT_EQ(run(std::string("'") + VDSAMPLEPICTURES_PATH + "' '" + VD_SAMPLE_SOURCES + "' '" + out + "'"), 0);
     ASSERT_EQ(run(std::string("'") + VDSAMPLESOUNDS_PATH + "' '" + out + "'"), 0);
+#ifdef VDSAMPLEMOVIE_PATH
+    ASSERT_EQ(run(std::string("'") + VDSAMPLEMOVIE_PATH + "' '" + out + "'"), 0);
+#endif
     for (const char* product : {"Vd2023", "Vd2024", "Vd2025"})
         ASSERT_EQ(run(std::string("'") + VDINITWRITER_PATH + "' '" + out + "/" + product + "b.bin'"), 0);
     for (const auto& e : fs::directory_iterator(VD_SAMPLE_SOURCES))
