@@ -16,6 +16,7 @@
 #include "state/log.h"
 #include "state/run_context.h"
 #include "state/settings.h"
+#include "tests/support/file_edits.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -83,11 +84,7 @@ TEST_F(EnvFileTest, SavedSettingsComeBackByteForByte) {
 TEST_F(EnvFileTest, EveryRefusalKeepsTheDefaults) {
     std::vector<uint8_t> plain(sizeof(GameConfig), 0x21);
     const std::string good = envBytes(plain);
-    auto withWord = [&](size_t at, int32_t value) {
-        std::string s = good;
-        std::memcpy(s.data() + at, &value, 4);
-        return s;
-    };
+    const FileEdits edit(good);
     const std::string bad = "環境ファイル：Vd2023z.binが不正なので、初期値で起動します";
     struct Case {
         const char* name;
@@ -100,13 +97,13 @@ TEST_F(EnvFileTest, EveryRefusalKeepsTheDefaults) {
         {"empty", "", -1, bad + "(ID)。0", kKeyRoleCount},
         {"one byte", "T", -1, bad + "(ID)。1", kKeyRoleCount},
         {"wrong magic", "DT" + good.substr(2), -1, bad + "(ID)。2", kKeyRoleCount},
-        {"cut after magic", good.substr(0, 2), -2, bad + "　1-(0)。0", kKeyRoleCount},
-        {"cut in header", good.substr(0, 10), -2, bad + "　1-(107)。224", kKeyRoleCount},
-        {"cut after header", good.substr(0, 18), -2, bad + "　1-(107)。224", kKeyRoleCount},
-        {"cut in block", good.substr(0, 18 + 100), -2, bad + "　1-(107)。224", kKeyRoleCount},
-        {"block of tag 106", withWord(2, 106), -2, bad + "　1-(106)。224", kKeyRoleCount},
-        {"length 0", withWord(6, 0), -2, bad + "　1-(107)。0", kKeyRoleCount},
-        {"length 256001", withWord(6, 256001), -2, bad + "　1-(107)。256001", kKeyRoleCount},
+        {"cut after magic", edit.cut(2), -2, bad + "　1-(0)。0", kKeyRoleCount},
+        {"cut in header", edit.cut(10), -2, bad + "　1-(107)。224", kKeyRoleCount},
+        {"cut after header", edit.cut(18), -2, bad + "　1-(107)。224", kKeyRoleCount},
+        {"cut in block", edit.cut(18 + 100), -2, bad + "　1-(107)。224", kKeyRoleCount},
+        {"block of tag 106", edit.withWord(2, 106), -2, bad + "　1-(106)。224", kKeyRoleCount},
+        {"length 0", edit.withWord(6, 0), -2, bad + "　1-(107)。0", kKeyRoleCount},
+        {"length 256001", edit.withWord(6, 256001), -2, bad + "　1-(107)。256001", kKeyRoleCount},
         {"wrong AES key", good, -2, "環境設定 gC(z)を復号できないので、初期値で起動します : 224", kKeyGCAes},
         {"wrong XOR key", good, -2, "環境設定 gC(z)を復号できないので、初期値で起動します : 224", kKeyGCXor},
         {"207 bytes", envBytes(std::vector<uint8_t>(207, 0x21)), 0,

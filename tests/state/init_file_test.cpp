@@ -19,6 +19,7 @@
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/file_edits.h"
 #include "tests/support/init_file_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -109,26 +110,16 @@ TEST_F(InitFileTest, EveryRefusalGivesItsMessageAndCopiesNothing) {
     std::vector<TrainRecord> first = makeTrains(3, 3), second = makeTrains(2, 4);
     auto world = makeWorld(2);
     const std::string good = initFileBytes(first.data(), 3, second.data(), 2, *world);
+    const FileEdits edit(good);
     // Offsets of the pieces: magic, header 1, tdA, header 2, tdB, header 3, gD, end block.
-    auto lengthAt = [&](size_t at) {
-        int32_t v;
-        std::memcpy(&v, good.data() + at + 4, 4);
-        return (int)v;
-    };
     const size_t h1 = 2;
-    const int l1 = lengthAt(h1);
+    const int l1 = edit.lengthAt(h1);
     const size_t h2 = h1 + 16 + (size_t)l1;
-    const int l2 = lengthAt(h2);
+    const int l2 = edit.lengthAt(h2);
     const size_t h3 = h2 + 16 + (size_t)l2;
-    const int l3 = lengthAt(h3);
+    const int l3 = edit.lengthAt(h3);
     const size_t end = h3 + 16 + (size_t)l3;
     ASSERT_EQ(good.size(), end + 16);
-    auto cut = [&](size_t n) { return good.substr(0, n); };
-    auto withWord = [&](size_t at, int32_t value) {
-        std::string s = good;
-        std::memcpy(s.data() + at, &value, 4);
-        return s;
-    };
     auto number = [](int v) { return std::to_string(v); };
     const std::string bad = "必須ファイル：Vd2023b.binが不正です";
     auto blockMessage = [&](int block, int tag, int length) {
@@ -136,7 +127,7 @@ TEST_F(InitFileTest, EveryRefusalGivesItsMessageAndCopiesNothing) {
     };
     // A gD block one byte longer than the record.
     std::vector<uint8_t> longWorld(sizeof(GameData) + 1, 0);
-    const std::string longGD = good.substr(0, h3) + initBlockBytes(kTagInitGD, longWorld.data(), (int)longWorld.size());
+    const std::string longGD = edit.cut(h3) + initBlockBytes(kTagInitGD, longWorld.data(), (int)longWorld.size());
     int32_t longLength;
     std::memcpy(&longLength, longGD.data() + h3 + 4, 4);
 
@@ -148,34 +139,34 @@ TEST_F(InitFileTest, EveryRefusalGivesItsMessageAndCopiesNothing) {
         KeyRole wrongKey;  // kKeyRoleCount: the right keys
     } cases[] = {
         {"missing", "-", "必須ファイル：Vd2023b.binがオープンできません。", 0, kKeyRoleCount},
-        {"empty", cut(0), bad + "(ID)。0", 0, kKeyRoleCount},
-        {"one byte", cut(1), bad + "(ID)。1", 0, kKeyRoleCount},
+        {"empty", edit.cut(0), bad + "(ID)。0", 0, kKeyRoleCount},
+        {"one byte", edit.cut(1), bad + "(ID)。1", 0, kKeyRoleCount},
         {"wrong magic", "TX" + good.substr(2), bad + "(ID)。2", 0, kKeyRoleCount},
-        {"cut after magic", cut(h1), blockMessage(1, 0, 0), 0, kKeyRoleCount},
-        {"cut in header 1", cut(h1 + 4), blockMessage(1, 101, 0), 0, kKeyRoleCount},
-        {"cut in header 1 after length", cut(h1 + 8), blockMessage(1, 101, l1), 0, kKeyRoleCount},
-        {"cut after header 1", cut(h1 + 16), blockMessage(1, 101, l1), 0, kKeyRoleCount},
-        {"cut in tdA", cut(h1 + 16 + (size_t)l1 / 2), blockMessage(1, 101, l1), 0, kKeyRoleCount},
-        {"cut one byte short of tdA", cut(h2 - 1), blockMessage(1, 101, l1), 0, kKeyRoleCount},
-        {"tdA tag 102", withWord(h1, 102), blockMessage(1, 102, l1), 0, kKeyRoleCount},
-        {"tdA length 0", withWord(h1 + 4, 0), blockMessage(1, 101, 0), 0, kKeyRoleCount},
-        {"tdA length 1024001", withWord(h1 + 4, 1024001), blockMessage(1, 101, 1024001), 0, kKeyRoleCount},
-        {"tdA length not whole blocks", withWord(h1 + 4, l1 - 1), blockMessage(1, 101, l1 - 1), 0, kKeyRoleCount},
+        {"cut after magic", edit.cut(h1), blockMessage(1, 0, 0), 0, kKeyRoleCount},
+        {"cut in header 1", edit.cut(h1 + 4), blockMessage(1, 101, 0), 0, kKeyRoleCount},
+        {"cut in header 1 after length", edit.cut(h1 + 8), blockMessage(1, 101, l1), 0, kKeyRoleCount},
+        {"cut after header 1", edit.cut(h1 + 16), blockMessage(1, 101, l1), 0, kKeyRoleCount},
+        {"cut in tdA", edit.cut(h1 + 16 + (size_t)l1 / 2), blockMessage(1, 101, l1), 0, kKeyRoleCount},
+        {"cut one byte short of tdA", edit.cut(h2 - 1), blockMessage(1, 101, l1), 0, kKeyRoleCount},
+        {"tdA tag 102", edit.withWord(h1, 102), blockMessage(1, 102, l1), 0, kKeyRoleCount},
+        {"tdA length 0", edit.withWord(h1 + 4, 0), blockMessage(1, 101, 0), 0, kKeyRoleCount},
+        {"tdA length 1024001", edit.withWord(h1 + 4, 1024001), blockMessage(1, 101, 1024001), 0, kKeyRoleCount},
+        {"tdA length not whole blocks", edit.withWord(h1 + 4, l1 - 1), blockMessage(1, 101, l1 - 1), 0, kKeyRoleCount},
         {"tdA wrong key", good, blockMessage(1, 101, l1), 0, kKeyTdAAes},
         {"tdA wrong XOR key", good, blockMessage(1, 101, l1), 0, kKeyInitXor},
-        {"cut after tdA", cut(h2), blockMessage(2, 0, 0), 1, kKeyRoleCount},
-        {"cut in header 2", cut(h2 + 8), blockMessage(2, 102, l2), 1, kKeyRoleCount},
-        {"cut after header 2", cut(h2 + 16), blockMessage(2, 102, l2), 1, kKeyRoleCount},
-        {"cut in tdB", cut(h3 - 1), blockMessage(2, 102, l2), 1, kKeyRoleCount},
-        {"second block tag 103", withWord(h2, 103), blockMessage(2, 103, l2), 1, kKeyRoleCount},
-        {"tdB length 1024001", withWord(h2 + 4, 1024001), blockMessage(2, 102, 1024001), 1, kKeyRoleCount},
-        {"cut after tdB", cut(h3), blockMessage(3, 0, 0), 1, kKeyRoleCount},
-        {"cut in header 3", cut(h3 + 12), blockMessage(3, 103, l3), 1, kKeyRoleCount},
-        {"cut after header 3", cut(h3 + 16), blockMessage(3, 103, l3), 1, kKeyRoleCount},
-        {"cut in gD", cut(h3 + 16 + (size_t)l3 / 2), blockMessage(3, 103, l3), 1, kKeyRoleCount},
-        {"cut one byte short of gD", cut(end - 1), blockMessage(3, 103, l3), 1, kKeyRoleCount},
-        {"gD tag 102", withWord(h3, 102), blockMessage(3, 102, l3), 1, kKeyRoleCount},
-        {"gD length 256001", withWord(h3 + 4, 256001), blockMessage(3, 103, 256001), 1, kKeyRoleCount},
+        {"cut after tdA", edit.cut(h2), blockMessage(2, 0, 0), 1, kKeyRoleCount},
+        {"cut in header 2", edit.cut(h2 + 8), blockMessage(2, 102, l2), 1, kKeyRoleCount},
+        {"cut after header 2", edit.cut(h2 + 16), blockMessage(2, 102, l2), 1, kKeyRoleCount},
+        {"cut in tdB", edit.cut(h3 - 1), blockMessage(2, 102, l2), 1, kKeyRoleCount},
+        {"second block tag 103", edit.withWord(h2, 103), blockMessage(2, 103, l2), 1, kKeyRoleCount},
+        {"tdB length 1024001", edit.withWord(h2 + 4, 1024001), blockMessage(2, 102, 1024001), 1, kKeyRoleCount},
+        {"cut after tdB", edit.cut(h3), blockMessage(3, 0, 0), 1, kKeyRoleCount},
+        {"cut in header 3", edit.cut(h3 + 12), blockMessage(3, 103, l3), 1, kKeyRoleCount},
+        {"cut after header 3", edit.cut(h3 + 16), blockMessage(3, 103, l3), 1, kKeyRoleCount},
+        {"cut in gD", edit.cut(h3 + 16 + (size_t)l3 / 2), blockMessage(3, 103, l3), 1, kKeyRoleCount},
+        {"cut one byte short of gD", edit.cut(end - 1), blockMessage(3, 103, l3), 1, kKeyRoleCount},
+        {"gD tag 102", edit.withWord(h3, 102), blockMessage(3, 102, l3), 1, kKeyRoleCount},
+        {"gD length 256001", edit.withWord(h3 + 4, 256001), blockMessage(3, 103, 256001), 1, kKeyRoleCount},
         {"gD wrong key", good, blockMessage(3, 103, l3), 1, kKeyInitGDAes},
         {"gD longer than its record", longGD, blockMessage(3, 103, longLength), 1, kKeyRoleCount},
     };
@@ -203,7 +194,7 @@ TEST_F(InitFileTest, EveryRefusalGivesItsMessageAndCopiesNothing) {
         EXPECT_EQ(initTdBLength(), 0);
     }
     // The reader never reads the end block: a file cut right before it loads.
-    dir.write("Vd2023b.bin", cut(end));
+    dir.write("Vd2023b.bin", edit.cut(end));
     EXPECT_EQ(loadInitFile(), 0);
 }
 

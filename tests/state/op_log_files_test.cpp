@@ -24,6 +24,7 @@
 #include "state/save_list.h"
 #include "state/settings.h"
 #include "state/thumbnails.h"
+#include "tests/support/file_edits.h"
 #include "tests/support/headless_kit.h"
 #include "tests/support/temp_dir.h"
 
@@ -192,11 +193,7 @@ TEST_F(OpLogFileTest, AnEditionRefusesALogOfAUserDataBuild) {
 
 TEST_F(OpLogFileTest, EveryRefusalOfTheReader) {
     const std::string good = validParts(12).bytes();
-    auto withWord = [&](size_t at, int32_t value) {
-        std::string s = good;
-        std::memcpy(s.data() + at, &value, 4);
-        return s;
-    };
+    const FileEdits edit(good);
     auto parts = [](int n, auto change) {
         OpLogParts p = validParts(n);
         change(p);
@@ -216,22 +213,22 @@ TEST_F(OpLogFileTest, EveryRefusalOfTheReader) {
         {"empty", "", -1, name + "が不正です(ID)。0", kNothing},
         {"one byte", "T", -1, name + "が不正です(ID)。1", kNothing},
         {"wrong magic", "DT" + good.substr(2), -1, name + "が不正です(ID)。2", kNothing},
-        {"cut in the file header", good.substr(0, 40), -2, name + "が不正です　1-(108)。48", kNothing},
-        {"save tag 36", withWord(2, 36), -2, name + "が不正です　1-(36)。48", kNothing},
-        {"length 0", withWord(6, 0), -2, name + "が不正です　1-(108)。0", kNothing},
-        {"length 1024001", withWord(6, 1024001), -2, name + "が不正です　1-(108)。1024001", kNothing},
-        {"gL cut short", good.substr(0, 2 + 144 + 20), -2, name + "が不正です　1-(108)。48", kNothing},
+        {"cut in the file header", edit.cut(40), -2, name + "が不正です　1-(108)。48", kNothing},
+        {"save tag 36", edit.withWord(2, 36), -2, name + "が不正です　1-(36)。48", kNothing},
+        {"length 0", edit.withWord(6, 0), -2, name + "が不正です　1-(108)。0", kNothing},
+        {"length 1024001", edit.withWord(6, 1024001), -2, name + "が不正です　1-(108)。1024001", kNothing},
+        {"gL cut short", edit.cut(2 + 144 + 20), -2, name + "が不正です　1-(108)。48", kNothing},
         {"gL under another key", parts(12, [](OpLogParts& p) { p.headerAes = "AnotherKeyOf16ch"; }), -2,
          name + "が不正です　1-(108)。48", kNothing},
         {"gL of 37 bytes",
          parts(12, [](OpLogParts& p) { p.header.push_back(0); }), -2, name + "が不正です　1-(108)。48", kNothing},
         {"gL of 35 bytes",
          parts(12, [](OpLogParts& p) { p.header.pop_back(); }), -2, name + "が不正です　1-(108)。48", kNothing},
-        {"no operation block", good.substr(0, blockAt), -2, name + "が不正です　2-(0)。0", kHeader},
-        {"block tag 106", withWord(blockAt, 106), -2, name + "が不正です　2-(106)。24592", kHeader},
-        {"block length 0", withWord(blockAt + 4, 0), -2, name + "が不正です　2-(109)。0", kHeader},
-        {"block length 256001", withWord(blockAt + 4, 256001), -2, name + "が不正です　2-(109)。256001", kHeader},
-        {"block cut short", good.substr(0, blockAt + 16 + 1000), -2, name + "が不正です　2-(109)。24592", kHeader},
+        {"no operation block", edit.cut(blockAt), -2, name + "が不正です　2-(0)。0", kHeader},
+        {"block tag 106", edit.withWord(blockAt, 106), -2, name + "が不正です　2-(106)。24592", kHeader},
+        {"block length 0", edit.withWord(blockAt + 4, 0), -2, name + "が不正です　2-(109)。0", kHeader},
+        {"block length 256001", edit.withWord(blockAt + 4, 256001), -2, name + "が不正です　2-(109)。256001", kHeader},
+        {"block cut short", edit.cut(blockAt + 16 + 1000), -2, name + "が不正です　2-(109)。24592", kHeader},
         {"a table of 4097 entries",
          parts(12, [](OpLogParts& p) { p.log.resize(p.log.size() + 6, 0); }), -2,
          name + "が不正です　2-(109)。24592", kHeader},

@@ -27,6 +27,7 @@
 #include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/file_edits.h"
 #include "tests/support/init_file_writer.h"
 #include "tests/support/save_file_writer.h"
 #include "tests/support/temp_dir.h"
@@ -576,30 +577,20 @@ TEST_F(SaveFilesTest, EveryRefusalOfTheLoaderLeavesAStateThatEndsCleanly) {
     saved.install();
     SaveFileParts parts = currentSaveParts("01");
     const std::string good = saveFileBytes(parts);
+    const FileEdits edit(good);
     const std::set<int32_t> firstSlots(parts.firstSlots.begin(), parts.firstSlots.end());
-    auto lengthAt = [&](size_t at) {
-        int32_t v;
-        std::memcpy(&v, good.data() + at + 4, 4);
-        return (int)v;
-    };
     // Offsets: file header, tsA slot table and cipher text, tsB header, slot table and cipher text,
     // gD header and cipher text, gC header and cipher text, end block.
     const size_t h1 = 2, slotsA = h1 + 144;
-    const int lA = lengthAt(h1);
+    const int lA = edit.lengthAt(h1);
     const size_t h2 = slotsA + 480 + (size_t)lA, slotsB = h2 + 16;
-    const int lB = lengthAt(h2);
+    const int lB = edit.lengthAt(h2);
     const size_t h3 = slotsB + 4096 + (size_t)lB;
-    const int lG = lengthAt(h3);
+    const int lG = edit.lengthAt(h3);
     const size_t h4 = h3 + 16 + (size_t)lG;
-    const int lC = lengthAt(h4);
+    const int lC = edit.lengthAt(h4);
     const size_t end = h4 + 16 + (size_t)lC;
     ASSERT_EQ(good.size(), end + 16);
-    auto cut = [&](size_t n) { return good.substr(0, n); };
-    auto withWord = [&](size_t at, int32_t value) {
-        std::string s = good;
-        std::memcpy(s.data() + at, &value, 4);
-        return s;
-    };
     auto withParts = [&](void (*change)(SaveFileParts&)) {
         SaveFileParts p = parts;
         change(p);
@@ -630,29 +621,29 @@ TEST_F(SaveFilesTest, EveryRefusalOfTheLoaderLeavesAStateThatEndsCleanly) {
         KeyRole wrongKey;   // kKeyRoleCount: the right keys
     } cases[] = {
         {"missing", "-", -1, name + "がオープンできません。", kUnchanged, kKeyRoleCount},
-        {"empty", cut(0), -1, name + "が不正です(ID)。0", kUnchanged, kKeyRoleCount},
-        {"one byte", cut(1), -1, name + "が不正です(ID)。1", kUnchanged, kKeyRoleCount},
+        {"empty", edit.cut(0), -1, name + "が不正です(ID)。0", kUnchanged, kKeyRoleCount},
+        {"one byte", edit.cut(1), -1, name + "が不正です(ID)。1", kUnchanged, kKeyRoleCount},
         {"wrong magic", "DT" + good.substr(2), -1, name + "が不正です(ID)。2", kUnchanged, kKeyRoleCount},
-        {"cut after the magic", cut(h1), -2, bad(1, 0, 0), kUnchanged, kKeyRoleCount},
-        {"cut in the file header", cut(h1 + 4), -2, bad(1, 36, 0), kUnchanged, kKeyRoleCount},
-        {"cut in the description", cut(h1 + 100), -2, bad(1, 36, lA), kUnchanged, kKeyRoleCount},
-        {"snapshot tag in a slot save", withWord(h1, 136), -2, bad(1, 136, lA), kUnchanged, kKeyRoleCount},
-        {"first length 0", withWord(h1 + 4, 0), -2, bad(1, 36, 0), kUnchanged, kKeyRoleCount},
-        {"first length 1024001", withWord(h1 + 4, 1024001), -2, bad(1, 36, 1024001), kUnchanged, kKeyRoleCount},
-        {"cut in the first slot table", cut(slotsA + 200), -2, bad(1, 36, lA), kUnchanged, kKeyRoleCount},
-        {"cut in the first block", cut(h2 - 1), -2, bad(1, 36, lA), kUnchanged, kKeyRoleCount},
+        {"cut after the magic", edit.cut(h1), -2, bad(1, 0, 0), kUnchanged, kKeyRoleCount},
+        {"cut in the file header", edit.cut(h1 + 4), -2, bad(1, 36, 0), kUnchanged, kKeyRoleCount},
+        {"cut in the description", edit.cut(h1 + 100), -2, bad(1, 36, lA), kUnchanged, kKeyRoleCount},
+        {"snapshot tag in a slot save", edit.withWord(h1, 136), -2, bad(1, 136, lA), kUnchanged, kKeyRoleCount},
+        {"first length 0", edit.withWord(h1 + 4, 0), -2, bad(1, 36, 0), kUnchanged, kKeyRoleCount},
+        {"first length 1024001", edit.withWord(h1 + 4, 1024001), -2, bad(1, 36, 1024001), kUnchanged, kKeyRoleCount},
+        {"cut in the first slot table", edit.cut(slotsA + 200), -2, bad(1, 36, lA), kUnchanged, kKeyRoleCount},
+        {"cut in the first block", edit.cut(h2 - 1), -2, bad(1, 36, lA), kUnchanged, kKeyRoleCount},
         {"first block under another key", good, -2, bad(1, 36, lA), kUnchanged, kKeyTsAAes},
         {"first block under another XOR key", good, -2, bad(1, 36, lA), kUnchanged, kKeyTsAXor},
-        {"cut after the first block", cut(h2), -2, bad(2, 0, 0), kFirstBlock, kKeyRoleCount},
-        {"second block tag of the user-data builds", withWord(h2, 41), -2, bad(2, 41, lB), kFirstBlock,
+        {"cut after the first block", edit.cut(h2), -2, bad(2, 0, 0), kFirstBlock, kKeyRoleCount},
+        {"second block tag of the user-data builds", edit.withWord(h2, 41), -2, bad(2, 41, lB), kFirstBlock,
          kKeyRoleCount},
-        {"second length 1024001", withWord(h2 + 4, 1024001), -2, bad(2, 104, 1024001), kFirstBlock, kKeyRoleCount},
-        {"cut in the second slot table", cut(slotsB + 1000), -2, bad(2, 104, lB), kFirstBlock, kKeyRoleCount},
-        {"cut in the second block", cut(h3 - 1), -2, bad(2, 104, lB), kFirstBlock, kKeyRoleCount},
-        {"cut after the second block", cut(h3), -2, bad(3, 0, 0), kFirstBlock, kKeyRoleCount},
-        {"gD tag 103", withWord(h3, 103), -2, bad(3, 103, lG), kFirstBlock, kKeyRoleCount},
-        {"gD length 256001", withWord(h3 + 4, 256001), -2, bad(3, 106, 256001), kFirstBlock, kKeyRoleCount},
-        {"cut in gD", cut(h4 - 1), -2, bad(3, 106, lG), kFirstBlock, kKeyRoleCount},
+        {"second length 1024001", edit.withWord(h2 + 4, 1024001), -2, bad(2, 104, 1024001), kFirstBlock, kKeyRoleCount},
+        {"cut in the second slot table", edit.cut(slotsB + 1000), -2, bad(2, 104, lB), kFirstBlock, kKeyRoleCount},
+        {"cut in the second block", edit.cut(h3 - 1), -2, bad(2, 104, lB), kFirstBlock, kKeyRoleCount},
+        {"cut after the second block", edit.cut(h3), -2, bad(3, 0, 0), kFirstBlock, kKeyRoleCount},
+        {"gD tag 103", edit.withWord(h3, 103), -2, bad(3, 103, lG), kFirstBlock, kKeyRoleCount},
+        {"gD length 256001", edit.withWord(h3 + 4, 256001), -2, bad(3, 106, 256001), kFirstBlock, kKeyRoleCount},
+        {"cut in gD", edit.cut(h4 - 1), -2, bad(3, 106, lG), kFirstBlock, kKeyRoleCount},
         {"gD under another key", good, -2, bad(3, 106, lG), kFirstBlock, kKeySaveGDAes},
         {"gD longer than its record", longGD, -2, bad(3, 106, longGDLength), kFirstBlock, kKeyRoleCount},
         {"gD count outside its table",
@@ -661,9 +652,9 @@ TEST_F(SaveFilesTest, EveryRefusalOfTheLoaderLeavesAStateThatEndsCleanly) {
         {"gD train count outside the table",
          withParts([](SaveFileParts& p) { reinterpret_cast<GameData*>(p.gD.data())->trainCount = 1024; }), -2,
          name + "が不正です　3-(trainCount)。1024", kFirstBlock, kKeyRoleCount},
-        {"cut after gD", cut(h4), -2, bad(4, 0, 0), kWorld, kKeyRoleCount},
-        {"last block of another tag", withWord(h4, 109), -2, bad(4, 109, lC), kWorld, kKeyRoleCount},
-        {"cut in gC", cut(end - 1), -2, bad(4, 107, lC), kWorld, kKeyRoleCount},
+        {"cut after gD", edit.cut(h4), -2, bad(4, 0, 0), kWorld, kKeyRoleCount},
+        {"last block of another tag", edit.withWord(h4, 109), -2, bad(4, 109, lC), kWorld, kKeyRoleCount},
+        {"cut in gC", edit.cut(end - 1), -2, bad(4, 107, lC), kWorld, kKeyRoleCount},
         {"gC under another key", good, -2, bad(4, 107, lC), kWorld, kKeyGCAes},
         {"gC longer than its record", withParts([](SaveFileParts& p) { p.gC += std::string(1, 'x'); }), -2,
          bad(4, 107, 224), kWorld, kKeyRoleCount},
@@ -711,7 +702,7 @@ TEST_F(SaveFilesTest, EveryRefusalOfTheLoaderLeavesAStateThatEndsCleanly) {
     }
 
     // The good file loads, also without its end block, which the reader never reads.
-    for (const std::string& bytes : {good, cut(end)}) {
+    for (const std::string& bytes : {good, edit.cut(end)}) {
         dir.write("SaveData/Vd2023sv01.bin", bytes);
         before.install();
         EXPECT_EQ(loadSaveData("01"), 0) << log();

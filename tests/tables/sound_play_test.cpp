@@ -127,37 +127,6 @@ TEST_F(SoundTest, VehicleSoundsOutsideTheTablePlayNothing) {
     EXPECT_EQ(soundPlayCount(), 0);
 }
 
-TEST_F(SoundTest, ArrivalSoundByTypeVehiclesAndPlatform) {
-    struct Case {
-        const char* what;
-        int16_t inType, outType;
-        uint8_t vehicle;
-        int16_t destination;
-        int16_t departure;
-        int expected;
-    } cases[] = {
-        {"local train, two-sound unit", 0, 0, world::kVehicleEmu, 1, 400, 21},
-        {"local train, one-sound unit", 0, 0, world::kVehicleDmu, 1, 400, 19},
-        {"deadhead staying a deadhead", 4, 4, world::kVehicleEmu, 1, 370, 20},
-        {"deadhead leaving soon as a local", 4, 0, world::kVehicleDmu, 1, 400, 19},
-        {"deadhead leaving later as a local", 4, 0, world::kVehicleDmu, 1, 430, 20},
-        {"local train at a platform of length 0", 0, 0, world::kVehicleEmu, 2, 400, 20},
-    };
-    for (const Case& c : cases) {
-        world::buildStation();
-        world::loadTestSounds();
-        gD.bansenKind[2] = 0;
-        gD.clockMinute = 370;
-        int t = world::addTrain({.number = 1, .type = c.inType, .vehicle = c.vehicle});
-        trainTable[t].location = world::kLineIn;
-        trainTable[t].destination = c.destination;
-        trainTable[t].outType = c.outType;
-        trainTable[t].schedDeparture = c.departure;
-        playArrivalSound((int16_t)t);
-        EXPECT_EQ(lastNumber(), c.expected) << c.what;
-    }
-}
-
 TEST_F(SoundTest, CouplingSound) {
     playCouplingSound();
     SoundPlayRecord r{};
@@ -165,7 +134,7 @@ TEST_F(SoundTest, CouplingSound) {
     EXPECT_EQ(r.volume, 255);
 }
 
-TEST_F(SoundTest, ArrivalChoiceTable) {
+TEST_F(SoundTest, ArrivalSoundByTypeVehiclesAndPlatform) {
     using world::kVehicleDmu;
     using world::kVehicleEmu;
     constexpr uint8_t kUnknown = 255;
@@ -183,9 +152,13 @@ TEST_F(SoundTest, ArrivalChoiceTable) {
         {"types above 9 count too", 10, 4, 5, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
         {"type 9 leaving within the hour", 9, 0, -1, 429, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
         {"type 9 leaving an hour later", 9, 0, -1, 430, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"deadhead staying a deadhead", 4, 4, -1, 370, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"deadhead leaving soon as a local", 4, 0, -1, 400, 23, 1, {kVehicleDmu, kVehicleDmu, kVehicleDmu}, 19},
+        {"deadhead leaving an hour later as a local", 4, 0, -1, 430, 23, 1, {kVehicleDmu, kVehicleDmu, kVehicleDmu}, 20},
         {"deadhead with a via place left", 4, 0, 7, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
         {"deadhead leaving as type 9", 4, 9, -1, 400, 23, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
         {"standing at a platform of kind 0", 0, 0, -1, 400, 2, 1, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
+        {"bound for a platform of kind 0", 0, 0, -1, 400, 23, 2, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
         {"bound for a platform of kind below 0", 0, 0, -1, 400, 23, 3, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 20},
         {"bound for a free platform of the program's choice", 0, 0, -1, 400, 23, 255, {kVehicleEmu, kVehicleEmu, kVehicleEmu}, 21},
         {"one-sound unit", 0, 0, -1, 400, 23, 1, {kVehicleDmu, kVehicleDmu, kVehicleDmu}, 19},
