@@ -53,13 +53,6 @@ void clearOccupancy() {
     std::memset(gD.platformStats, 0, sizeof gD.platformStats);
 }
 
-// The save files lie below the simulation: they reach its run numbers and its pairs through these.
-int runNumbersHeld() {
-    for (const RunNumberEntry& e : runNumberTable)
-        if (e.runNo > 0) return 1;
-    return 0;
-}
-
 void resetPlayState() {
     gD.singleTrack[0] = -4;
     gD.singleTrack[1] = 0;
@@ -121,6 +114,7 @@ int startUp() {
     createNamedLock("DA1980Veduz");
     createNamedLock("VU1980Zaisen");
     createNamedLock("VU1980TrainDB");
+    // The save files lie below the simulation: they reach its run numbers and its pairs through these.
     saveSimLinks = {runNumbersHeld, rebuildPairTable};
 
     clearTrainTable();

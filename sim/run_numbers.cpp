@@ -60,6 +60,12 @@ void clearRunNumberTable() {
     for (RunNumberEntry& e : runNumberTable) e = {0, 0, 0};
 }
 
+int runNumbersHeld() {
+    for (const RunNumberEntry& e : runNumberTable)
+        if (e.runNo > 0) return 1;
+    return 0;
+}
+
 int isExternalTurnaroundTrain(int16_t train) {
     if (!validTrain(train)) return 0;
     int place = trainTable[train].viaExtra[23];

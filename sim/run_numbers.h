@@ -16,6 +16,8 @@ extern RunNumberEntry runNumberTable[kRunNumberEntries];
 
 // Every entry free.
 void clearRunNumberTable();
+// 1 when an entry holds a run number above 0 (a save notes it, so a load rebuilds the table).
+int runNumbersHeld();
 // 0 the train may appear; -1 it must wait (only trains not yet appeared are gated).
 int checkRunNumbers(int16_t train);
 // checkRunNumbers < 0, answered from a lookup of the run numbers the table holds, built at the first

@@ -4,7 +4,7 @@
 int32_t replayState = 0;
 char gameDescription[128] = "";
 
-void resetPlayState() {
+void clearReplayState() {
     replayState = 0;
     gameDescription[0] = '\0';
 }

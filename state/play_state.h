@@ -8,4 +8,4 @@ extern int32_t replayState;            // 0 live, 1 replaying, 2 replay ended
 extern char gameDescription[128];      // NUL-terminated CP932 text
 
 // No replay, no description.
-void resetPlayState();
+void clearReplayState();

@@ -45,12 +45,6 @@
 
 namespace {
 
-int anyRunNumberHeld() {
-    for (const RunNumberEntry& e : runNumberTable)
-        if (e.runNo > 0) return 1;
-    return 0;
-}
-
 class GameLoopTest : public WithHeadlessKit<WorldTest> {
 protected:
     void SetUp() override {
@@ -58,11 +52,8 @@ protected:
         if (HasFatalFailure()) return;
         dataVersion = activeProfile().dataVersion;
         std::snprintf(windowCaption, sizeof windowCaption, "%s", "caption");
-        createFolder("SaveData");
         createFolder("Temp");
-        ASSERT_EQ(writeEmptyInitFile(), 0);
-        ASSERT_EQ(loadInitFile(), 0);
-        saveSimLinks = {anyRunNumberHeld, rebuildPairTable};
+        ASSERT_EQ(world::prepareSaves(), 0);
         setMessageBoxHook(+[](const char* text) { lastMessage = text; });
         lastMessage.clear();
         std::memset(marks, 0, sizeof marks);

@@ -24,13 +24,6 @@
 
 namespace {
 
-int anyRunNumberHeld() {
-    for (const RunNumberEntry& e : runNumberTable) {
-        if (e.runNo > 0) return 1;
-    }
-    return 0;
-}
-
 uint64_t fnv(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
@@ -52,22 +45,9 @@ protected:
         dataVersion = activeProfile().dataVersion;
         if (userDataBuild) std::snprintf(runPrefix, sizeof runPrefix, "%s", "Vd2023User");
         else std::snprintf(runPrefix, sizeof runPrefix, "%s", productCode);
-        resetKeySettings();
-        createFolder("SaveData");
         createFolder("user");
-        // The restoring of a save's second block needs an initial-settings file that had one.
-        ASSERT_EQ(writeEmptyInitFile(), 0);
-        ASSERT_EQ(loadInitFile(), 0);
-        saveSimLinks = {anyRunNumberHeld, rebuildPairTable};
+        ASSERT_EQ(world::prepareSaves(), 0);
         clearRecord = clearedFreeRecord();
-    }
-    void TearDown() override {
-        resetKeySettings();
-        dropInitTdB();
-        dropHeldTsB();
-        saveSimLinks = {nullptr, nullptr};
-        selectProfile(Deliverable::Ed2023);
-        applyBuildProfile();
     }
     static TrainRecord clearedFreeRecord() {
         clearTrainTable();

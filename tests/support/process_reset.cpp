@@ -40,7 +40,7 @@ void resetState() {
     resetSettingsState();
     resetTrainTable();
     resetRunContext();
-    resetPlayState();
+    clearReplayState();
     clearSaveFileList();
     resetOpLogFileState();
     resetSaveFileState();

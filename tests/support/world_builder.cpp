@@ -10,6 +10,7 @@
 #include "kit/sound.h"
 #include "kit/win32.h"
 #include "tables/display_tables.h"
+#include "tests/support/init_file_writer.h"
 #include "tables/sound_play.h"
 #include "sim/locks.h"
 #include "sim/occupancy.h"
@@ -17,7 +18,9 @@
 #include "sim/run_numbers.h"
 #include "sim/step.h"
 #include "state/game_data.h"
+#include "state/init_file.h"
 #include "state/record_text.h"
+#include "state/save_files.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
@@ -401,6 +404,13 @@ int waitAtHomeSignal(int16_t train) {
     t.homeNode = kLineInHome;
     t.stopNode = kLineInHome;
     addZaisen(t.entrance, train, kZaisenStanding);
+    return 0;
+}
+
+int prepareSaves() {
+    createFolder("SaveData");
+    if (writeEmptyInitFile() != 0 || loadInitFile() != 0) return -1;
+    saveSimLinks = {runNumbersHeld, rebuildPairTable};
     return 0;
 }
 

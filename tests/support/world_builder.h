@@ -119,4 +119,10 @@ int standAt(int16_t train, int16_t location, int16_t state = 11);
 // gives it, entered there as standing.
 int waitAtHomeSignal(int16_t train);
 
+// What saving and loading a game need beyond the records, as a start-up leaves them: the SaveData
+// folder, an initial-settings file written and read (a load restores its second block from the one
+// that file kept) and the save files' links to the run numbers and the pair table. 0, or -1 when the
+// file was not written or not read back.
+int prepareSaves();
+
 }  // namespace world
