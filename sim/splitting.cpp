@@ -297,35 +297,15 @@ void placeNewTrain(int16_t newIndex) {
     gD.trainDone[newIndex] = 1;
 }
 
-}  // namespace
-
-int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
-    if (!validTrain(train)) return -1;
-    int newIndex = splitLocked(train, trainTable[train], code, stay, reverse);
-    if (newIndex < 0) return -1;
-    placeNewTrain((int16_t)newIndex);
-    return 0;
-}
-
-int createTrainEx(int16_t train) {
-    if (!validTrain(train)) return -1;
-    TrainRecord& t = trainTable[train];
-    int p = t.plannedPlatform;
-    if (p < 0 || p >= kLocations || gD.bansenKind[p] >= -1) {
-        putTrainLog(train, "● createTrainEx: 行先異常");
-        return -1;
-    }
-    int16_t via = viaAt(t, t.trViaP);
-    if (via == -1) {
-        putTrainLog(train, "● createTrainEx: 経由異常");
-        return -2;
-    }
-    int lock = takeLock(kTrainTableLock);
+// The returning train of an external turnaround made under "VU1980TrainDB", and the train itself
+// turned into the deadhead that leaves for it: the new record's index, or -1 when there is no record.
+// *pairMoved is 1 when the train's outbound pair went over to the new record.
+int turnaroundLocked(int16_t train, TrainRecord& t, int p, int16_t via, int* pairMoved) {
+    LockScope lock(kTrainTableLock);
     int record = chooseNewRecord();
     if (record < 0) {
-        releaseLock(lock);
         refuseNoRecord(train);
-        return -3;
+        return -1;
     }
     int16_t newIndex = (int16_t)record;
     TrainRecord& nw = trainTable[newIndex];
@@ -421,15 +401,42 @@ int createTrainEx(int16_t train) {
     t.outGo = 0;
     for (int k = 0; k <= 22; ++k) t.via[k] = -1;
 
-    int pairMoved = 0;
+    *pairMoved = 0;
     if (t.pairIdOut > 0) {
         nw.pairIdOut = t.pairIdOut;
         t.pairIdOut = 0;
-        pairMoved = 1;
+        *pairMoved = 1;
     }
     putTrainLog(train, "● createTrainEx: 新回送列車を生成");
     countNewRecord(newIndex);
-    releaseLock(lock);
+    return newIndex;
+}
+
+}  // namespace
+
+int createTrain(int16_t train, int16_t code, int16_t stay, int16_t reverse) {
+    if (!validTrain(train)) return -1;
+    int newIndex = splitLocked(train, trainTable[train], code, stay, reverse);
+    if (newIndex < 0) return -1;
+    placeNewTrain((int16_t)newIndex);
+    return 0;
+}
+
+int createTrainEx(int16_t train) {
+    if (!validTrain(train)) return -1;
+    TrainRecord& t = trainTable[train];
+    int p = t.plannedPlatform;
+    if (p < 0 || p >= kLocations || gD.bansenKind[p] >= -1) {
+        putTrainLog(train, "● createTrainEx: 行先異常");
+        return -1;
+    }
+    int16_t via = viaAt(t, t.trViaP);
+    if (via == -1) {
+        putTrainLog(train, "● createTrainEx: 経由異常");
+        return -2;
+    }
+    int pairMoved = 0;
+    if (turnaroundLocked(train, t, p, via, &pairMoved) < 0) return -3;
     if (pairMoved) rebuildPairTable();
     return 0;
 }
