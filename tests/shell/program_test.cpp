@@ -111,6 +111,21 @@ TEST(Programs, ThePlayFolderStartsEveryEdition) {
     }
 }
 
+// The 2023 edition in the play folder: Enter on START leads into the game at the start of the day; the
+// window closed during the game saves it in slot 11 and ends the program with -1.
+TEST(Programs, StartLeadsIntoTheGameAndAClosedWindowSavesIt) {
+    TempDir dir;
+    for (const char* name : {"Vd2023a", "Vd2023b.bin", "Vd2023eX0.bin"})
+        std::filesystem::create_symlink(std::filesystem::path(VD_PLAY_DIR) / name, dir.path() + "/" + name);
+    dir.write("play.txt", "20 keydown 28\n22 keyup 28\n400 close\n");
+    EXPECT_EQ(run(VD2023V1_PATH, "", "VD_NULL_INPUT=play.txt"), 255) << dir.read("out.txt");
+    std::string log = dir.read("Vd2023x.log");
+    const size_t started = log.find("ゲームを開始しました。（通常実行，04:20開始");
+    ASSERT_NE(started, std::string::npos) << log;
+    EXPECT_NE(log.find("ゲーム画面が閉じられました。", started), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists("SaveData/Vd2023sv11.bin"));
+}
+
 // Headless nobody can choose on the title: without a script the run says so and ends as a closed
 // window does, instead of waiting for ever.
 TEST(Programs, HeadlessWithoutAScriptEndsAtTheTitle) {
