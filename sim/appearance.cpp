@@ -237,4 +237,5 @@ void runTimeTriggers() {
         }
         if (t.state > kTrainNotAppeared || reprocessMark[i] != 0) trainInPlay[i] = 1;
     }
+    runNumbersChanged();  // the clock and the shell change the table before the next question
 }

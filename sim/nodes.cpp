@@ -43,10 +43,9 @@ int16_t markOf(const TrainRecord& t) {
 }
 
 void paintReservation(int16_t train, const TrainRecord& t) {
-    int last = -1;
-    for (int k = 0; k < kRouteSize - 1; ++k) {
-        if (t.route[k] != -1) last = k;
-    }
+    // The last entry of the route before its final slot that holds a node.
+    int last = kRouteSize - 2;
+    while (last >= 0 && t.route[last] == -1) --last;
     int16_t code = kNodeReservedAhead;
     for (int k = last; k >= 0; --k) {
         int n = routeNode(t, k);
