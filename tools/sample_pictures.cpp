@@ -241,12 +241,14 @@ void sheetA(const std::string& product) {
     // The four node sprites: a track segment unlit, on a set route, reserved, held.
     const uint32_t nodeColours[4] = {rgb(150, 150, 140), kWhite, kLedYellow, kLedRed};
     for (int k = 0; k < 4; ++k) c.fill(784 + 16 * k, 515, 11, 3, nodeColours[k]);
-    // Ticker frame, left and right parts.
-    c.plate(0, 768, 500, 136, rgba(24, 26, 30, 235), rgb(10, 10, 10));
-    c.frame(0, 768, 500, 136, rgb(150, 140, 110), 3);
-    drawText(c, kGothic, 18, 14, 792, "運行情報", kLedOrange);
-    c.plate(500, 768, 812, 136, rgba(24, 26, 30, 235), rgb(10, 10, 10));
-    c.frame(500, 768, 812, 136, rgb(150, 140, 110), 3);
+    // Ticker frame, left and right parts. The game draws them side by side and writes its seven dark
+    // and blue lines over them from the left part's top edge, so the two make one light face with
+    // room for no title; the right part runs past the sheet's edge, where the cut stops it.
+    const uint32_t tickerEdge = rgb(150, 140, 110);
+    c.fill(0, 768, 1024, 136, rgba(236, 234, 224, 245));
+    c.fill(0, 768, 1024, 3, tickerEdge);
+    c.fill(0, 768 + 133, 1024, 3, tickerEdge);
+    c.fill(0, 768, 3, 136, tickerEdge);
     // Approach-panel frame and station-track panel frame.
     c.plate(560, 256, 428, 128, rgba(30, 40, 60, 230), rgb(10, 10, 20));
     c.frame(560, 256, 428, 128, rgb(160, 170, 190), 2);

@@ -262,6 +262,20 @@ TEST(SamplePlay, ApproachPanelsKeepTheirPicturesApart) {
     }
 }
 
+// The ticker writes its dark and blue lines over both frame parts from the top of the left one: the
+// whole face under them is light, with nothing drawn on it.
+TEST(SamplePlay, TickerFrameIsLightUnderTheLines) {
+    Picture a = picture("Vd2023a/Vd2023PngDataA.png");
+    ASSERT_EQ(a.w, 1024);
+    int dark = 0;
+    for (int y = 768 + 4; y < 768 + 132; ++y)
+        for (int x = 4; x < 1020; ++x) {
+            uint32_t c = a.at(x, y);
+            if ((c >> 24) < 200 || (int)(c >> 16 & 0xFF) + (int)(c >> 8 & 0xFF) + (int)(c & 0xFF) < 600) ++dark;
+        }
+    EXPECT_EQ(dark, 0);
+}
+
 // The options panels are drawn whole at (905, 216): each level step of the speed, music and effect
 // rows shows where the menu takes its click, and the run-mode row's label covers every run mode.
 TEST(SamplePlay, OptionsPanelsShowTheLevelStepsAndTheMarks) {
