@@ -4,8 +4,8 @@
 // operation-log list. The game's trace lines in its log (CP932, as the log writes them) and the hash
 // of gD and the train table at every game hour must equal the files kept beside the recording.
 //
-// A change of the simulation that changes them fails here; VD_E2E_REGENERATE=1 rewrites both files
-// from the replay instead, so the change shows in their diff.
+// A change of the simulation that changes them fails here; VD_REGENERATE_TRANSCRIPTS=1 rewrites both
+// files from the replay instead, so the change shows in their diff.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -106,7 +106,7 @@ TEST(SampleReplay, TheRecordedDayReplaysToTheSameTraceAndHourlyStates) {
     std::string trace = joined(e2e::traceLines(e2e::readFile("Vd2023x.log")));
     std::string hashes = joined(watcher.hashes.lines());
     ASSERT_GT(trace.size(), 1000u);
-    const char* regenerate = std::getenv("VD_E2E_REGENERATE");
+    const char* regenerate = std::getenv("VD_REGENERATE_TRANSCRIPTS");
     if (regenerate && *regenerate && *regenerate != '0') {
         ASSERT_EQ(e2e::writeFile(data + "/sample_day_trace.txt", trace), 0);
         ASSERT_EQ(e2e::writeFile(data + "/sample_day_hashes.txt", hashes), 0);
@@ -114,8 +114,8 @@ TEST(SampleReplay, TheRecordedDayReplaysToTheSameTraceAndHourlyStates) {
     }
     std::string keptTrace = e2e::readFile(data + "/sample_day_trace.txt");
     std::string keptHashes = e2e::readFile(data + "/sample_day_hashes.txt");
-    EXPECT_EQ(firstDifference(keptTrace, trace), "") << "the replay's trace differs from " << data
-                                                     << "/sample_day_trace.txt (VD_E2E_REGENERATE=1 rewrites it)";
+    EXPECT_EQ(firstDifference(keptTrace, trace), "")
+        << "the replay's trace differs from " << data << "/sample_day_trace.txt (VD_REGENERATE_TRANSCRIPTS=1 rewrites it)";
     EXPECT_EQ(firstDifference(keptHashes, hashes), "") << "the replay's hourly states differ from " << data
                                                        << "/sample_day_hashes.txt";
     if (!HasFailure()) sample::removePlayCopy(folder);
