@@ -19,6 +19,7 @@
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/arbitrary_records.h"
 #include "tests/support/file_edits.h"
 #include "tests/support/init_file_writer.h"
 #include "tests/support/temp_dir.h"
@@ -28,14 +29,9 @@ namespace {
 // Records of arbitrary bytes, with a state and a category that the loaders leave alone.
 std::vector<TrainRecord> makeTrains(int count, int seed) {
     std::vector<TrainRecord> out((size_t)count);
-    uint32_t x = 0x9E3779B9u * (uint32_t)(seed + 1);
+    fillBytes(out.data(), out.size() * sizeof(TrainRecord), seed);
     for (TrainRecord& t : out) {
-        uint8_t* bytes = reinterpret_cast<uint8_t*>(&t);
-        for (size_t i = 0; i < sizeof t; ++i) {
-            x = x * 1664525u + 1013904223u;
-            bytes[i] = (uint8_t)(x >> 24);
-        }
-        t.state = (int16_t)(x % 22);
+        t.state = (int16_t)((uint16_t)t.state % 22);
         t.category = 1;
     }
     return out;
@@ -44,19 +40,7 @@ std::vector<TrainRecord> makeTrains(int count, int seed) {
 // A world of arbitrary bytes whose counts its tables hold.
 std::unique_ptr<GameData> makeWorld(int seed) {
     auto world = std::make_unique<GameData>();
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(world.get());
-    for (size_t i = 0; i < sizeof(GameData); ++i) bytes[i] = (uint8_t)(i * 7 + (size_t)seed);
-    world->trainCount = 77;
-    world->opCount = 12;
-    world->nodeCount = 900;
-    world->pathCount = 100;
-    world->lockCount = 20;
-    world->waitCount = 0;
-    world->stationNameCount = 50;
-    world->trainNameCount = 60;
-    world->stationName[kUserNameCountSlot][0] = 3;
-    world->trainName[kUserNameCountSlot][0] = 0;
-    for (ZaisenEntry& e : world->zaisenTable) e.count = 2;
+    fillWorld(world.get(), seed, 77, 0);
     return world;
 }
 

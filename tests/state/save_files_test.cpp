@@ -27,6 +27,7 @@
 #include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/arbitrary_records.h"
 #include "tests/support/file_edits.h"
 #include "tests/support/init_file_writer.h"
 #include "tests/support/save_file_writer.h"
@@ -38,15 +39,6 @@ int pairRebuilds = 0;
 int runNumbersHeldAnswer = 0;
 int countPairRebuild() { return ++pairRebuilds; }
 int answerRunNumbersHeld() { return runNumbersHeldAnswer; }
-
-void fillBytes(void* data, size_t size, int seed) {
-    uint32_t x = 0x9E3779B9u * (uint32_t)(seed + 1);
-    uint8_t* bytes = static_cast<uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        x = x * 1664525u + 1013904223u;
-        bytes[i] = (uint8_t)(x >> 24);
-    }
-}
 
 // A record of arbitrary bytes that the loaders leave as it is: a valid state, a category they do not
 // free, a destination that is not the old terminating form, and no countdowns.
@@ -66,20 +58,10 @@ TrainRecord plainTrain(int seed, int16_t state) {
     return t;
 }
 
-// A world of arbitrary bytes whose counts its tables hold.
-void fillWorld(GameData* d, int seed, int trainCount) {
-    fillBytes(d, sizeof *d, seed);
-    d->trainCount = (int16_t)trainCount;
-    d->opCount = 12;
-    d->nodeCount = 900;
-    d->pathCount = 100;
-    d->lockCount = 20;
-    d->waitCount = 3;
-    d->stationNameCount = 50;
-    d->trainNameCount = 60;
-    d->stationName[kUserNameCountSlot][0] = 3;
-    d->trainName[kUserNameCountSlot][0] = 0;
-    for (ZaisenEntry& e : d->zaisenTable) e.count = 2;
+// A saved world: arbitrary bytes with three trains waiting, every platform of kind 6 and no run
+// numbers noted.
+void fillSavedWorld(GameData* d, int seed, int trainCount) {
+    fillWorld(d, seed, trainCount, 3);
     for (int16_t& k : d->bansenKind) k = 6;
     d->hdr[kHdrRunNumbersSaved] = 0;
 }
@@ -159,7 +141,7 @@ struct HandFilledGame {
             if (i == 4) t.viaExtra[23] = 5;  // turns round outside (bansenKind[5] below -1)
             trains.push_back(t);
         }
-        fillWorld(world.get(), seed, kCount);
+        fillSavedWorld(world.get(), seed, kCount);
         world->clockMinute = 600;
         world->bansenKind[5] = -10;
         fillConfig(&config, seed);
@@ -254,7 +236,7 @@ struct SplitCase {
 // Splits the cases' trains (clock 600 unless given) and names the block each one went to.
 std::string splitBlocks(const std::vector<SplitCase>& cases, int clock = 600) {
     clearTrainTable();
-    fillWorld(&gD, 1, (int)cases.size());
+    fillSavedWorld(&gD, 1, (int)cases.size());
     gD.clockMinute = (int16_t)clock;
     gD.bansenKind[7] = -15;
     for (size_t i = 0; i < cases.size(); ++i) trainTable[i] = cases[i].train;
@@ -553,7 +535,7 @@ TEST_F(SaveFilesTest, AFailedSaveKeepsThePreviousFileAndIsReported) {
 TEST_F(SaveFilesTest, ASaveWhoseSecondBlockCouldNotBeReadBackIsRefused) {
     // 1,023 running trains: 120 go into the first block, 903 would pass the second block's limit.
     clearTrainTable();
-    fillWorld(&gD, 4, kMaxTrainCount);
+    fillSavedWorld(&gD, 4, kMaxTrainCount);
     gD.clockMinute = 600;
     for (int i = 0; i < kMaxTrainCount; ++i) trainTable[i] = plainTrain(i, 9);
     ASSERT_EQ(writeSaveData("08"), -1);
@@ -785,7 +767,7 @@ TEST_F(SaveFilesTest, SecondBlockRestoreFreesConvertsAndRebuilds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runFlg);
         clearTrainTable();
-        fillWorld(&gD, 11, 12);
+        fillSavedWorld(&gD, 11, 12);
         gD.clockMinute = 600;
         gD.hdr[kHdrLoadedVersion] = 2513;
         for (int i = 0; i < 12; ++i) trainTable[i] = plainTrain(i, 9);
@@ -831,7 +813,7 @@ TEST_F(SaveFilesTest, SecondBlockRestoreFreesConvertsAndRebuilds) {
 
 TEST_F(SaveFilesTest, DamagedFirstBlockRecordsAreFreedAndCounted) {
     clearTrainTable();
-    fillWorld(&gD, 12, 3);
+    fillSavedWorld(&gD, 12, 3);
     gD.clockMinute = 600;
     for (int i = 0; i < 3; ++i) trainTable[i] = plainTrain(i, 9);
     trainTable[1].state = -2;
