@@ -63,24 +63,27 @@ protected:
 
 }  // namespace
 
-TEST_F(RoutesTest, OnlyTheFirstListedExpressGetsARouteAndTheOtherIsNotTried) {
-    int a = leaving(kPlatform1, 3, 500);
-    int b = leaving(kPlatform3, 3, 502);
-    loop::runTo(360, 4);
-    loop::runTick();
-    EXPECT_EQ(trainTable[a].state, 1);
-    EXPECT_EQ(trainTable[b].state, 11);
-    EXPECT_EQ(trainTable[b].waitCounter, 0);
-}
-
-TEST_F(RoutesTest, ExpressGetsItsRouteBeforeAnEarlierListedLocal) {
-    int local = leaving(kPlatform1, 0, 500);
-    int express = leaving(kPlatform3, 3, 502);
-    loop::runTo(360, 4);
-    loop::runTick();
-    EXPECT_EQ(trainTable[express].state, 1);
-    EXPECT_EQ(trainTable[local].state, 11);
-    EXPECT_EQ(trainTable[local].waitCounter, 0);
+TEST_F(RoutesTest, OneRouteATickExpressesFirstAndTheOtherTrainIsNotTried) {
+    struct Case {
+        const char* what;
+        int16_t firstType, secondType;  // of the trains listed first and second
+        int routed;                     // 0 the first listed gets the route, 1 the second
+    } cases[] = {
+        {"two expresses: the first listed", 3, 3, 0},
+        {"an express before an earlier listed local", 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world::buildScenarioStation();
+        const int trains[2] = {leaving(kPlatform1, c.firstType, 500), leaving(kPlatform3, c.secondType, 502)};
+        loop::runTo(360, 4);
+        loop::runTick();
+        const TrainRecord& routed = trainTable[trains[c.routed]];
+        const TrainRecord& other = trainTable[trains[1 - c.routed]];
+        EXPECT_EQ(routed.state, 1);
+        EXPECT_EQ(other.state, 11);
+        EXPECT_EQ(other.waitCounter, 0);
+    }
 }
 
 TEST_F(RoutesTest, TypeTwoTrainThatFailsIsTriedAgainInTheLastPass) {
