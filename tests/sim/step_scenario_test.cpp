@@ -31,6 +31,20 @@ int firstScenarioTrain() {
     return world::addTrain({.number = 1234, .planned = kPlatform1, .arrive = 370, .depart = 372, .runNo0 = 11});
 }
 
+// The train of scenario 3: six cars due at platform 3 at 06:30, whose arrival work leaves its rear two
+// cars (code 22) as train 3002, which leaves for line 22 at 06:36.
+int splittingTrain() {
+    int t = world::addTrain({.number = 3000, .planned = kPlatform3, .arrive = 390, .depart = 393, .cars = 6,
+                             .arrivalWork = 22});
+    TrainRecord& s = trainTable[t];
+    s.succNumber = 3002;
+    setText(s.succTypeName, "普");
+    setText(s.succDestination, "北浜");
+    s.bVia[0] = kLineOut;
+    s.bViaTime[0] = 396;
+    return t;
+}
+
 }  // namespace
 
 TEST_F(ScenarioTest, TrainRunsFromItsEntranceToAPlatformAndOutAtTheExit) {
@@ -196,14 +210,7 @@ TEST_F(ScenarioTest, ReversedTrainStandsTheOtherWayRoundAtThePlatform) {
 // Scenario 3: a six-car train arrives at platform 3, leaves two cars behind as a train of its own
 // (code 22: the rear two), and the two leave one after the other.
 TEST_F(ScenarioTest, TrainArrivesAndLeavesAsTwo) {
-    int t = world::addTrain({.number = 3000, .planned = kPlatform3, .arrive = 390, .depart = 393, .cars = 6,
-                             .arrivalWork = 22});
-    TrainRecord& s = trainTable[t];
-    s.succNumber = 3002;
-    setText(s.succTypeName, "普");
-    setText(s.succDestination, "北浜");
-    s.bVia[0] = kLineOut;
-    s.bViaTime[0] = 396;
+    int t = splittingTrain();
     gD.clockMinute = 385;
     int n = t + 1;  // the record the split takes
     std::vector<StateChange> changes = runWatching({t, n}, 33 * 15);
@@ -218,13 +225,7 @@ TEST_F(ScenarioTest, TrainArrivesAndLeavesAsTwo) {
 }
 
 TEST_F(ScenarioTest, SplitLeavesTheFrontPartAndANewTrainBehindIt) {
-    int t = world::addTrain({.number = 3000, .planned = kPlatform3, .arrive = 390, .depart = 393, .cars = 6,
-                             .arrivalWork = 22});
-    TrainRecord& s = trainTable[t];
-    s.succNumber = 3002;
-    setText(s.succTypeName, "普");
-    s.bVia[0] = kLineOut;
-    s.bViaTime[0] = 396;
+    int t = splittingTrain();
     loop::runTo(389, 23);
     loop::runTick();
     const TrainRecord& front = trainTable[t];
