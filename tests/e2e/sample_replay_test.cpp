@@ -115,7 +115,8 @@ TEST(SampleReplay, TheRecordedDayReplaysToTheSameTraceAndHourlyStates) {
     std::string keptTrace = e2e::readFile(data + "/sample_day_trace.txt");
     std::string keptHashes = e2e::readFile(data + "/sample_day_hashes.txt");
     EXPECT_EQ(firstDifference(keptTrace, trace), "")
-        << "the replay's trace differs from " << data << "/sample_day_trace.txt (VD_REGENERATE_TRANSCRIPTS=1 rewrites it)";
+        << "the replay's trace differs from " << data
+        << "/sample_day_trace.txt (VD_REGENERATE_TRANSCRIPTS=1 rewrites it)";
     EXPECT_EQ(firstDifference(keptHashes, hashes), "") << "the replay's hourly states differ from " << data
                                                        << "/sample_day_hashes.txt";
     if (!HasFailure()) sample::removePlayCopy(folder);
