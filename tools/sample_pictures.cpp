@@ -189,9 +189,15 @@ void backgrounds() {
             drawText(c, kGothic, 16, e.x, e.y + 4, to, d.lamp);
         }
         drawTextIn(c, kMincho, 34, 760, 170, 400, 44, "霧岬駅 信号扱所", d.lamp);
-        // The lower desk under the panel, where the clock, the boards and the controls sit.
+        // The lower desk under the panel, where the boards and the controls sit.
         c.gradient(0, 690, 1920, 334, rgb(70, 66, 60), rgb(40, 38, 34));
         c.fill(0, 688, 1920, 4, kPanelDark);
+        // The departure boards' dark faces (their frames lie in B-LastN, over the highlights).
+        for (auto& [id, v] : gSt.boards) {
+            if (v.size() < 2 || v[0] <= 0) continue;
+            c.fill(v[0] - 5, v[1] - 70, 154, 163, rgb(16, 18, 20));
+            c.fill(v[0] - 5, v[1] - 48, 154, 1, rgb(40, 42, 46));
+        }
         save("Vd2023a/Vd2023B-0" + std::to_string(i + 1) + ".png", c.png(false));
     }
 }
@@ -213,13 +219,16 @@ void overlays() {
     after.frame(0, 0, 1920, 1024, rgba(20, 20, 20, 255), 4);
     after.frame(4, 158, 1912, 530, rgba(140, 130, 100, 255), 2);
     save("Vd2023a/Vd2023B-After.png", after.png());
-    // B-LastN: the frames of the departure boards with their platform numbers.
+    // B-LastN: the frames of the departure boards (from the announcement strip 70 above the board's
+    // y to the destination 93 below it) with the platform number on a plate above.
     Canvas last(1920, 1024, kClear);
     for (auto& [id, v] : gSt.boards) {
-        if (v.size() < 3 || v[0] <= 0) continue;
-        last.frame(v[0] - 46, v[1] - 3, v[2] + 50, 38, rgb(120, 120, 120), 2);
-        last.fill(v[0] - 44, v[1] - 1, 40, 34, rgb(30, 60, 130));
-        drawTextIn(last, kGothic, 22, v[0] - 44, v[1] - 1, 40, 34, std::to_string(id == 0 ? 11 : id), kWhite);
+        if (v.size() < 2 || v[0] <= 0) continue;
+        const int x = v[0] - 8, y = v[1] - 73;
+        last.frame(x, y, 160, 169, rgb(150, 150, 140), 3);
+        last.fill(x + 50, y - 24, 60, 24, rgb(30, 60, 130));
+        last.frame(x + 50, y - 24, 60, 24, rgb(150, 150, 140), 2);
+        drawTextIn(last, kGothic, 18, x + 50, y - 24, 60, 24, std::to_string(id == 0 ? 11 : id) + "番線", kWhite);
     }
     save("Vd2023a/Vd2023B-LastN.png", last.png());
 }
@@ -441,6 +450,12 @@ void sheetD(const std::string& product) {
     for (size_t i = 0; i < gSt.stations.size() && i < 64; ++i) {
         int x = i < 32 ? 146 : 292, y = 32 * (int)(i % 32);
         ledText(c, x, y, 146, 32, gSt.stations[i], kLedOrange);
+    }
+    // The boards show a train without a name by its type's name, at train-name index 48 + type.
+    for (auto& [type, name] : gSt.typeNames) {
+        if (type < 0 || type >= 16) continue;
+        bool express = name.find("急") != std::string::npos, rapid = name.find("快") != std::string::npos;
+        ledText(c, 512, 32 * (16 + type), 146, 32, name, express ? kLedRed : rapid ? kLedOrange : kLedGreen);
     }
     // Index 53 stands for a shunting line or an unknown destination, 54 for a freight train.
     ledText(c, 292, 32 * 21, 146, 32, "回送", kLedOrange);
@@ -772,8 +787,10 @@ void endingPictures() {
 
 void resultPanels() {
     Canvas c(1024, 1024, kClear);
+    // Dark faces: the game writes the counts over them in light digits.
+    const uint32_t kResultFace = rgba(30, 34, 42, 250);
     // Platform table: a heading band and one row of two lines per platform.
-    c.plate(0, 0, 800, 576, rgba(236, 236, 228, 250), rgb(60, 60, 60));
+    c.plate(0, 0, 800, 576, kResultFace, rgb(60, 60, 60));
     c.fill(0, 0, 800, 44, rgb(40, 60, 90));
     drawTextLeft(c, kGothic, 20, 16, 0, 44, "番線", kWhite);
     // The columns are the statistics classes, as in the score table.
@@ -781,18 +798,18 @@ void resultPanels() {
     for (int k = 0; k < 5; ++k) drawTextIn(c, kGothic, 18, 188 + 136 * k - 68, 22, 136, 22, cols[k], kWhite);
     for (int p = 1; p <= 11; ++p) {
         int y = 48 + 48 * (p - 1);
-        if (p % 2 == 0) c.fill(0, y - 4, 800, 48, rgba(210, 214, 220, 255));
-        if (gSt.bansenKind.count(p)) drawTextLeft(c, kGothic, 20, 16, y - 4, 48, std::to_string(p) + "番線", kBlack);
+        if (p % 2 == 0) c.fill(0, y - 4, 800, 48, rgb(44, 50, 62));
+        if (gSt.bansenKind.count(p)) drawTextLeft(c, kGothic, 20, 16, y - 4, 48, std::to_string(p) + "番線", kWhite);
     }
     // Upper panels for the normal and the delay-recovery modes.
     const char* rowsN[5] = {"定時", "遅延", "遅延分", "大遅延", "大遅延分"};
-    c.plate(0, 600, 800, 198, rgba(236, 236, 228, 250), rgb(60, 60, 60));
+    c.plate(0, 600, 800, 198, kResultFace, rgb(60, 60, 60));
     // Row labels beside the large score table's rows (46, 88, 116, 144 and 172 below the panel's top).
     const int yN[5] = {46, 88, 116, 144, 172}, yR[4] = {32, 60, 88, 116};
-    for (int r = 0; r < 5; ++r) drawTextLeft(c, kGothic, 18, 14, 600 + yN[r], 18, rowsN[r], kBlack);
-    c.plate(0, 800, 800, 142, rgba(236, 236, 228, 250), rgb(60, 60, 60));
+    for (int r = 0; r < 5; ++r) drawTextLeft(c, kGothic, 18, 14, 600 + yN[r], 18, rowsN[r], kWhite);
+    c.plate(0, 800, 800, 142, kResultFace, rgb(60, 60, 60));
     const char* rowsR[4] = {"定時", "定時分", "遅延", "遅延分"};
-    for (int r = 0; r < 4; ++r) drawTextLeft(c, kGothic, 18, 14, 800 + yR[r], 18, rowsR[r], kBlack);
+    for (int r = 0; r < 4; ++r) drawTextLeft(c, kGothic, 18, 14, 800 + yR[r], 18, rowsR[r], kWhite);
     c.gradient(820, 0, 128, 128, rgb(36, 44, 60), rgb(24, 28, 40));
     save("Vd2023a/Vd2023End01.png", c.png());
 

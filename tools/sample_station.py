@@ -242,7 +242,7 @@ def timetable():
             pair = (0, h) if m == 5 and 6 <= h <= 22 else (0, 0)  # waits for the 岬線 train at :58
             t.append(Train("A", a, a + 1, 2, 22, 25, "港町", "普", n, "北浜", 1, 4, pair=pair))
     for h in range(5, 25):
-        minutes = (50,) if h == 5 else (20,) if h == 23 else (10,) if h == 24 else (10, 30, 50) if h in rush else (20, 50)
+        minutes = (50,) if h == 5 else (20,) if h == 23 else (10,) if h == 24 else (10, 31, 50) if h in rush else (20, 50)
         for m in minutes:
             a = 60 * h + m
             n = 1002 + 2 * len([x for x in t if x.ent == 24 and x.mark == "普"])
@@ -306,7 +306,7 @@ def timetable():
     for i, h in enumerate((11, 13)):
         a = 60 * h + 32
         t.append(Train("S", a, a + 2, 5, 24, 23, "北浜", "臨", 9002 + 2 * i, "港町", 2, 6, name="ほしなみ%d号" % (2 + 2 * i)))
-    t.append(Train("Q", 16 * 60 + 5, 16 * 60 + 7, 5, 22, 25, "港町", "試", 9901, "北浜", 5, 4))
+    t.append(Train("Q", 16 * 60 + 20, 16 * 60 + 22, 5, 22, 25, "港町", "試", 9901, "北浜", 5, 4))
     t.append(Train("-", 15 * 60 + 25, 15 * 60 + 42, 1, 26, 27, "岬端", "単", 5901, "霧岬≪止≫", 4, 1,
                    out=("単", 5902, "岬端", "-")))
     t.sort(key=lambda x: (x.arr, x.ent, x.num))
@@ -351,6 +351,10 @@ def train_rows(trains):
 
 # ---------------------------------------------------------------------------------------------------
 # Writing.
+
+# The departure boards along the bottom of the desk.
+BOARD_X0, BOARD_STEP, BOARD_Y = 20, 165, 928
+
 
 def write_csv(folder, name, header_lines, rows):
     path = os.path.join(folder, "%dUser%s.csv" % (YEAR, name))
@@ -413,8 +417,9 @@ def main():
 
     # Screen layout. Platforms: the label above the track (panel x, y; plate x, y; two hit values).
     # Station tracks: their panel boxes between the throats. Arrival lines: the approach panels on the
-    # desk below the panel; departure lines have none. Then the clock, the fourth panel, the instruction
-    # box and the ticker, and the instruction buttons packed relative to the instruction box.
+    # desk below the panel, 港町 in the bottom row beside the boards, 岬線 and 北浜 one above the other
+    # at the right; departure lines have none. Then the clock, the fourth panel, the instruction box
+    # and the ticker, and the instruction buttons packed relative to the instruction box.
     rows = []
     for p in PLATFORMS:
         y = Y_PLATFORM[p]
@@ -422,10 +427,9 @@ def main():
     rows.append([12, 560, 600, 520, 600, 428, 72])
     rows.append([13, 1000, 600, 960, 600, 428, 72])
     # Each line's plate (40 x 96) stands left of its panel frame, clear of the texts that start 24
-    # pixels into the box; the panels are spaced so that a plate never meets the frame before it.
-    for k, line in enumerate((22, 24, 26)):
-        x = 544 + 468 * k
-        rows.append([line, x, 850, x - 44, 862, 428, 128])
+    # pixels into the box; the panels stand clear of each other and of the boards.
+    for line, x, y in ((22, 1040, 870), (26, 1480, 705), (24, 1480, 870)):
+        rows.append([line, x, y, x - 44, y + 12, 428, 128])
     for line in (23, 25, 27):
         rows.append([line, 0, 0, 0, 0, 0, 0])
     rows.append([31, 280, 570, 0, 0, 0, 0])
@@ -438,12 +442,12 @@ def main():
     rows.append([30, 560, 26, 92, 0, 0, 0])
     write_csv(folder, "MSG3", ["番号,X,Y,値1,値2,値3,値4"], rows)
 
-    # Departure boards of platforms 1..5 beside the north siding (board 0 belongs to platform 11,
-    # which this station lacks): x, y, width, hit bottom and top offsets.
+    # Departure boards of platforms 1..5 in a row along the bottom of the desk (board 0 belongs to
+    # platform 11, which this station lacks): x, y, width, hit bottom and top offsets. A board reaches
+    # from 70 above its y (the announcement strip) to 93 below it (the destination).
     rows = [[0, 0, 0, 0, 0, 0]]
     for p in PLATFORMS:
-        y = 566 + 36 * (p - 1)
-        rows.append([p, 1470, y, 430, 32, 0])
+        rows.append([p, BOARD_X0 + BOARD_STEP * (p - 1), BOARD_Y, 154, 93, -70])
     write_csv(folder, "MSG5", ["番号,X,Y,幅,下,上"], rows)
 
     write_csv(folder, "StationDB", [], [[64 + i, name, 0, 0] for i, name in enumerate(STATIONS)])

@@ -1,20 +1,38 @@
 // VdSnapshotConvert: turns the data-generation tool's start-time snapshots into the editions' ones, in
 // the current folder. Each user\Vd2023UserU<k>.bin (k = 0..6) is read as the user-data runtime reads
 // it (its keys and block tags, after the initial-settings file Vd2023b.bin) and written as
-// Vd2023eX<k>.bin, Vd2024eX<k>.bin and Vd2025eX<k>.bin with the editions' keys and tags.
+// Vd2023eX<k>.bin, Vd2024eX<k>.bin and Vd2025eX<k>.bin with the editions' keys and tags. The editions
+// look destination and train names up in the first slots of their name tables only, so the station's
+// own names (the user slots from 64 on) are copied there.
 //
 //   VdSnapshotConvert        0 when every snapshot found was converted (and at least one was found)
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "kit/win32.h"
 #include "state/build_profile.h"
+#include "state/game_data.h"
 #include "state/init_file.h"
 #include "state/keys.h"
 #include "state/run_context.h"
 #include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+
+namespace {
+
+// The user names of a name table (slots 64 on, their number in slot kUserNameCountSlot) into its first
+// slots, which then count as the shipped names. A table without user names stays as it is.
+void userNamesFirst(char (*slots)[64], int16_t* shippedCount) {
+    int users = (int8_t)slots[kUserNameCountSlot][0];
+    if (users <= 0) return;
+    if (users > kUserNameCountSlot - 64) users = kUserNameCountSlot - 64;
+    for (int i = 0; i < users; ++i) std::memcpy(slots[i], slots[64 + i], sizeof slots[i]);
+    *shippedCount = (int16_t)users;
+}
+
+}  // namespace
 
 int main() {
     // The loaders take the train table's lock by name.
@@ -43,6 +61,8 @@ int main() {
             std::fprintf(stderr, "VdSnapshotConvert: user\\%sU%d.bin is refused (%d)\n", runPrefix, k, rc);
             return 1;
         }
+        userNamesFirst(gD.stationName, &gD.stationNameCount);
+        userNamesFirst(gD.trainName, &gD.trainNameCount);
         char edition[4] = {'X', (char)('0' + k), 0};
         for (Deliverable d : {Deliverable::Ed2023, Deliverable::Ed2024, Deliverable::Ed2025}) {
             selectProfile(d);

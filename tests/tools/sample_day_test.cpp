@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,23 +27,9 @@
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "tests/support/temp_dir.h"
-
-namespace fs = std::filesystem;
+#include "tests/tools/play_folder.h"
 
 namespace {
-
-// The play folder's files linked into the test's folder, so the run writes nothing into the build's.
-void linkPlayFolder(const TempDir& dir) {
-    for (const auto& e : fs::directory_iterator(VD_PLAY_DIR)) {
-        std::string name = e.path().filename().string();
-        if (name == "user" || name.ends_with(".log") || name.ends_with("z.bin") || name == "SaveData" || name == "Temp")
-            continue;
-        fs::create_symlink(e.path(), dir.path() + "/" + name);
-    }
-    fs::create_directory(dir.path() + "/user");
-    for (const auto& e : fs::directory_iterator(fs::path(VD_PLAY_DIR) / "user"))
-        fs::create_symlink(e.path(), dir.path() + "/user/" + e.path().filename().string());
-}
 
 std::vector<std::string> split(const std::string& line, char by) {
     std::vector<std::string> out(1);

@@ -56,6 +56,12 @@ TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
     // A busy station: more trains than the first block of a snapshot takes.
     world::buildStation();
     ASSERT_GE(world::addBusyDay(150), 0);
+    // The station's own names in the user slots.
+    std::snprintf(gD.stationName[64], 64, "港町");
+    std::snprintf(gD.stationName[65], 64, "北浜");
+    gD.stationName[kUserNameCountSlot][0] = 2;
+    std::snprintf(gD.trainName[64], 64, "うみどり");
+    gD.trainName[kUserNameCountSlot][0] = 1;
     selectProfile(Deliverable::UserData);
     applyBuildProfile();
     std::snprintf(runPrefix, sizeof runPrefix, "Vd2023User");
@@ -80,7 +86,14 @@ TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
             EXPECT_EQ(std::memcmp(&trainTable[i], &trains[i], sizeof(TrainRecord)), 0) << product << " train " << i;
         EXPECT_EQ(std::memcmp(gD.pathNode, saved.pathNode, sizeof saved.pathNode), 0) << product;
         EXPECT_EQ(std::memcmp(gD.nodeX, saved.nodeX, sizeof saved.nodeX), 0) << product;
-        EXPECT_EQ(std::memcmp(gD.stationName, saved.stationName, sizeof saved.stationName), 0) << product;
+        // The editions find the station's names in their first slots; the user slots stay.
+        EXPECT_STREQ(gD.stationName[0], "港町") << product;
+        EXPECT_STREQ(gD.stationName[1], "北浜") << product;
+        EXPECT_EQ(gD.stationNameCount, 2) << product;
+        EXPECT_STREQ(gD.trainName[0], "うみどり") << product;
+        EXPECT_EQ(gD.trainNameCount, 1) << product;
+        EXPECT_EQ(std::memcmp(gD.stationName[2], saved.stationName[2], 62 * 64), 0) << product;
+        EXPECT_EQ(std::memcmp(gD.stationName[64], saved.stationName[64], 64 * 64), 0) << product;
         EXPECT_EQ(gD.clockMinute, saved.clockMinute) << product;
     }
 }

@@ -1,0 +1,307 @@
+// The sample station on the screen: the whole program on the SDL backend under SDL's dummy video
+// driver, in a folder linked to the build's play folder. A headless day first saves the game at
+// 08:30 and just after its last train; the SDL runs then pass the title, load those saves and keep
+// the title, the game at 08:30 and the result screen as screenshots, checked by pixel where the
+// title's buttons, a lit track, a departure board's line and the clock must show.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/null.h"
+#include "kit/sdl.h"
+#include "kit/win32.h"
+#include "shell/entry.h"
+#include "shell/input.h"
+#include "shell/run_state.h"
+#include "shell/title_menu.h"
+#include "state/build_profile.h"
+#include "state/game_data.h"
+#include "state/log.h"
+#include "state/record_codes.h"
+#include "state/run_context.h"
+#include "state/save_files.h"
+#include "state/settings.h"
+#include "state/train_record.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/play_folder.h"
+
+namespace {
+
+struct Shot {
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    uint32_t at(int x, int y) const {
+        const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
+        return (uint32_t)(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+    int brightness(int x, int y) const {
+        uint32_t c = at(x, y);
+        return (int)(c >> 16 & 0xFF) + (int)(c >> 8 & 0xFF) + (int)(c & 0xFF);
+    }
+    // The pixels of a rectangle that pass a test of their red, green and blue.
+    int count(int x, int y, int w, int h, bool (*test)(int r, int g, int b)) const {
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                uint32_t c = at(i, j);
+                n += test((int)(c >> 16 & 0xFF), (int)(c >> 8 & 0xFF), (int)(c & 0xFF)) ? 1 : 0;
+            }
+        return n;
+    }
+};
+
+Shot readShot(const std::string& path) {
+    Shot shot;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
+    image.format = PNG_FORMAT_RGB;
+    shot.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) return Shot{};
+    shot.width = image.width;
+    shot.height = image.height;
+    return shot;
+}
+
+// One backend's flip with a hook called before it (the frame still in the back buffer) and the
+// flips counted.
+const KitBackend* wrapped = nullptr;
+KitBackend hooked;
+int flips = 0;
+std::function<void(int)> beforeFlip;
+void hookedFlip() {
+    flips += 1;
+    if (beforeFlip) beforeFlip(flips);
+    wrapped->flip();
+}
+int inputArrives() { return 1; }
+
+void hookBackend(const KitBackend* backend) {
+    wrapped = backend;
+    hooked = *backend;
+    hooked.flip = hookedFlip;
+    // The scripted player sits at the dummy driver: the title menu waits for it.
+    hooked.inputCanArrive = inputArrives;
+    selectBackend(&hooked);
+    flips = 0;
+}
+
+// The player's mouse, in drawing-surface pixels, pushed as SDL events in window pixels: the window is
+// the surface scaled to what the display holds.
+struct ScriptedMouse {
+    int flip;
+    Uint32 type;
+    int x, y;
+};
+std::vector<ScriptedMouse> sdlScript;
+
+void mouseAt(int flip, Uint32 type, int x, int y) { sdlScript.push_back({flip, type, x, y}); }
+void sdlClick(int flip, int x, int y) {
+    mouseAt(flip, SDL_MOUSEMOTION, x, y);
+    mouseAt(flip + 1, SDL_MOUSEBUTTONDOWN, x, y);
+    mouseAt(flip + 2, SDL_MOUSEBUTTONUP, x, y);
+}
+void pushDue(int flip) {
+    Win32Rect r{};
+    if (!getWindowRect(GetMainWindowHandle(), &r)) return;
+    const double sx = (r.right - r.left) / 1920.0, sy = (r.bottom - r.top) / 1024.0;
+    for (const ScriptedMouse& m : sdlScript) {
+        if (m.flip != flip) continue;
+        SDL_Event e{};
+        e.type = m.type;
+        if (m.type == SDL_MOUSEMOTION) {
+            e.motion.x = (int)std::lround(m.x * sx);
+            e.motion.y = (int)std::lround(m.y * sy);
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = (int)std::lround(m.x * sx);
+            e.button.y = (int)std::lround(m.y * sy);
+        }
+        SDL_PushEvent(&e);
+    }
+}
+void pushQuit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+bool ledOrange(int r, int g, int b) { return r > 200 && g > 90 && g < 200 && b < 90; }
+bool greenish(int r, int g, int b) { return g > r + 30 && g > b + 10; }
+bool reddish(int r, int g, int b) { return r > g + 40 && r > b + 40; }
+bool bluish(int r, int g, int b) { return b > r + 40 && b > g + 10; }
+bool light(int r, int g, int b) { return r + g + b > 600; }
+bool dark(int r, int g, int b) { return r + g + b < 300; }
+bool white(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
+
+int centreX(int id, int originX = 0) { return originX + menuButton(id).x + menuButton(id).w / 2; }
+int centreY(int id, int originY = 0) { return originY + menuButton(id).y + menuButton(id).h / 2; }
+
+class SampleScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        linkPlayFolder(dir);
+        createFolder("SaveData");
+        createFolder("Temp");
+        selectProfile(Deliverable::Ed2023);
+        applyBuildProfile();
+        dataGenBuild = 0;
+        setProgramPath("Vd2023V1");
+        deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
+        sdlScript.clear();
+        beforeFlip = nullptr;
+    }
+    void TearDown() override {
+        beforeFlip = nullptr;
+        sdlScript.clear();
+        selectBackend(nullBackend());
+        nullResetBackend();
+    }
+    // A headless day in 自動１ at the fastest speed that saves the game in slot 1 at 08:30 and in
+    // slot 2 at 24:12, after the last train has come and gone.
+    void saveTheDay() {
+        nullResetBackend();
+        hookBackend(nullBackend());
+        clearLogFile();
+        auto click = [](int frame, int x, int y) {
+            nullQueueInput({frame, kNullMouseMove, x, y, 0});
+            nullQueueInput({frame + 1, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
+            nullQueueInput({frame + 2, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
+        };
+        click(40, centreX(7), centreY(7));
+        click(50, centreX(34), centreY(34));
+        click(60, centreX(58), centreY(58));
+        click(80000, 1600, 960);
+        nullQueueInput({100000, kNullClose, 0, 0, 0});
+        beforeFlip = [](int) {
+            if (programPhase != 2 || gD.clockTick != 1) return;
+            if (gD.clockMinute == 8 * 60 + 30) writeSaveData("01");
+            if (gD.clockMinute == 24 * 60 + 12) writeSaveData("02");
+        };
+        ASSERT_EQ(gameMain(), 0);
+        beforeFlip = nullptr;
+        nullResetBackend();
+    }
+    // The program on SDL's dummy driver: the title, then save slot `slot` loaded from the save list.
+    // `atFlip` is called before each flip.
+    int playOnSdl(int slot, std::function<void(int)> atFlip) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        useSdlBackendIfPossible();
+        hookBackend(sdlBackendIfLinked());
+        clearLogFile();
+        // The fastest frame period: the SDL runs wait out their frames in real time.
+        dir.write("Vd2023d.cnf", "dbgspd=1\n");
+        // The load button, then the slot in the save list (its cells lie at the list's origin).
+        sdlClick(kLoadFlip, centreX(59), centreY(59));
+        sdlClick(kLoadFlip + 20, centreX(84 + slot, 640), centreY(84 + slot, 192));
+        beforeFlip = [atFlip](int flip) {
+            pushDue(flip);
+            atFlip(flip);
+            // A run that never gets where it should ends instead of waiting for ever.
+            if (flip == kLastFlip) pushQuit();
+        };
+        int result = gameMain();
+        beforeFlip = nullptr;
+        unsetenv("SDL_VIDEODRIVER");
+        return result;
+    }
+    std::string shotPath(const char* name) const {
+        // VD_KEEP_SCREENSHOTS=<folder> keeps them to be looked at.
+        const char* keep = std::getenv("VD_KEEP_SCREENSHOTS");
+        return std::string(keep ? keep : dir.path().c_str()) + "/" + name;
+    }
+    // The title menu is up (the splash has faded to it) well before this flip.
+    static constexpr int kLoadFlip = 150;
+    static constexpr int kLastFlip = 3000;
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
+    saveTheDay();
+    ASSERT_FALSE(dir.read("SaveData/Vd2023sv01.bin").empty()) << dir.read("Vd2023x.log");
+    ASSERT_FALSE(dir.read("SaveData/Vd2023sv02.bin").empty());
+
+    // The title and the game at 08:30: the first frame of that minute with a route set (its track
+    // lit), then the window is closed.
+    const std::string title = shotPath("title.png"), game = shotPath("game.png");
+    int litNode = -1, freeNode = -1, shownMinute = -1;
+    int16_t board1[5] = {}, board4[5] = {};
+    int clockX = 0, clockY = 0;
+    int result = playOnSdl(1, [&](int flip) {
+        if (flip == kLoadFlip - 1) SaveDrawScreenToPNG(0, 0, 1920, 1024, title.c_str());
+        if (programPhase != 2 || shownMinute >= 0) return;
+        for (int i = 0; i < gD.nodeCount && litNode < 0; ++i)
+            if (gD.nodeState[i] == kNodeReservedAhead) litNode = i;
+        if (litNode < 0 && gD.clockMinute < 8 * 60 + 31) return;
+        for (int i = gD.nodeCount - 1; i > 0 && freeNode < 0; --i)
+            if (gD.nodeState[i] == kNodeFree) freeNode = i;
+        std::memcpy(board1, gD.boardLayout[1], sizeof board1);
+        std::memcpy(board4, gD.boardLayout[4], sizeof board4);
+        clockX = gD.hdr[kHdrClockBoxX];
+        clockY = gD.hdr[kHdrClockBoxY];
+        SaveDrawScreenToPNG(0, 0, 1920, 1024, game.c_str());
+        shownMinute = gD.clockMinute;
+        pushQuit();
+    });
+    EXPECT_EQ(result, -1);  // the closed window
+    EXPECT_EQ(shownMinute, 8 * 60 + 30);
+    ASSERT_GE(litNode, 0);
+    ASSERT_GE(freeNode, 0);
+
+    Shot t = readShot(title);
+    ASSERT_EQ(t.width, 1920u);
+    ASSERT_EQ(t.height, 1024u);
+    // START and QUIT cut from the menu sheet, in their colours, and the menu's options panel.
+    const MenuButton &start = menuButton(58), &quit = menuButton(60), &autoOne = menuButton(7);
+    EXPECT_GT(t.count(start.x, start.y, start.w, start.h, greenish), start.w * start.h / 2);
+    EXPECT_GT(t.count(quit.x, quit.y, quit.w, quit.h, reddish), quit.w * quit.h / 2);
+    EXPECT_GT(t.count(autoOne.x, autoOne.y, autoOne.w, autoOne.h, white), 50) << "the option's label";
+
+    Shot g = readShot(game);
+    ASSERT_EQ(g.width, 1920u);
+    ASSERT_EQ(g.height, 1024u);
+    // The route set for the approaching local is lit; a node of no route is not.
+    const int lx = gD.nodeX[litNode], ly = gD.nodeY[litNode], fx = gD.nodeX[freeNode], fy = gD.nodeY[freeNode];
+    EXPECT_GT(g.brightness(lx, ly), 600) << "node " << litNode << " at " << lx << "," << ly;
+    EXPECT_LT(g.brightness(fx, fy), g.brightness(lx, ly) - 150) << "node " << freeNode;
+    // Platform 4's board shows the local's departure time in its LED line; platform 1's board is dark.
+    EXPECT_GT(g.count(board4[0] + 10, board4[1] + 18, 120, 36, ledOrange), 60);
+    EXPECT_EQ(g.count(board1[0] + 10, board1[1] + 18, 120, 36, ledOrange), 0);
+    // The clock: dark digits on its light face.
+    EXPECT_GT(g.count(clockX, clockY, 220, 80, light), 2000) << clockX << "," << clockY;
+    EXPECT_GT(g.count(clockX, clockY, 220, 80, dark), 800) << clockX << "," << clockY;
+
+    // The result screen: slot 2 loaded just after the day's last train, the day ends on its own.
+    const std::string ending = shotPath("result.png");
+    int endingFlip = 0, endedAt = -1;
+    result = playOnSdl(2, [&](int flip) {
+        if (programPhase != 3) return;
+        if (endingFlip == 0) endingFlip = flip;
+        if (flip != endingFlip + 90) return;
+        SaveDrawScreenToPNG(0, 0, 1920, 1024, ending.c_str());
+        endedAt = gD.clockMinute;
+        pushQuit();
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_GT(endedAt, 24 * 60 + 12);
+    Shot r = readShot(ending);
+    ASSERT_EQ(r.width, 1920u);
+    ASSERT_EQ(r.height, 1024u);
+    // The platform table's light counts on its dark face, the two side buttons in their colours.
+    EXPECT_GT(r.count(240, 470, 660, 40, white), 150) << "platform 1's row";
+    EXPECT_GT(r.count(240, 470, 660, 40, dark), 10000) << "platform 1's row";
+    EXPECT_GT(r.count(1500, 830, 370, 60, bluish), 10000) << "the button back to the title";
+    EXPECT_GT(r.count(1500, 930, 370, 60, reddish), 10000) << "the end button";
+}
