@@ -428,7 +428,7 @@ def main():
     rows.append([13, 1000, 600, 960, 600, 428, 72])
     # Each line's plate (40 x 96) stands left of its panel frame, clear of the texts that start 24
     # pixels into the box; the panels stand clear of each other and of the boards.
-    for line, x, y in ((22, 1040, 870), (26, 1480, 705), (24, 1480, 870)):
+    for line, x, y in ((22, 990, 870), (26, 1480, 705), (24, 1480, 870)):
         rows.append([line, x, y, x - 44, y + 12, 428, 128])
     for line in (23, 25, 27):
         rows.append([line, 0, 0, 0, 0, 0, 0])
