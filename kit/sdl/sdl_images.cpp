@@ -444,7 +444,10 @@ void readPixels(int x, int y, int w, int h, uint32_t* argb) {
     int x1 = x < 0 ? 0 : x, y1 = y < 0 ? 0 : y;
     int x2 = x + w > tw ? tw : x + w, y2 = y + h > th ? th : y + h;
     if (x2 <= x1 || y2 <= y1) return;
-    std::vector<uint32_t> part((size_t)(x2 - x1) * (y2 - y1));
+    // Buffers kept from call to call (main thread): the game loop copies the screen for its thumbnail
+    // once a game minute, and a frame should not allocate.
+    static std::vector<uint32_t> part;
+    if (part.size() < (size_t)(x2 - x1) * (y2 - y1)) part.resize((size_t)(x2 - x1) * (y2 - y1));
     SDL_Rect r{x1, y1, x2 - x1, y2 - y1};
     if (SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, part.data(), r.w * 4) != 0) return;
     // The back buffer has no alpha of its own: what it shows is opaque.
@@ -457,7 +460,8 @@ void readPixels(int x, int y, int w, int h, uint32_t* argb) {
 void copyToImage(int, int x, int y, int w, int h, int image, int dx, int dy) {
     SdlImage* im = imageOf(image);
     if (!im || w <= 0 || h <= 0) return;
-    std::vector<uint32_t> pixels((size_t)w * h);
+    static std::vector<uint32_t> pixels;
+    if (pixels.size() < (size_t)w * h) pixels.resize((size_t)w * h);
     readPixels(x, y, w, h, pixels.data());
     SDL_Rect r{dx, dy, w, h};
     SDL_UpdateTexture(im->tex, &r, pixels.data(), w * 4);
