@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -30,31 +29,10 @@
 #include "tables/display_tables.h"
 #include "tables/sound_play.h"
 #include "tests/support/picture_files.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/world_test.h"
 
 namespace {
-
-struct Shot {
-    unsigned width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    uint32_t at(int x, int y) const {
-        const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
-        return (uint32_t)(p[0] << 16 | p[1] << 8 | p[2]);
-    }
-};
-
-Shot readShot(const std::string& path) {
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
-    image.format = PNG_FORMAT_RGB;
-    shot.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) return Shot{};
-    shot.width = image.width;
-    shot.height = image.height;
-    return shot;
-}
 
 // A picture of w x h in one colour with rectangles painted over it.
 struct Paint {

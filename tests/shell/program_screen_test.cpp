@@ -1,7 +1,6 @@
 // The 2023 edition on SDL's dummy video driver: it opens its window, shows the splash and fades to the
 // title screen; the screenshots it saves show what a player would see.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/picture_files.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -20,28 +20,6 @@ int runHeadless(const std::string& settings) {
                           " '" VD2023V1_PATH "' > out.txt 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-}
-
-struct Shot {
-    unsigned width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    uint32_t at(int x, int y) const {
-        const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
-        return (uint32_t)(p[0] << 16 | p[1] << 8 | p[2]);
-    }
-};
-
-Shot readShot(const char* path) {
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) return shot;
-    image.format = PNG_FORMAT_RGB;
-    shot.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) return Shot{};
-    shot.width = image.width;
-    shot.height = image.height;
-    return shot;
 }
 
 // An empty station, the splash, the mask and the title pictures of a small data set.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -32,45 +31,26 @@
 #include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/play_folder.h"
 
 namespace {
 
-struct Shot {
-    unsigned width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    uint32_t at(int x, int y) const {
-        const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
-        return (uint32_t)(p[0] << 16 | p[1] << 8 | p[2]);
-    }
-    int brightness(int x, int y) const {
-        uint32_t c = at(x, y);
-        return (int)(c >> 16 & 0xFF) + (int)(c >> 8 & 0xFF) + (int)(c & 0xFF);
-    }
-    // The pixels of a rectangle that pass a test of their red, green and blue.
-    int count(int x, int y, int w, int h, bool (*test)(int r, int g, int b)) const {
-        int n = 0;
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) {
-                uint32_t c = at(i, j);
-                n += test((int)(c >> 16 & 0xFF), (int)(c >> 8 & 0xFF), (int)(c & 0xFF)) ? 1 : 0;
-            }
-        return n;
-    }
-};
+int brightness(const Shot& s, int x, int y) {
+    uint32_t c = s.at(x, y);
+    return (int)(c >> 16 & 0xFF) + (int)(c >> 8 & 0xFF) + (int)(c & 0xFF);
+}
 
-Shot readShot(const std::string& path) {
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
-    image.format = PNG_FORMAT_RGB;
-    shot.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) return Shot{};
-    shot.width = image.width;
-    shot.height = image.height;
-    return shot;
+// The pixels of a rectangle that pass a test of their red, green and blue.
+int count(const Shot& s, int x, int y, int w, int h, bool (*test)(int r, int g, int b)) {
+    int n = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            uint32_t c = s.at(i, j);
+            n += test((int)(c >> 16 & 0xFF), (int)(c >> 8 & 0xFF), (int)(c & 0xFF)) ? 1 : 0;
+        }
+    return n;
 }
 
 // One backend's flip with a hook called before it (the frame still in the back buffer) and the
@@ -265,23 +245,23 @@ TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
     ASSERT_EQ(t.height, 1024u);
     // START and QUIT cut from the menu sheet, in their colours, and the menu's options panel.
     const MenuButton &start = menuButton(58), &quit = menuButton(60), &autoOne = menuButton(7);
-    EXPECT_GT(t.count(start.x, start.y, start.w, start.h, greenish), start.w * start.h / 2);
-    EXPECT_GT(t.count(quit.x, quit.y, quit.w, quit.h, reddish), quit.w * quit.h / 2);
-    EXPECT_GT(t.count(autoOne.x, autoOne.y, autoOne.w, autoOne.h, white), 50) << "the option's label";
+    EXPECT_GT(count(t, start.x, start.y, start.w, start.h, greenish), start.w * start.h / 2);
+    EXPECT_GT(count(t, quit.x, quit.y, quit.w, quit.h, reddish), quit.w * quit.h / 2);
+    EXPECT_GT(count(t, autoOne.x, autoOne.y, autoOne.w, autoOne.h, white), 50) << "the option's label";
 
     Shot g = readShot(game);
     ASSERT_EQ(g.width, 1920u);
     ASSERT_EQ(g.height, 1024u);
     // The route set for the approaching local is lit; a node of no route is not.
     const int lx = gD.nodeX[litNode], ly = gD.nodeY[litNode], fx = gD.nodeX[freeNode], fy = gD.nodeY[freeNode];
-    EXPECT_GT(g.brightness(lx, ly), 600) << "node " << litNode << " at " << lx << "," << ly;
-    EXPECT_LT(g.brightness(fx, fy), g.brightness(lx, ly) - 150) << "node " << freeNode;
+    EXPECT_GT(brightness(g, lx, ly), 600) << "node " << litNode << " at " << lx << "," << ly;
+    EXPECT_LT(brightness(g, fx, fy), brightness(g, lx, ly) - 150) << "node " << freeNode;
     // Platform 4's board shows the local's departure time in its LED line; platform 1's board is dark.
-    EXPECT_GT(g.count(board4[0] + 10, board4[1] + 18, 120, 36, ledOrange), 60);
-    EXPECT_EQ(g.count(board1[0] + 10, board1[1] + 18, 120, 36, ledOrange), 0);
+    EXPECT_GT(count(g, board4[0] + 10, board4[1] + 18, 120, 36, ledOrange), 60);
+    EXPECT_EQ(count(g, board1[0] + 10, board1[1] + 18, 120, 36, ledOrange), 0);
     // The clock: dark digits on its light face.
-    EXPECT_GT(g.count(clockX, clockY, 220, 80, light), 2000) << clockX << "," << clockY;
-    EXPECT_GT(g.count(clockX, clockY, 220, 80, dark), 800) << clockX << "," << clockY;
+    EXPECT_GT(count(g, clockX, clockY, 220, 80, light), 2000) << clockX << "," << clockY;
+    EXPECT_GT(count(g, clockX, clockY, 220, 80, dark), 800) << clockX << "," << clockY;
 
     // The result screen: slot 2 loaded just after the day's last train, the day ends on its own.
     const std::string ending = shotPath("result.png");
@@ -300,8 +280,8 @@ TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
     ASSERT_EQ(r.width, 1920u);
     ASSERT_EQ(r.height, 1024u);
     // The platform table's light counts on its dark face, the two side buttons in their colours.
-    EXPECT_GT(r.count(240, 470, 660, 40, white), 150) << "platform 1's row";
-    EXPECT_GT(r.count(240, 470, 660, 40, dark), 10000) << "platform 1's row";
-    EXPECT_GT(r.count(1500, 830, 370, 60, bluish), 10000) << "the button back to the title";
-    EXPECT_GT(r.count(1500, 930, 370, 60, reddish), 10000) << "the end button";
+    EXPECT_GT(count(r, 240, 470, 660, 40, white), 150) << "platform 1's row";
+    EXPECT_GT(count(r, 240, 470, 660, 40, dark), 10000) << "platform 1's row";
+    EXPECT_GT(count(r, 1500, 830, 370, 60, bluish), 10000) << "the button back to the title";
+    EXPECT_GT(count(r, 1500, 930, 370, 60, reddish), 10000) << "the end button";
 }

@@ -1,0 +1,19 @@
+// Screenshots saved by the SDL backend (PNG files), read back for pixel checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Shot {
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    // The pixel as 0xRRGGBB.
+    uint32_t at(int x, int y) const {
+        const unsigned char* p = &rgb[((size_t)y * width + x) * 3];
+        return (uint32_t)(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+};
+
+// The picture as 8-bit RGB; an empty shot (width 0) when the file is missing or no PNG.
+Shot readShot(const std::string& path);
