@@ -242,7 +242,10 @@ void sheetA(const std::string& product) {
     for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 24 * b, 0, 22, 32, b, kLedGreen, rgba(60, 90, 60, 70));
     const uint32_t styles[3] = {kWhite, kLedYellow, kLedRed};
     for (int s = 0; s < 3; ++s)
-        for (int b = 0; b <= 10; ++b) segmentDigit(c, 560 + 16 * b, 512 + 16 * s, 16, 16, b == 10 ? 11 : b, styles[s], 0);
+        // Upright glyphs in the middle of their square cells: a seven-segment 0 as wide as it is high
+        // reads as an empty box in the score table's rows of zeros.
+        for (int b = 0; b <= 10; ++b)
+            segmentDigit(c, 560 + 16 * b + 3, 512 + 16 * s, 10, 16, b == 10 ? 11 : b, styles[s], 0);
     // The large digits are drawn 28 pixels apart: each glyph keeps clear of its 36-pixel cell's sides.
     for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 36 * b + 5, 458 + 2, 26, 32, b, kLedOrange, 0);
     for (int k = 0; k < 3; ++k)

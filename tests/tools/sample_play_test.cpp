@@ -276,6 +276,20 @@ TEST(SamplePlay, TickerFrameIsLightUnderTheLines) {
     EXPECT_EQ(dark, 0);
 }
 
+// The small digits of the score table stand upright in their 16-pixel cells, clear of the cells' sides,
+// so a row of zeros does not read as a row of empty boxes.
+TEST(SamplePlay, SmallDigitsAreUprightInTheirCells) {
+    Picture a = picture("Vd2023a/Vd2023PngDataA.png");
+    ASSERT_EQ(a.w, 1024);
+    for (int style = 0; style < 3; ++style)
+        for (int d = 0; d < 10; ++d) {
+            const int x = 560 + 16 * d, y = 512 + 16 * style;
+            EXPECT_TRUE(a.drawnIn(x + 3, y, 10, 16)) << style << " " << d;
+            EXPECT_FALSE(a.drawnIn(x, y, 2, 16)) << style << " " << d;
+            EXPECT_FALSE(a.drawnIn(x + 14, y, 2, 16)) << style << " " << d;
+        }
+}
+
 // The options panels are drawn whole at (905, 216): each level step of the speed, music and effect
 // rows shows where the menu takes its click, and the run-mode row's label covers every run mode.
 TEST(SamplePlay, OptionsPanelsShowTheLevelStepsAndTheMarks) {
