@@ -618,6 +618,7 @@ EndingResult runEnding(int gameMusic) {
     opLogSaved = 0;
     rs.current = pics.slide[0];
     int frameEnd = GetNowCount();
+    int idleFrames = 0;
 
     // The result loop.
     for (;;) {
@@ -628,7 +629,19 @@ EndingResult runEnding(int gameMusic) {
         int spent = GetNowCount() - frameEnd;
         if (spent < 18) WaitTimer(18 - spent);
         frameEnd = GetNowCount();
-        if (ProcessMessage() == -1) {
+        int closed = ProcessMessage() == -1;
+        if (!closed && !rs.leave) {
+            // Without a display and with no script left nobody can leave the result screen: end as a
+            // closed window, once the last scripted key has had its frame to act.
+            idleFrames = InputCanArrive() || rs.lastKey != -1 ? 0 : idleFrames + 1;
+            if (idleFrames >= 2) {
+                std::fprintf(stderr,
+                             "Nothing to play headless: the result screen waits for a player, and the input "
+                             "script (VD_NULL_INPUT) has nothing left.\n");
+                closed = 1;
+            }
+        }
+        if (closed) {
             putLog("エンディング画面が閉じられました。");
             DxLib_End();
             cleanTempFiles();

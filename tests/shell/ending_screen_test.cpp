@@ -70,6 +70,13 @@ void scriptedFlip() {
         if (e.flip == flipsSeen) SDL_PushEvent(&e.event);
 }
 
+// The scripted window still has a player while some of its events are to come.
+int scriptedInputCanArrive() {
+    for (const FlipEvent& e : flipScript)
+        if (e.flip > flipsSeen) return 1;
+    return 0;
+}
+
 class EndingScreen : public WorldTest {
 protected:
     void SetUp() override {
@@ -79,6 +86,7 @@ protected:
         sdlItself = sdlBackendIfLinked();
         scriptedSdl = *sdlItself;
         scriptedSdl.flip = scriptedFlip;
+        scriptedSdl.inputCanArrive = scriptedInputCanArrive;
         selectBackend(&scriptedSdl);
         flipScript.clear();
         flipsSeen = 0;

@@ -440,6 +440,21 @@ TEST_F(EndingTest, ClosingTheWindowEndsTheRun) {
     EXPECT_TRUE(logHas("エンディング画面が閉じられました。"));
 }
 
+TEST_F(EndingTest, HeadlessWithNothingLeftToPlayEndsAsAClosedWindow) {
+    giveMusic();
+    setOperations(2);
+    gD.clockMinute = 1300;
+    key(kFirstResultFrame + 5, KEY_INPUT_DOWN);  // the script's last event, acted on before the end
+    testing::internal::CaptureStderr();
+    EndingResult r = runEnding(-1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.kitEnded, 1);
+    EXPECT_EQ(gC.bgmVolume, 8);
+    EXPECT_NE(err.find("VD_NULL_INPUT"), std::string::npos);
+    EXPECT_TRUE(logHas("エンディング画面が閉じられました。"));
+}
+
 TEST_F(EndingTest, TheDataToolOnlyLogsAndEnds) {
     dataGenBuild = 1;
     EndingResult r = runEnding(-1);
