@@ -39,6 +39,9 @@ constexpr uint32_t kLedYellow = rgb(255, 225, 60);
 constexpr uint32_t kPlateBlue = rgb(30, 60, 130);
 constexpr uint32_t kPlateGreen = rgb(20, 110, 70);
 constexpr int kCarCountWidth = 72;
+// The statistics classes 0..3 of the score tables are the types' first attributes in the station's
+// type database: 0 its expresses (特急, 急行), 1 the rapids, 2 the locals, 3 the empty and test runs.
+const char* const kClassNames[4] = {"特急", "快速", "普通", "その他"};
 
 std::string gOut;
 SampleStation gSt;
@@ -422,8 +425,8 @@ void sheetC(const std::string& product) {
     }
     c.fill(512, 390, 272, 19, rgb(30, 30, 36));
     // Column headings over the score table: the statistics classes, 69 pixels apart.
-    const char* classes[4] = {"普通", "快速", "特急", "その他"};
-    for (int k = 0; k < 4; ++k) drawTextIn(c, kGothic, 14, 512 + 69 * k, 390, 69, 19, classes[k], rgb(210, 210, 200));
+    for (int k = 0; k < 4; ++k)
+        drawTextIn(c, kGothic, 14, 512 + 69 * k, 390, 69, 19, kClassNames[k], rgb(210, 210, 200));
     c.fill(384, 420, 544, 25, rgb(40, 60, 90));
     drawTextLeft(c, kGothic, 18, 396, 420, 25, "運転成績", kWhite);
     const char* words[11] = {"留置1", "留置2", "留置3", "留置4", "留置5", "留置6", "留置7", "留置8", "発車保留", "保留解除", "取消"};
@@ -797,8 +800,8 @@ void resultPanels() {
     c.fill(0, 0, 800, 44, rgb(40, 60, 90));
     drawTextLeft(c, kGothic, 20, 16, 0, 44, "番線", kWhite);
     // The columns are the statistics classes, as in the score table.
-    const char* cols[5] = {"普通", "快速", "特急", "その他", "計"};
-    for (int k = 0; k < 5; ++k) drawTextIn(c, kGothic, 18, 188 + 136 * k - 68, 22, 136, 22, cols[k], kWhite);
+    for (int k = 0; k < 5; ++k)
+        drawTextIn(c, kGothic, 18, 188 + 136 * k - 68, 22, 136, 22, k < 4 ? kClassNames[k] : "計", kWhite);
     for (int p = 1; p <= 11; ++p) {
         int y = 48 + 48 * (p - 1);
         if (p % 2 == 0) c.fill(0, y - 4, 800, 48, rgb(44, 50, 62));
