@@ -46,8 +46,10 @@ struct Snapshot {
     const char* name;
     int minute;
 };
-constexpr Snapshot kSnapshots[7] = {{"U0", 260}, {"U1", 480}, {"U2", 600}, {"U3", 720},
-                                    {"U4", 900}, {"U5", 1080}, {"U6", 1190}};
+constexpr Snapshot kToolSnapshots[7] = {{"U0", 260}, {"U1", 480}, {"U2", 600}, {"U3", 720},
+                                        {"U4", 900}, {"U5", 1080}, {"U6", 1190}};
+Snapshot snapshots[7] = {kToolSnapshots[0], kToolSnapshots[1], kToolSnapshots[2], kToolSnapshots[3],
+                         kToolSnapshots[4], kToolSnapshots[5], kToolSnapshots[6]};
 
 const char* modeName() {
     switch (gC.runFlg) {
@@ -338,9 +340,13 @@ int framePeriodFor(int speed, int debugSpeed, int current) {
 
 const char* snapshotNameAt(int minute, int tick) {
     if (tick != 0) return nullptr;
-    for (const Snapshot& s : kSnapshots)
+    for (const Snapshot& s : snapshots)
         if (s.minute == minute) return s.name;
     return nullptr;
+}
+
+void setSnapshotMinutes(const int32_t* minutes) {
+    for (int k = 1; k <= 6; ++k) snapshots[k].minute = minutes ? minutes[k - 1] : kToolSnapshots[k].minute;
 }
 
 int gameMusicHandle() {

@@ -35,6 +35,10 @@ int framePeriodFor(int speed, int debugSpeed, int current);
 // The data-generation tool's snapshot written at this clock ("U0".."U6" at tick 0 of its minute), or
 // nullptr.
 const char* snapshotNameAt(int minute, int tick);
+// Moves the snapshots U1..U6 to these six minutes (U0 stays at the start of the day), or back to the
+// tool's own minutes with nullptr. The build uses it to write states at the editions' start times from
+// the same day the tool runs.
+void setSnapshotMinutes(const int32_t* minutes);
 // The music handle the loop plays now (the fading one while it fades), -1 none.
 int gameMusicHandle();
 // 1 while the music fades out before a switch.

@@ -279,6 +279,21 @@ TEST(GameLoopTables, DataToolSnapshotsAtTheirMinutes) {
     }
 }
 
+TEST(GameLoopTables, SnapshotsMovedToOtherMinutesAndBack) {
+    const int32_t moved[6] = {482, 600, 750, 900, 1020, 1200};
+    setSnapshotMinutes(moved);
+    EXPECT_STREQ(snapshotNameAt(260, 0), "U0");  // the start of the day stays
+    EXPECT_STREQ(snapshotNameAt(482, 0), "U1");
+    EXPECT_STREQ(snapshotNameAt(750, 0), "U3");
+    EXPECT_STREQ(snapshotNameAt(1200, 0), "U6");
+    EXPECT_EQ(snapshotNameAt(480, 0), nullptr);
+    EXPECT_EQ(snapshotNameAt(1080, 0), nullptr);
+    setSnapshotMinutes(nullptr);
+    EXPECT_STREQ(snapshotNameAt(480, 0), "U1");
+    EXPECT_STREQ(snapshotNameAt(1190, 0), "U6");
+    EXPECT_EQ(snapshotNameAt(750, 0), nullptr);
+}
+
 TEST_F(GameLoopTest, OptionsAtStart) {
     struct Case {
         const char* what;

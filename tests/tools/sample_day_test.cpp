@@ -25,7 +25,9 @@
 #include "state/game_data.h"
 #include "state/log.h"
 #include "state/run_context.h"
+#include "state/save_files.h"
 #include "state/settings.h"
+#include "state/train_record.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/play_folder.h"
 
@@ -223,3 +225,50 @@ TEST_F(SampleDay, FromTheToolsSnapshotInTheUserDataRuntimeEveryTrainArrivesAndLe
     EXPECT_NE(text.find(total), std::string::npos) << text;
     EXPECT_EQ(text.find("定刻 本 :    0    0    0    0     0"), std::string::npos);
 }
+
+// Each start time of the title menu starts the edition at that very minute of the sample day: the
+// set-up of the 2023 edition loads the start-time snapshot with its clock at the start time (the start
+// of the day for the first), and the snapshot holds the day as it stands then: no train still waiting
+// that was due before that minute.
+class SampleStartTime : public SampleDay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SampleStartTime, TheEditionStartsAtItsStartMinuteWithTheDaysTrains) {
+    const int n = GetParam();
+    selectRun(Deliverable::Ed2023, "Vd2023V1");
+    const int start = n == 0 ? 260 : activeProfile().snapshotStartMinute[n - 1];
+    if (n > 0) clickMenuButton(40, n);
+    clickMenuButton(50, 58);
+    nullQueueInput({400, kNullClose, 0, 0, 0});
+    gameMain();
+    char line[96];
+    std::snprintf(line, sizeof line, "ゲームを開始しました。（通常実行，%02d:%02d開始", start / 60, start % 60);
+    std::string text = log("Vd2023x.log");
+    size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::snprintf(line, sizeof line, "start:%02d:%02d", start / 60, start % 60);
+    EXPECT_EQ(text.find(line, at), text.find("start:", at)) << text.substr(at, 300);
+
+    // The snapshot itself, as the set-up read it.
+    clearTrainTable();
+    char name[4] = {'X', (char)('0' + n), 0};
+    ASSERT_EQ(loadSaveData(name), 0);
+    EXPECT_EQ(gD.clockMinute, start);
+    EXPECT_EQ(gD.clockTick, 0);
+    // Trains not yet come wait for their minute; none of them was due before the start time.
+    int waiting = 0, gone = 0;
+    for (int i = 0; i < gD.trainCount && i < kTrainTableSize; ++i) {
+        const TrainRecord& t = trainTable[i];
+        if (t.state == 0 && t.activateMinute < 7200) {
+            EXPECT_GE(t.activateMinute, start) << "train " << t.trainNo << " due at " << t.activateMinute;
+            ++waiting;
+        }
+        if (t.state != 0) ++gone;
+    }
+    EXPECT_GT(waiting, 10);
+    // From the first start time on, the morning's trains have come (and many have gone).
+    if (n > 0) {
+        EXPECT_GT(gone, 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStartTime, SampleStartTime, ::testing::Range(0, 7));
