@@ -194,7 +194,7 @@ void kitReleaseFonts();
 void kitReleaseSounds();
 
 // Back to the settings of a program that has just started (the kit must be ended): the window
-// settings, title and closed flag, the archive settings, the default font size, the graphic, soft
+// settings, title and closed flag, no key held, no click logged, the mouse at (0, 0), the archive settings, the default font size, the graphic, soft
 // image and font tables emptied so their handles start again from the first, no message-box, log or
 // frame hook. Called by nullResetKit.
 void kitResetSettings();

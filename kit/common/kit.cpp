@@ -159,7 +159,8 @@ void kitResetSettings() {
     kitResetGraphicTables();
     kitResetFontTable();
     kitResetHooks();
-    frameHook = nullptr;
+    kitResetInput();
+    kitMouseMove(0, 0);
 }
 
 int DxLib_IsInit() { return initDone; }

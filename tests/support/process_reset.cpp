@@ -3,6 +3,10 @@
 // it has. The shell's part is in process_reset_shell.cpp.
 #include "tests/support/process_reset.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "kit/null.h"
 #include "state/game_data.h"
 #include "state/init_file.h"
@@ -34,6 +38,27 @@
 #endif
 
 namespace {
+
+// The environment a game run or a screenshot test changes: the start-up points TEMP and TMP at the
+// run's own "Temp" folder (a relative path, dead once the test's folder is gone).
+constexpr const char* kChangedVariables[] = {"TEMP", "TMP", "VD_SCREENSHOT", "VD_SCREENSHOT_FRAME"};
+constexpr int kChangedCount = sizeof kChangedVariables / sizeof kChangedVariables[0];
+
+// Back to the values the program started with (noted at the first reset, before any test ran).
+void resetEnvironment() {
+    static std::optional<std::string> atStart[kChangedCount];
+    static int noted = 0;
+    for (int i = 0; i < kChangedCount; ++i) {
+        if (!noted) {
+            if (const char* v = std::getenv(kChangedVariables[i])) atStart[i] = v;
+        } else if (atStart[i]) {
+            setenv(kChangedVariables[i], atStart[i]->c_str(), 1);
+        } else {
+            unsetenv(kChangedVariables[i]);
+        }
+    }
+    noted = 1;
+}
 
 void resetState() {
     resetGameData();
@@ -76,6 +101,7 @@ void resetProcessState() {
     // The shell first: its sound loader is joined and its pictures are let go while the kit is up.
     resetShellState();
     nullResetKit();
+    resetEnvironment();
     resetState();
     resetLibraries();
 }

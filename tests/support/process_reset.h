@@ -6,8 +6,8 @@
 // tables), and every record of the game libraries this program links as a program starts: gD, gC, gL,
 // the train table, the run identity, the save and operation-log lists, the held records, the sound
 // slots and display state, the step's tables, the shell's run, loop, menu and picture state, the
-// archive keys and the data tool's tables. Main thread, with no worker running but the shell's
-// sound loader (joined here).
+// archive keys and the data tool's tables, and the environment variables a game run sets (TEMP, TMP).
+// Main thread, with no worker running but the shell's sound loader (joined here).
 void resetProcessState();
 
 // The shell's part: its run, loop, menu, picture and input state, its sound loader joined.
