@@ -57,13 +57,7 @@ struct Recorder {
         if (manual < 0) manual = gC.runFlg == 3 ? 1 : 0;
         if (instruct) return instruction(f);
         if (gD.selection >= 0) return choosePlatform(f);
-        for (int r = lastPlatform + 1; r < kLocations; ++r) {
-            if (gD.platformRequest[r] < 0) continue;
-            int x = 0, y = 0;
-            e2e::locationCentre(r, &x, &y);
-            hands.click(f, x, y);
-            return 0;
-        }
+        if (e2e::clickWaitingTrain(hands, f)) return 0;
         return extras(f);
     }
 

@@ -152,13 +152,7 @@ struct ScreenPlayer {
             }
             return 0;
         }
-        for (int r = lastPlatform + 1; r < kLocations; ++r) {
-            if (gD.platformRequest[r] < 0) continue;
-            int x = 0, y = 0;
-            e2e::locationCentre(r, &x, &y);
-            hands.click(f, x, y);
-            return 0;
-        }
+        if (e2e::clickWaitingTrain(hands, f)) return 0;
         return 0;
     }
 };

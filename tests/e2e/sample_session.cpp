@@ -72,6 +72,17 @@ void locationCentre(int r, int* x, int* y) {
     *y = l[1] + l[5] / 2;
 }
 
+int clickWaitingTrain(Hands& hands, int f) {
+    for (int r = lastPlatform + 1; r < kLocations; ++r) {
+        if (gD.platformRequest[r] < 0) continue;
+        int x = 0, y = 0;
+        locationCentre(r, &x, &y);
+        hands.click(f, x, y);
+        return 1;
+    }
+    return 0;
+}
+
 void HourlyHashes::watch() {
     if (!inGame() || gD.clockMinute / 60 == lastHour) return;
     lastHour = gD.clockMinute / 60;

@@ -36,6 +36,9 @@ void listCell(int id, int* x, int* y);
 // The centre of the hit rectangle of location r on the game screen: its departure board for a
 // platform, its panel for a station track or a line.
 void locationCentre(int r, int* x, int* y);
+// Clicks, at frame f, the first line or station track whose train asks for a platform (the player
+// picks the waiting train). 1 when there was one.
+int clickWaitingTrain(Hands& hands, int f);
 
 // One line per game hour reached: "HH:MM.tick <hash of gD and the train table>", taken at the first
 // drawing iteration of each hour (the idle jump may skip hours).

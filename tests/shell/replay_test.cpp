@@ -34,8 +34,8 @@ using world::kPlatform1;
 using world::kPlatform2;
 using world::kPlatform3;
 
-constexpr int kBoardX[4] = {0, 100, 400, 700};
-constexpr int kBoardY = 100;
+using world::kBoardX;
+using world::kBoardY;
 constexpr int kStart = 360;  // the scenario station's clock starts at 06:00, tick 0
 constexpr int kTicks = 33;
 
@@ -60,14 +60,7 @@ protected:
         programPhase = 2;
         mouseB = 0;
         resetInstrButtons();
-        for (int b = 1; b <= 3; ++b) {
-            int16_t* r = gD.boardLayout[b];
-            r[0] = (int16_t)kBoardX[b], r[1] = kBoardY, r[2] = 200, r[3] = 60, r[4] = 10;
-        }
-        gD.locLayout[kLineIn][0] = 600, gD.locLayout[kLineIn][1] = 560;
-        gD.locLayout[kLineIn][4] = 192, gD.locLayout[kLineIn][5] = 64;
-        gD.hdr[kHdrInstrBoxX] = 749;
-        gD.hdr[kHdrInstrBoxY] = 753;
+        world::layOutScenarioScreen();
         gD.opCount = 0;
         std::memset(gD.opLog, 0, sizeof gD.opLog);
         gC.runFlg = 3;

@@ -42,10 +42,10 @@ using world::kPlatform1;
 using world::kPlatform2;
 using world::kPlatform3;
 
-// Where the player clicks: the departure boards of platforms 1 to 3 and the location panel of line 23.
-constexpr int kBoardX[4] = {0, 100, 400, 700};
-constexpr int kBoardY = 100;
-constexpr int kLineInX = 600, kLineInY = 560;
+using world::kBoardX;
+using world::kBoardY;
+using world::kLineInX;
+using world::kLineInY;
 // The pause menu's SAVE AND QUIT and DISCARD AND QUIT, and the lists' origin.
 constexpr int kSaveQuitX = 900, kDiscardQuitX = 1370, kChoiceY = 512;
 constexpr int kListX = 640, kListY = 192;
@@ -386,14 +386,7 @@ protected:
     // chooses), and a later arrival. The boards and line 23's panel are where the player clicks.
     void writeStartSnapshot() {
         world::buildScenarioStation();
-        for (int b = 1; b <= 3; ++b) {
-            int16_t* r = gD.boardLayout[b];
-            r[0] = (int16_t)kBoardX[b], r[1] = kBoardY, r[2] = 200, r[3] = 60, r[4] = 10;
-        }
-        gD.locLayout[kLineIn][0] = kLineInX, gD.locLayout[kLineIn][1] = kLineInY;
-        gD.locLayout[kLineIn][4] = 192, gD.locLayout[kLineIn][5] = 64;
-        gD.hdr[kHdrInstrBoxX] = 749;
-        gD.hdr[kHdrInstrBoxY] = 753;
+        world::layOutScenarioScreen();
         gD.hdr[kHdrLoadedVersion] = dataVersion;
         const int standing = world::addTrain({.number = 5000, .planned = kPlatform1, .arrive = 350, .depart = 372});
         trainTable[standing].activateMinute = 372;

@@ -414,4 +414,15 @@ int prepareSaves() {
     return 0;
 }
 
+void layOutScenarioScreen() {
+    for (int b = 1; b <= 3; ++b) {
+        int16_t* r = gD.boardLayout[b];
+        r[0] = (int16_t)kBoardX[b], r[1] = kBoardY, r[2] = 200, r[3] = 60, r[4] = 10;
+    }
+    gD.locLayout[kLineIn][0] = kLineInX, gD.locLayout[kLineIn][1] = kLineInY;
+    gD.locLayout[kLineIn][4] = 192, gD.locLayout[kLineIn][5] = 64;
+    gD.hdr[kHdrInstrBoxX] = 749;
+    gD.hdr[kHdrInstrBoxY] = 753;
+}
+
 }  // namespace world

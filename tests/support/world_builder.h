@@ -67,6 +67,12 @@ void buildStation();
 // and a way back out from platform 2 over line 23 for trains that turn round there: path 2 -> 23 runs
 // 259..200 then 49..0, with line 23's exit stop node on node 10.
 void buildScenarioStation();
+// Where a player clicks on the scenario station's screen: the departure boards of platforms 1 to 3
+// and the location panel of line 23, and the instruction box's place.
+constexpr int kBoardX[4] = {0, 100, 400, 700};
+constexpr int kBoardY = 100;
+constexpr int kLineInX = 600, kLineInY = 560;
+void layOutScenarioScreen();
 constexpr int16_t kLineInExit = 10;
 
 // Appends a base path from the node runs given as {first, last} pairs (a run may count down). Its
