@@ -8,8 +8,10 @@
 # it was.
 #
 # Variables: PLAY (the play folder), STAGE (the staging folder), SOURCES (data/sample), DATAGEN (the
-# data-generation program), EDITIONS (VdEditionSnapshots), CONVERT (VdSnapshotConvert).
-foreach(v PLAY STAGE SOURCES DATAGEN EDITIONS CONVERT)
+# data-generation program), EDITIONS (VdEditionSnapshots), CONVERT (VdSnapshotConvert), INITWRITER
+# (VdInitWriter). The days run on an empty station's initial-settings file, whatever the play folder
+# holds; the play folder's initial-settings files then carry the station of the start of the day.
+foreach(v PLAY STAGE SOURCES DATAGEN EDITIONS CONVERT INITWRITER)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "sample_snapshots.cmake: ${v} is not set")
   endif()
@@ -22,7 +24,10 @@ file(REMOVE_RECURSE ${STAGE})
 # checks at start, and the program under the era name it takes its era and run prefix from.
 function(stage dir program)
   file(MAKE_DIRECTORY ${dir}/user)
-  file(COPY ${PLAY}/Vd2023b.bin DESTINATION ${dir})
+  execute_process(COMMAND ${INITWRITER} ${dir}/Vd2023b.bin RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "VdInitWriter could not write ${dir}/Vd2023b.bin (result ${rc})")
+  endif()
   file(GLOB csv ${SOURCES}/*.csv)
   file(GLOB sheets ${PLAY}/user/*.png)
   file(COPY ${csv} ${sheets} DESTINATION ${dir}/user)
@@ -65,10 +70,21 @@ foreach(f ${editions})
   endif()
 endforeach()
 
+# The editions' initial-settings files with the station.
+foreach(edition Vd2023 Vd2024 Vd2025)
+  execute_process(COMMAND ${INITWRITER} ${EDITION_STAGE}/${edition}b.bin ${EDITION_STAGE}/world.bin RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${EDITION_STAGE}/${edition}b.bin)
+    message(FATAL_ERROR "VdInitWriter could not write ${edition}b.bin from the station (result ${rc})")
+  endif()
+endforeach()
+
 # A rename within one file system replaces each file in whole.
 foreach(k RANGE 0 6)
   file(RENAME ${STAGE}/user/Vd2023UserU${k}.bin ${PLAY}/user/Vd2023UserU${k}.bin)
 endforeach()
 foreach(f ${editions})
   file(RENAME ${EDITION_STAGE}/${f} ${PLAY}/${f})
+endforeach()
+foreach(edition Vd2023 Vd2024 Vd2025)
+  file(RENAME ${EDITION_STAGE}/${edition}b.bin ${PLAY}/${edition}b.bin)
 endforeach()

@@ -5,6 +5,9 @@
 // look destination and train names up in the first slots of their name tables only, so the station's
 // own names (the user slots from 64 on) are copied there.
 //
+// It also writes world.bin, the game data of U0 as a raw record, from which the build writes the
+// editions' initial-settings files.
+//
 //   VdSnapshotConvert        0 when every snapshot found was converted (and at least one was found)
 #include <cstdio>
 #include <cstring>
@@ -30,6 +33,18 @@ void userNamesFirst(char (*slots)[64], int16_t* shippedCount) {
     if (users > kUserNameCountSlot - 64) users = kUserNameCountSlot - 64;
     for (int i = 0; i < users; ++i) std::memcpy(slots[i], slots[64 + i], sizeof slots[i]);
     *shippedCount = (int16_t)users;
+}
+
+}  // namespace
+
+namespace {
+
+int writeWorld(const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return -1;
+    int ok = std::fwrite(&gD, sizeof gD, 1, f) == 1;
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : -1;
 }
 
 }  // namespace
@@ -63,6 +78,12 @@ int main() {
         }
         userNamesFirst(gD.stationName, &gD.stationNameCount);
         userNamesFirst(gD.trainName, &gD.trainNameCount);
+        // The station as the start of the day holds it, for the editions' initial-settings files: the
+        // game describes a start from the platforms of that file before it loads the start's snapshot.
+        if (k == 0 && writeWorld("world.bin") != 0) {
+            std::fprintf(stderr, "VdSnapshotConvert: world.bin cannot be written\n");
+            return 1;
+        }
         char edition[4] = {'X', (char)('0' + k), 0};
         for (Deliverable d : {Deliverable::Ed2023, Deliverable::Ed2024, Deliverable::Ed2025}) {
             selectProfile(d);

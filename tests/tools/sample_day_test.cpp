@@ -247,6 +247,9 @@ TEST_P(SampleStartTime, TheEditionStartsAtItsStartMinuteWithTheDaysTrains) {
     ASSERT_NE(at, std::string::npos) << text;
     std::snprintf(line, sizeof line, "start:%02d:%02d", start / 60, start % 60);
     EXPECT_EQ(text.find(line, at), text.find("start:", at)) << text.substr(at, 300);
+    // The description names the station's five platforms at every start time, not only at the start of
+    // the day (it is made from the initial-settings file before the snapshot is loaded).
+    EXPECT_EQ(text.find("番線：[○○○○○－－－－－－]", at), text.find("番線：[", at)) << text.substr(at, 300);
 
     // The snapshot itself, as the set-up read it.
     clearTrainTable();

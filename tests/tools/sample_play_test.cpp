@@ -187,7 +187,7 @@ TEST(SamplePlay, TwoBuildsGiveTheSameBytes) {
         fs::copy_file(e.path(), fs::path(out) / "user" / e.path().filename());
     ASSERT_EQ(run(std::string("'") + CMAKE_COMMAND_PATH + "' -DPLAY='" + out + "' -DSTAGE='" + dir.path() +
                   "/stage' -DSOURCES='" + VD_SAMPLE_SOURCES + "' -DDATAGEN='" + VDDATAGEN_PATH + "' -DEDITIONS='" +
-                  VDEDITIONSNAPSHOTS_PATH + "' -DCONVERT='" + VDSNAPSHOTCONVERT_PATH + "' -P '" + SAMPLE_SNAPSHOTS_SCRIPT + "' > script.txt 2>&1"),
+                  VDEDITIONSNAPSHOTS_PATH + "' -DCONVERT='" + VDSNAPSHOTCONVERT_PATH + "' -DINITWRITER='" + VDINITWRITER_PATH + "' -P '" + SAMPLE_SNAPSHOTS_SCRIPT + "' > script.txt 2>&1"),
               0)
         << dir.read("script.txt");
     std::map<std::string, uint64_t> built = generatedFiles(VD_PLAY_DIR), again = generatedFiles(out);
