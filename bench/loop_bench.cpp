@@ -20,33 +20,18 @@
 #include "state/game_data.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "bench/day_records.h"
 #include "tests/support/world_builder.h"
 
 namespace {
 
-void enterScratchFolder() {
-    static int entered = 0;
-    if (entered) return;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vd_loop_bench";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    entered = 1;
-}
-
 // A built day, copied back before each repetition so that only the day itself is measured.
-struct BuiltDay {
-    GameData world;
-    TrainRecord trains[kTrainTableSize];
-    RunNumberEntry runNumbers[kRunNumberEntries];
-    PairEntry pairs[kPairEntries];
+struct BuiltDay : DayRecords {
     int ticks;  // drawing iterations of the loop until its end countdown has run out
 };
 
 void restore(const BuiltDay& d) {
-    std::memcpy(&gD, &d.world, sizeof gD);
-    std::memcpy(trainTable, d.trains, sizeof d.trains);
-    std::memcpy(runNumberTable, d.runNumbers, sizeof d.runNumbers);
-    std::memcpy(pairTable, d.pairs, sizeof d.pairs);
+    d.restore();
     resetIdleState();
 }
 
@@ -70,10 +55,7 @@ const BuiltDay& builtDay(int trains, int spacing) {
     gC.logLevel = 0;
     gC.rinjiOpt = 0;
     gC.gameSpeed = 9;
-    std::memcpy(&d.world, &gD, sizeof gD);
-    std::memcpy(d.trains, trainTable, sizeof d.trains);
-    std::memcpy(d.runNumbers, runNumberTable, sizeof d.runNumbers);
-    std::memcpy(d.pairs, pairTable, sizeof d.pairs);
+    d.capture();
     resetIdleState();
     int counter = 0;
     d.ticks = 0;
@@ -88,7 +70,7 @@ const BuiltDay& builtDay(int trains, int spacing) {
 
 // The day through the loop until its end countdown has run out.
 void loopDay(benchmark::State& state, int trains, int spacing) {
-    enterScratchFolder();
+    enterScratchFolder("vd_loop_bench");
     selectBackend(nullBackend());
     const BuiltDay& day = builtDay(trains, spacing);
     int64_t ticks = 0;
@@ -113,7 +95,7 @@ void loopDay(benchmark::State& state, int trains, int spacing) {
 
 // The same day's ticks with the step, the 28:00 rule and the clock alone.
 void stepDay(benchmark::State& state, int trains, int spacing) {
-    enterScratchFolder();
+    enterScratchFolder("vd_loop_bench");
     const BuiltDay& day = builtDay(trains, spacing);
     int64_t ticks = 0;
     for (auto _ : state) {

@@ -30,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/day_records.h"
 #include "kit/kit.h"
 #include "kit/sdl.h"
 #include "shell/game_loop.h"
@@ -94,21 +95,14 @@ int enterPlayFolder() {
 }
 
 // The state at the first tick of the loop's day, for the bare step.
-struct DayStart {
-    GameData world;
-    TrainRecord trains[kTrainTableSize];
-    RunNumberEntry runNumbers[kRunNumberEntries];
-    PairEntry pairs[kPairEntries];
+struct DayStart : DayRecords {
     int ticks;
     int captured;
 };
 DayStart dayStart;
 
 void captureDayStart() {
-    std::memcpy(&dayStart.world, &gD, sizeof gD);
-    std::memcpy(dayStart.trains, trainTable, sizeof dayStart.trains);
-    std::memcpy(dayStart.runNumbers, runNumberTable, sizeof dayStart.runNumbers);
-    std::memcpy(dayStart.pairs, pairTable, sizeof dayStart.pairs);
+    dayStart.capture();
     dayStart.captured = 1;
 }
 
@@ -164,10 +158,7 @@ void sampleDayBareStep(benchmark::State& state) {
     long ticks = 0, tickAllocs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(&gD, &dayStart.world, sizeof gD);
-        std::memcpy(trainTable, dayStart.trains, sizeof dayStart.trains);
-        std::memcpy(runNumberTable, dayStart.runNumbers, sizeof dayStart.runNumbers);
-        std::memcpy(pairTable, dayStart.pairs, sizeof dayStart.pairs);
+        dayStart.restore();
         state.ResumeTiming();
         long before = 0;
         for (int n = 0; n < dayStart.ticks; ++n) {

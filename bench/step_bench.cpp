@@ -17,6 +17,7 @@
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "bench/day_records.h"
 #include "tests/support/game_loop.h"
 #include "tests/support/world_builder.h"
 
@@ -24,41 +25,18 @@ namespace {
 
 constexpr int kMinutes = 240;  // 06:00 to 10:00
 
-void enterScratchFolder() {
-    static int entered = 0;
-    if (entered) return;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vd_step_bench";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    entered = 1;
-}
-
-// The records of a built day, copied back before each repetition.
-struct BuiltDay {
-    GameData world;
-    TrainRecord trains[kTrainTableSize];
-    RunNumberEntry runNumbers[kRunNumberEntries];
-    PairEntry pairs[kPairEntries];
-};
-
 void stepDay(benchmark::State& state, int trains, int spacing, int minutes) {
-    enterScratchFolder();
-    static BuiltDay built;
+    enterScratchFolder("vd_step_bench");
+    static DayRecords built;
     world::buildScenarioStation();
     world::addBusyDay(trains, spacing);
     gC.logLevel = 0;
-    std::memcpy(&built.world, &gD, sizeof gD);
-    std::memcpy(built.trains, trainTable, sizeof built.trains);
-    std::memcpy(built.runNumbers, runNumberTable, sizeof built.runNumbers);
-    std::memcpy(built.pairs, pairTable, sizeof built.pairs);
+    built.capture();
     int perMinute = ticksPerMinute();
     int64_t ticks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(&gD, &built.world, sizeof gD);
-        std::memcpy(trainTable, built.trains, sizeof built.trains);
-        std::memcpy(runNumberTable, built.runNumbers, sizeof built.runNumbers);
-        std::memcpy(pairTable, built.pairs, sizeof built.pairs);
+        built.restore();
         state.ResumeTiming();
         for (int n = 0; n < minutes * perMinute; ++n) loop::runTick();
         ticks += minutes * perMinute;
