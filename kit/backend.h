@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kit/win32.h"
@@ -178,12 +179,16 @@ void kitMouseButton(int button, int down, int x, int y);
 void kitReleaseAllKeys();          // the window lost the focus
 void kitResetInput();              // the kit starts or ends
 
-// A watcher of a running program (end-to-end tests, benchmarks): called on the main thread right after
-// every screen flip with the flips counted so far; it may read the game's records and feed input
-// through the functions above; a result other than 0 closes the window, as the player would. While one
-// is set, input can always arrive, so a headless menu waits for it. nullptr removes it.
-using KitFrameHook = int (*)(int flipCount);
-void kitSetFrameHook(KitFrameHook hook);
+// The one watcher of a running program (end-to-end tests, scripted players, benchmarks), on either
+// backend: called on the main thread right after every clear of the draw screen (kKitScreenCleared: a
+// drawing iteration begins, nothing of it drawn yet) and after every screen flip (kKitScreenFlipped),
+// with the flips counted so far. It may read the game's records and feed input through the functions
+// above or the headless input script; a result other than 0 closes the window, as the player would.
+// While one is set, input can always arrive, so a headless menu waits for it. An empty function removes
+// it; the kit's reset (kitResetSettings) does too.
+enum KitScreenEvent : int { kKitScreenCleared = 0, kKitScreenFlipped = 1 };
+using KitScreenHook = std::function<int(int event, int flipCount)>;
+void kitSetScreenHook(KitScreenHook hook);
 
 // The drawing surface's size (SetGraphMode).
 void kitScreenSize(int* width, int* height);
@@ -196,7 +201,7 @@ void kitReleaseSounds();
 // Back to the settings of a program that has just started (the kit must be ended): the window
 // settings, title and closed flag, no key held, no click logged, the mouse at (0, 0), the archive settings, the default font size, the graphic, soft
 // image and font tables emptied so their handles start again from the first, no message-box, log or
-// frame hook. Called by nullResetKit.
+// screen hook. Called by nullResetKit.
 void kitResetSettings();
 void kitResetAssetSettings();
 void kitResetGraphicTables();

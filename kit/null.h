@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,10 +67,6 @@ void nullQueueInput(const NullInputEvent& event);
 int nullLoadInputScript(const char* hostPath);
 // Screens flipped since the program started (or since nullResetBackend).
 int nullFrameCount();
-// A player that watches the game: called on the main thread each time the screen is cleared
-// (kDrawClear) and after each flip (kDrawFlip), so that it can queue its input for the frames to come.
-// nullptr (also nullResetBackend) removes it.
-void nullSetScreenHook(std::function<void(int kind)> hook);
 
 // ---- what was drawn -----------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "kit/asset_files.h"
 #include "kit/backend.h"
@@ -21,7 +22,7 @@ std::string titleText;
 int initDone = 0;
 int windowClosed = 0;
 int flipCount = 0;
-KitFrameHook frameHook = nullptr;
+KitScreenHook screenHook;
 
 // VD_SCREENSHOT=<file.png> saves the shown screen at flip VD_SCREENSHOT_FRAME, or at the kit's end.
 const char* screenshotPath() {
@@ -152,7 +153,7 @@ int DxLib_End() {
 void kitResetSettings() {
     settings = KitWindowSettings{};
     titleText.clear();
-    frameHook = nullptr;
+    screenHook = nullptr;
     windowClosed = 0;
     flipCount = 0;
     kitResetAssetSettings();
@@ -176,16 +177,18 @@ int ProcessMessage() {
     return windowClosed ? -1 : 0;
 }
 
-void kitSetFrameHook(KitFrameHook hook) { frameHook = hook; }
+void kitSetScreenHook(KitScreenHook hook) { screenHook = std::move(hook); }
 
 int InputCanArrive() {
-    if (frameHook) return 1;
+    if (screenHook) return 1;
     const KitBackend* b = activeBackend();
     return b->inputCanArrive ? b->inputCanArrive() : 1;
 }
 
 int ClearDrawScreen() {
-    if (initDone) activeBackend()->clear();
+    if (!initDone) return 0;
+    activeBackend()->clear();
+    if (screenHook && screenHook(kKitScreenCleared, flipCount) != 0) windowClosed = 1;
     return 0;
 }
 
@@ -196,7 +199,7 @@ int ScreenFlip() {
     if (const char* path = screenshotPath()) {
         if (screenshotFrame() == flipCount) saveScreenshot(path);
     }
-    if (frameHook && frameHook(flipCount) != 0) windowClosed = 1;
+    if (screenHook && screenHook(kKitScreenFlipped, flipCount) != 0) windowClosed = 1;
     return 0;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -48,7 +47,6 @@ int frameX = 4, frameY = 4, captionY = 23;
 NullWindowState window{};
 std::vector<NullInputEvent> inputQueue;
 int frames = 0;
-std::function<void(int)> screenHook;
 
 constexpr size_t kMaxRecords = 200000;
 int counts[kDrawKinds];
@@ -179,12 +177,10 @@ int nullProcessMessage() {
 void nullSetTitle(const char* titleUtf8) { window.title = titleUtf8 ? titleUtf8 : ""; }
 void nullClear() {
     record(kDrawClear, -1, 0, 0, 0, 0);
-    if (screenHook) screenHook(kDrawClear);
 }
 void nullFlip() {
     record(kDrawFlip, -1, 0, 0, 0, 0);
     frames += 1;
-    if (screenHook) screenHook(kDrawFlip);
 }
 int nullNowMs() { return virtualMs.load(); }
 void nullSleepMs(int ms) { virtualMs += ms > 0 ? ms : 1; }
@@ -457,7 +453,6 @@ void nullResetBackend() {
     captionY = 23;
     inputQueue.clear();
     frames = 0;
-    screenHook = nullptr;
     nullRecordDraws(0);
     nullClearDrawLog();
 }
@@ -478,8 +473,6 @@ void nullResetKit() {
 NullWindowState nullWindowState() { return window; }
 
 void nullQueueInput(const NullInputEvent& event) { inputQueue.push_back(event); }
-
-void nullSetScreenHook(std::function<void(int kind)> hook) { screenHook = std::move(hook); }
 
 int nullLoadInputScript(const char* hostPath) {
     std::ifstream in(hostPath ? hostPath : "");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/backend.h"
 #include "kit/kit.h"
@@ -222,6 +224,41 @@ TEST_F(NullKit, ScriptedInputArrivesFrameByFrame) {
     ScreenFlip();
     EXPECT_EQ(ProcessMessage(), -1);
     EXPECT_EQ(WaitTimer(10), -1);  // a closed window ends waits at once
+}
+
+// The one screen watcher: every clear and flip in order with the flips so far, input can arrive
+// while it is there, its non-zero answer closes the window, and the kit's reset removes it.
+TEST_F(NullKit, TheScreenWatcherSeesEveryClearAndFlipAndCanCloseTheWindow) {
+    std::vector<std::pair<int, int>> seen;
+    EXPECT_EQ(InputCanArrive(), 0);  // no script, no watcher: nobody can play
+    kitSetScreenHook([&](int event, int flips) {
+        seen.push_back({event, flips});
+        // Queued on the first flip, applied by the next ProcessMessage: the watcher plays.
+        if (event == kKitScreenFlipped && flips == 1) nullQueueInput({nullFrameCount(), kNullKeyDown, KEY_INPUT_A, 0, 0});
+        return event == kKitScreenFlipped && flips == 3 ? 1 : 0;
+    });
+    EXPECT_EQ(InputCanArrive(), 1);
+    ClearDrawScreen();
+    ScreenFlip();
+    EXPECT_EQ(ProcessMessage(), 0);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_A), 1);
+    ScreenFlip();
+    ClearDrawScreen();
+    EXPECT_EQ(ProcessMessage(), 0);
+    ScreenFlip();
+    EXPECT_EQ(ProcessMessage(), -1);
+    const std::vector<std::pair<int, int>> expected = {{kKitScreenCleared, 0}, {kKitScreenFlipped, 1},
+                                                       {kKitScreenFlipped, 2}, {kKitScreenCleared, 2},
+                                                       {kKitScreenFlipped, 3}};
+    EXPECT_EQ(seen, expected);
+    // Removed by the kit's reset: a later program has no watcher.
+    nullResetKit();
+    EXPECT_EQ(InputCanArrive(), 0);
+    ASSERT_EQ(DxLib_Init(), 0);
+    ClearDrawScreen();
+    ScreenFlip();
+    EXPECT_EQ(seen.size(), expected.size());
+    EXPECT_EQ(ProcessMessage(), 0);
 }
 
 TEST_F(NullKit, BadScriptsAreRefusedWhole) {

@@ -97,8 +97,8 @@ int queueClick(int x, int y) {
 int inGame() { return programPhase == 2 && menuScreen == 0; }
 int inPauseMenu(int screen) { return programPhase == 2 && menuScreen == screen; }
 
-// The scripted player: called by the headless kit at every clear and flip of the screen, it looks at
-// the game and queues its next input a frame or two ahead, one action at a time.
+// The scripted player: called by the kit's screen watcher at every clear and flip of the screen, it
+// looks at the game and queues its next input a frame or two ahead, one action at a time.
 class Player {
 public:
     enum Step {
@@ -119,20 +119,20 @@ public:
     bool finished[3] = {};     // each of the first three runs went as far as the player meant
     int run = 0;
 
-    void onScreen(int kind) {
-        if (kind == kDrawFlip && runCount != run) {
+    void onScreen(int event) {
+        if (event == kKitScreenFlipped && runCount != run) {
             // A new run shows the title after its splash: the player's keys there.
             if (run >= 1 && run <= 3) finished[run - 1] = step == kDone;
             run = runCount;
             beginRun();
         }
-        if (step == kTakeResumed && kind == kDrawClear && inGame()) {
+        if (step == kTakeResumed && event == kKitScreenCleared && inGame()) {
             // The loop's first clear comes before its first step: the game as the set-up left it.
             resumed = takeState();
             step = kPauseToDiscard;
             return;
         }
-        if (kind != kDrawFlip || nullFrameCount() < busyUntil) return;
+        if (event != kKitScreenFlipped || nullFrameCount() < busyUntil) return;
         act();
     }
 
@@ -257,8 +257,8 @@ public:
     std::vector<OpLogRecord> played;  // the game's operations
     int listedLog3 = 0;           // the second title's replay list holds log 3
 
-    void onScreen(int kind) {
-        if (kind != kDrawFlip) return;
+    void onScreen(int event) {
+        if (event != kKitScreenFlipped) return;
         if (runCount != run) {
             run = runCount;
             if (run == 1) {
@@ -374,6 +374,7 @@ protected:
         writeStartSnapshot();
     }
     void TearDown() override {
+        kitSetScreenHook(nullptr);
         nullResetBackend();
         resetRunState();
         setMessageBoxHook(nullptr);
@@ -406,7 +407,10 @@ protected:
 
 TEST_F(ScenarioTest, PlaySaveQuitResumeAndReplay) {
     player.pauseFrom = 372;  // five game minutes after the snapshot's 06:00 and more
-    nullSetScreenHook([this](int kind) { player.onScreen(kind); });
+    kitSetScreenHook([this](int event, int) {
+        player.onScreen(event);
+        return 0;
+    });
     nullQueueInput({kGiveUpFrame, kNullClose, 0, 0, 0});
     // The program: its fourth title ends it by QUIT.
     ASSERT_EQ(WinMain("Vd2023V1"), 0) << dir.read("Vd2023x.log");
@@ -461,7 +465,10 @@ TEST_F(ScenarioTest, PlaySaveQuitResumeAndReplay) {
 }
 
 TEST_F(ScenarioTest, ADayPlayedToItsEndSavesItsLogOnTheResultScreenAndGoesBackToTheTitle) {
-    nullSetScreenHook([this](int kind) { dayPlayer.onScreen(kind); });
+    kitSetScreenHook([this](int event, int) {
+        dayPlayer.onScreen(event);
+        return 0;
+    });
     nullQueueInput({kGiveUpFrame, kNullClose, 0, 0, 0});
     // The program: the game, the result screen's way back, the second title ends it by QUIT.
     ASSERT_EQ(WinMain("Vd2023V1"), 0) << dir.read("Vd2023x.log");

@@ -30,7 +30,8 @@ namespace {
 std::function<int(int)> watcher;
 int frames = 0;
 
-int onFlip(int) {
+int onScreen(int event, int) {
+    if (event != kKitScreenFlipped) return 0;
     frames += 1;
     return watcher ? watcher(frames) : 0;
 }
@@ -94,9 +95,9 @@ int play(Deliverable program, const std::function<int(int frame)>& watch, int sd
     selectBackend(backend ? backend : nullBackend());
     watcher = watch;
     frames = 0;
-    kitSetFrameHook(onFlip);
+    kitSetScreenHook(onScreen);
     int result = WinMain(programName(program));
-    kitSetFrameHook(nullptr);
+    kitSetScreenHook(nullptr);
     watcher = nullptr;
     return result;
 }
