@@ -1,12 +1,14 @@
 // VdSampleMovie: draws the sample station's ending movie, which the completion ending plays in its
 // movie window: dusk over the cape, the last train of the day running in along the platform, a word of
-// thanks, and the train going on into the night. No sound track: the result screen's own music plays
-// in the user-data builds, and the editions' completion stays quiet.
+// thanks, and the train going on into the night. Its sound track is the editions' completion music
+// (they have no ending music of their own): a quiet tune as the train runs in, the station's chime as
+// it stops, the closing tune under the word of thanks and a last chord as it leaves. The user-data
+// builds play the same file at volume 0 under their own music.
 //
 //   VdSampleMovie OUTPUT      writes OUTPUT/Vd2023a/Vd2023w.mp4 and OUTPUT/Vd2023a/Vd2023u.mp4
 //
-// The frames are drawn by the picture generator's canvas and encoded with fixed settings, so every
-// run writes the same bytes.
+// The frames are drawn by the picture generator's canvas, the sound is synthesised with no random
+// input, and both are encoded with fixed settings, so every run writes the same bytes.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "tests/support/movie_files.h"
 #include "tools/canvas.h"
+#include "tools/synth.h"
 
 namespace {
 
@@ -69,6 +72,32 @@ void drawFrame(int k, uint8_t* out) {
     }
 }
 
+// The sound track, exactly as long as the picture. Semitones from C4; the notes keep to the
+// pentatonic scale of the sample's other tunes.
+synth::Samples soundTrack() {
+    using synth::note;
+    using synth::pitch;
+    synth::Samples s;
+    // 0 - 4.5 s: the train runs in: a soft rising and falling line over a slow bass.
+    const int runIn[12] = {7, 12, 16, 19, 16, 12, 9, 12, 14, 19, 14, 12};
+    for (int k = 0; k < 12; ++k) note(s, 0.375 * k, 0.9, pitch(runIn[k]), 0.22, 3, 3);
+    const int bass[3] = {0, 9, 7};
+    for (int b = 0; b < 3; ++b) note(s, 1.5 * b, 2.0, pitch(bass[b] - 12), 0.18, 1.5, 2);
+    // 5 s: the train stops: the station's four-note chime.
+    const int chime[4] = {24, 19, 21, 16};
+    for (int k = 0; k < 4; ++k) note(s, 5.0 + 0.35 * k, 1.2, pitch(chime[k]), 0.4, 2.5, 3);
+    // 6.6 - 11.4 s: under the word of thanks, the closing tune.
+    const int closing[12] = {12, 16, 19, 24, 23, 19, 16, 19, 21, 24, 26, 24};
+    for (int k = 0; k < 12; ++k) note(s, 6.6 + 0.4 * k, 0.8, pitch(closing[k]), 0.3, 2.5, 4);
+    const int closingBass[3] = {0, 5, 7};
+    for (int b = 0; b < 3; ++b) note(s, 6.6 + 1.6 * b, 1.8, pitch(closingBass[b] - 12), 0.2, 1.5, 2);
+    // 12 - 16 s: the train leaves: a last chord dying away to the movie's end.
+    for (int semitone : {0, 7, 12, 16}) note(s, 12.0, 4.0, pitch(semitone - 12), 0.2, 1.2, 3);
+    synth::normalise(s, 0.6f);
+    s.resize((size_t)kSeconds * synth::kRate, 0.0f);
+    return s;
+}
+
 int save(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -89,6 +118,8 @@ int main(int argc, char** argv) {
     movie.fps = kFps;
     movie.frameColours.assign(kFrames, 0);
     movie.toneHz = 0;
+    movie.sound = soundTrack();
+    movie.soundRate = synth::kRate;
     movie.paint = drawFrame;
     const std::string bytes = encodeTestMovie(movie);
     if (bytes.empty()) {

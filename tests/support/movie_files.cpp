@@ -1,5 +1,5 @@
-// Test movies: solid-colour (or painted) frames through the mpeg4 encoder and a sine tone through the aac encoder,
-// muxed as MP4 into memory.
+// Test movies: solid-colour (or painted) frames through the mpeg4 encoder and a sine tone (or the given
+// samples) through the aac encoder, muxed as MP4 into memory.
 #include "tests/support/movie_files.h"
 
 extern "C" {
@@ -63,7 +63,9 @@ int encode(AVFormatContext* out, Encoder& e, AVFrame* frame) {
 std::string encodeTestMovie(const TestMovie& movie) {
     const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!videoCodec || (movie.toneHz > 0 && !audioCodec)) return {};
+    const bool withSound = movie.toneHz > 0 || !movie.sound.empty();
+    const bool given = !movie.sound.empty();
+    if (!videoCodec || (withSound && !audioCodec) || (given && movie.soundRate <= 0)) return {};
     av_log_set_level(AV_LOG_ERROR);
     MemoryOutput memory;
     AVFormatContext* out = nullptr;
@@ -91,13 +93,15 @@ std::string encodeTestMovie(const TestMovie& movie) {
     avcodec_parameters_from_context(video.stream->codecpar, video.ctx);
 
     Encoder audio;
-    if (movie.toneHz > 0) {
+    // The tone in stereo at 44.1 kHz; a given sound as it is, in mono.
+    const int rate = given ? movie.soundRate : 44100;
+    if (withSound) {
         audio.ctx = avcodec_alloc_context3(audioCodec);
         audio.ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        audio.ctx->sample_rate = 44100;
-        av_channel_layout_default(&audio.ctx->ch_layout, 2);
-        audio.ctx->bit_rate = 128000;
-        audio.ctx->time_base = AVRational{1, 44100};
+        audio.ctx->sample_rate = rate;
+        av_channel_layout_default(&audio.ctx->ch_layout, given ? 1 : 2);
+        audio.ctx->bit_rate = given ? 64000 : 128000;
+        audio.ctx->time_base = AVRational{1, rate};
         if (out->oformat->flags & AVFMT_GLOBALHEADER) audio.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         avcodec_open2(audio.ctx, audioCodec, nullptr);
         audio.stream = avformat_new_stream(out, nullptr);
@@ -139,23 +143,28 @@ std::string encodeTestMovie(const TestMovie& movie) {
         av_frame_free(&frame);
         sws_freeContext(sws);
 
-        // The sound: the tone for as long as the picture lasts.
+        // The sound: the tone for as long as the picture lasts, or the given samples, whose last frame
+        // is as short as they end.
         if (audio.ctx && ok) {
+            const int channels = audio.ctx->ch_layout.nb_channels;
+            const int64_t total = given ? (int64_t)movie.sound.size()
+                                        : (int64_t)movie.frameColours.size() * rate / movie.fps;
             AVFrame* af = av_frame_alloc();
-            af->format = AV_SAMPLE_FMT_FLTP;
-            af->sample_rate = 44100;
-            af->nb_samples = audio.ctx->frame_size;
-            av_channel_layout_copy(&af->ch_layout, &audio.ctx->ch_layout);
-            av_frame_get_buffer(af, 0);
-            int64_t total = (int64_t)movie.frameColours.size() * 44100 / movie.fps;
             for (int64_t at = 0; at < total && ok; at += af->nb_samples) {
-                av_frame_make_writable(af);
-                for (int i = 0; i < af->nb_samples; ++i) {
-                    float v = at + i < total
-                                  ? (float)(movie.toneAmplitude * std::sin(2 * M_PI * movie.toneHz * (at + i) / 44100.0))
-                                  : 0.0f;
-                    ((float*)af->data[0])[i] = v;
-                    ((float*)af->data[1])[i] = v;
+                const int64_t left = total - at;
+                const int n = given && left < audio.ctx->frame_size ? (int)left : audio.ctx->frame_size;
+                av_frame_unref(af);
+                af->format = AV_SAMPLE_FMT_FLTP;
+                af->sample_rate = rate;
+                af->nb_samples = n;
+                av_channel_layout_copy(&af->ch_layout, &audio.ctx->ch_layout);
+                av_frame_get_buffer(af, 0);
+                for (int i = 0; i < n; ++i) {
+                    float v = given        ? movie.sound[(size_t)(at + i)]
+                              : at + i < total ? (float)(movie.toneAmplitude *
+                                                         std::sin(2 * M_PI * movie.toneHz * (at + i) / (double)rate))
+                                               : 0.0f;
+                    for (int c = 0; c < channels; ++c) ((float*)af->data[c])[i] = v;
                 }
                 af->pts = at;
                 ok = encode(out, audio, af) == 0;

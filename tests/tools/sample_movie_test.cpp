@@ -1,0 +1,180 @@
+// The sample station's ending movie as the build writes it into the play folder: its sound track lasts
+// as long as its picture, is heard in each part of the scene and fades out by the end, and the kit's
+// movie playback sounds it.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/sdl.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kPictureMs = 16000;
+
+std::string movieBytes() {
+    std::ifstream f(std::filesystem::path(VD_PLAY_DIR) / "Vd2023a" / "Vd2023w.mp4", std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The movie's sound track decoded whole: its stream's codec, length and the samples of its first
+// channel (as floats, whatever the decoder's format).
+struct SoundTrack {
+    int streams = 0, audioStreams = 0;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int rate = 0;
+    int64_t lengthMs = -1;
+    std::vector<float> samples;
+};
+
+SoundTrack readSoundTrack(const std::string& path) {
+    SoundTrack t;
+    AVFormatContext* f = nullptr;
+    if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return t;
+    avformat_find_stream_info(f, nullptr);
+    t.streams = (int)f->nb_streams;
+    int index = -1;
+    for (unsigned i = 0; i < f->nb_streams; ++i)
+        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            ++t.audioStreams;
+            if (index < 0) index = (int)i;
+        }
+    AVCodecContext* dec = nullptr;
+    if (index >= 0) {
+        AVStream* st = f->streams[index];
+        t.codec = st->codecpar->codec_id;
+        t.rate = st->codecpar->sample_rate;
+        if (st->duration > 0) t.lengthMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
+        const AVCodec* codec = avcodec_find_decoder(t.codec);
+        dec = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (dec && (avcodec_parameters_to_context(dec, st->codecpar) < 0 || avcodec_open2(dec, codec, nullptr) < 0))
+            avcodec_free_context(&dec);
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            const AVSampleFormat fmt = (AVSampleFormat)frame->format;
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                const uint8_t* ch0 = frame->extended_data[0];
+                const int stride = av_sample_fmt_is_planar(fmt) ? 1 : frame->ch_layout.nb_channels;
+                float v = 0;
+                if (av_get_packed_sample_fmt(fmt) == AV_SAMPLE_FMT_FLT) v = ((const float*)ch0)[i * stride];
+                else if (av_get_packed_sample_fmt(fmt) == AV_SAMPLE_FMT_S16) v = ((const int16_t*)ch0)[i * stride] / 32768.0f;
+                t.samples.push_back(v);
+            }
+        }
+    };
+    while (dec && av_read_frame(f, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(dec, packet) == 0) drain();
+        av_packet_unref(packet);
+    }
+    if (dec) {
+        avcodec_send_packet(dec, nullptr);
+        drain();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&dec);
+    avformat_close_input(&f);
+    return t;
+}
+
+// The loudest sample between two moments (seconds).
+float peakBetween(const SoundTrack& t, double from, double to) {
+    float peak = 0;
+    const size_t a = (size_t)(from * t.rate), b = std::min(t.samples.size(), (size_t)(to * t.rate));
+    for (size_t i = a; i < b; ++i) peak = std::max(peak, std::fabs(t.samples[i]));
+    return peak;
+}
+
+}  // namespace
+
+TEST(SampleMovie, ItsSoundTrackLastsAsLongAsThePictureAndIsHeardThroughTheScene) {
+    const std::string bytes = movieBytes();
+    ASSERT_FALSE(bytes.empty());
+    // The kit's own reading of the boxes: the picture's size and the movie's length, which the headless
+    // game plays it for: the picture's 160 frames at 10 a second, not lengthened by the sound track.
+    int w = 0, h = 0, ms = 0;
+    ASSERT_EQ(kitMovieInfo((const unsigned char*)bytes.data(), bytes.size(), &w, &h, &ms), 0);
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 270);
+    EXPECT_EQ(ms, kPictureMs);
+
+    const SoundTrack t = readSoundTrack((std::filesystem::path(VD_PLAY_DIR) / "Vd2023a" / "Vd2023w.mp4").string());
+    EXPECT_EQ(t.streams, 2);
+    ASSERT_EQ(t.audioStreams, 1);
+    EXPECT_EQ(t.codec, AV_CODEC_ID_AAC);
+    ASSERT_GT(t.rate, 0);
+    EXPECT_GE(t.lengthMs, kPictureMs - 50);
+    EXPECT_LE(t.lengthMs, kPictureMs);
+    // Decoded, it holds the picture's length of sound (the encoder's lead-in and padding are at most a
+    // frame of 1024 samples each).
+    EXPECT_NEAR((double)t.samples.size(), kPictureMs / 1000.0 * t.rate, 2048.0);
+    // Heard in each part of the scene: the run-in, the chime as the train stops, the closing tune, the
+    // last chord; never clipped; died away at the end.
+    struct Part {
+        const char* what;
+        double from, to;
+    };
+    for (const Part& p : {Part{"run-in", 0.2, 4.5}, Part{"chime", 5.0, 6.4}, Part{"closing tune", 6.7, 11.3},
+                          Part{"last chord", 12.0, 14.0}}) {
+        EXPECT_GT(peakBetween(t, p.from, p.to), 0.1f) << p.what;
+    }
+    EXPECT_LT(peakBetween(t, 0.0, 16.1), 0.9f);
+    EXPECT_LT(peakBetween(t, 15.9, 16.1), 0.05f) << "the sound stops with a fade, not a click";
+}
+
+// The kit plays the movie with its sound: the first second of it, through SDL's disk audio driver.
+TEST(SampleMovie, TheKitsMoviePlaybackSoundsIt) {
+    TempDir dir;
+    const std::string output = dir.path() + "/movie.raw";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    useSdlBackendIfPossible();
+    selectBackend(sdlBackendIfLinked());
+    SetWindowSizeExtendRate(0.25, -1.0);
+    dir.write("Vd2023a/Vd2023w.mp4", movieBytes());
+    ASSERT_EQ(DxLib_Init(), 0);
+    const int movie = LoadGraph("Vd2023a\\Vd2023w.mp4");
+    EXPECT_NE(movie, -1);
+    if (movie != -1) {
+        SetMovieVolumeToGraph(10000, movie);
+        EXPECT_EQ(PlayMovieToGraph(movie), 0);
+        const int start = GetNowCount();
+        while (GetNowCount() - start < 1000 && GetMovieStateToGraph(movie) == 1) {
+            DrawGraph(0, 0, movie, 0);
+            WaitTimer(20);
+        }
+        EXPECT_EQ(GetMovieStateToGraph(movie), 1);  // still playing after a second of its sixteen
+    }
+    DxLib_End();
+    SetWindowSizeExtendRate(1.0, -1.0);
+    selectBackend(nullBackend());
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_VIDEODRIVER");
+    // The mixer's 16-bit output: the run-in's notes came out.
+    const std::string raw = dir.read("movie.raw");
+    const int16_t* s = (const int16_t*)raw.data();
+    int peak = 0;
+    for (size_t i = 0; i < raw.size() / 2; ++i) peak = std::max(peak, std::abs((int)s[i]));
+    EXPECT_GT(peak, 3000) << raw.size() << " bytes of output";
+}
