@@ -188,6 +188,10 @@ void triggerTrain(int16_t train, TrainRecord& t) {
     }
 }
 
+// Set when a train appeared in this phase 1: the records after it see a changed railway, and the
+// roster (below) no longer describes the table.
+int appearedInPass = 0;
+
 // A train that has not appeared yet and is due within two minutes, with the six-tick cycle of this
 // tick (`cycle`, tick mod 6) worked out once; most of a crowded day's records are such trains. It is
 // dropped by the extra-train level, or, from tick 10 of its minute on and when the cycle looks at it,
@@ -206,36 +210,198 @@ void triggerDueTrain(int16_t train, TrainRecord& t, int cycle) {
     else rests = 0;
     if (rests || appearanceWaitsForUnit(train)) return;
     appear(train, t);
-    runNumbersChanged();
+    if (t.state != kTrainNotAppeared) {
+        appearedInPass = 1;
+        runNumbersChanged();  // it holds its units now
+    }
 }
 
-}  // namespace
+// Phase 1's share of one record, whatever its state.
+void visitRecord(int i, int cycle) {
+    TrainRecord& t = trainTable[i];
+    reprocessMark[i] = 0;
+    if (t.state == kTrainFree) return;  // a free record has nothing to do here
+    if (t.state == kTrainNotAppeared) {
+        // Nor has a train that is not due within two minutes.
+        if (t.activateMinute > gD.clockMinute + 2) return;
+        triggerDueTrain((int16_t)i, t, cycle);
+    } else {
+        triggerTrain((int16_t)i, t);
+    }
+    if (t.state > kTrainNotAppeared || reprocessMark[i] != 0) setTrainInPlay(i);
+}
 
-void runTimeTriggers() {
-    runNumbersChanged();
-    fillDroppedCategories();
-    const int cycle = gD.clockTick % 6;
-    for (int i = 0; i < trainsInUse(); ++i) {
-        if (i + 4 < kTrainTableSize) {
-            // The lines the next records are read at: the head, the turnaround place, the run
+// Every record from `first` on, in table order.
+void visitAllFrom(int first, int cycle) {
+    for (int i = first; i < trainsInUse(); ++i) {
+        if (i + 8 < kTrainTableSize) __builtin_prefetch(&trainTable[i + 8]);
+        if (i + 4 < kTrainTableSize && trainTable[i + 4].state == kTrainNotAppeared &&
+            trainTable[i + 4].activateMinute <= gD.clockMinute + 2) {
+            // The lines a due train is read at besides its first: the turnaround place, the run
             // numbers, the category.
             const char* ahead = reinterpret_cast<const char*>(&trainTable[i + 4]);
-            __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + offsetof(TrainRecord, viaExtra[23]));
             __builtin_prefetch(ahead + offsetof(TrainRecord, runNo));
             __builtin_prefetch(ahead + offsetof(TrainRecord, category));
         }
-        TrainRecord& t = trainTable[i];
-        reprocessMark[i] = 0;
-        if (t.state == kTrainFree) continue;  // a free record has nothing to do here
-        if (t.state == kTrainNotAppeared) {
-            // Nor has a train that is not due within two minutes.
-            if (t.activateMinute > gD.clockMinute + 2) continue;
-            triggerDueTrain((int16_t)i, t, cycle);
-        } else {
-            triggerTrain((int16_t)i, t);
-        }
-        if (t.state > kTrainNotAppeared || reprocessMark[i] != 0) trainInPlay[i] = 1;
+        visitRecord(i, cycle);
     }
+}
+
+// The roster of phase 1 for the rest of a game minute. Within one minute a free record stays free, a
+// train not due within two minutes stays so, and a train due but not yet appeared keeps its timetable
+// fields, unless the step itself makes a train appear, makes a record, sets a route (which can bring a
+// turnaround's returning train forward) or swaps a turnaround track: nothing outside the step writes
+// such records in the middle of a minute (the player's commands, the 28:00 rule and the end test act
+// on trains in play; loads and the clock's minute work come with a new clock). So a pass over every
+// record at the first tick of a minute, or after any of those events, tells the rest of the minute's
+// ticks which records to look at and, for the due trains, what decides their appearance. The roster
+// holds for the next tick only while the clock goes on by one tick in the same minute with the same
+// number of records and extra-train level, and no event above happened; else the next phase 1 looks
+// at every record again. The debug builds check at every tick that the roster still describes the
+// table.
+constexpr int kBeforeTick10 = 0;
+constexpr int kTickClasses = 5;  // before tick 10, then by tick mod 6: odd, 2, 4, 0
+
+int tickClass(int tick) {
+    if (tick < 10) return kBeforeTick10;
+    int m = tick % 6;
+    return m % 2 != 0 ? 1 : m == 2 ? 2 : m == 4 ? 3 : 4;
+}
+
+struct DueTrain {
+    int16_t activateMinute;
+    int16_t direction;
+    int16_t runNo[2];
+    uint8_t turnsOutside;  // its turnaround place is an external-turnaround platform
+};
+
+struct TriggerRoster {
+    int valid;
+    int16_t minute;
+    int16_t tick;  // of the last phase 1
+    int16_t trainCount;
+    int16_t rinjiOpt;
+    int entries;
+    int16_t train[kTrainTableSize];
+    uint8_t due[kTrainTableSize];  // 1 a due train described by dueTrain, 0 looked at whole
+    DueTrain dueTrain[kTrainTableSize];
+    // For each tick class, the entries that may do anything in such a tick, in table order.
+    int16_t visit[kTickClasses][kTrainTableSize];
+    int visits[kTickClasses];
+};
+TriggerRoster roster;
+
+int rosterHolds() {
+    return roster.valid && roster.minute == gD.clockMinute && gD.clockTick == roster.tick + 1 &&
+           roster.trainCount == gD.trainCount && roster.rinjiOpt == gC.rinjiOpt;
+}
+
+// After a pass over every record: the roster for the following ticks of this minute.
+void buildRoster() {
+    TriggerRoster& r = roster;
+    r.entries = 0;
+    for (int& n : r.visits) n = 0;
+    const int minute = gD.clockMinute;
+    for (int i = 0; i < trainsInUse(); ++i) {
+        const TrainRecord& t = trainTable[i];
+        if (t.state == kTrainFree) continue;
+        if (t.state == kTrainNotAppeared && t.activateMinute > minute + 2) continue;
+        int e = r.entries++;
+        r.train[e] = (int16_t)i;
+        int due = t.state == kTrainNotAppeared && !isDropped(t.category);
+        r.due[e] = (uint8_t)due;
+        if (!due) {
+            for (int c = 0; c < kTickClasses; ++c) r.visit[c][r.visits[c]++] = (int16_t)e;
+            continue;
+        }
+        DueTrain& d = r.dueTrain[e];
+        d = {t.activateMinute, t.direction, {t.runNo[0], t.runNo[1]}, (uint8_t)hasExternalTurnaround(t)};
+        // A train due later in the minute's two-minute window does nothing before the next minute.
+        if (d.activateMinute > minute) continue;
+        if (d.turnsOutside) r.visit[1][r.visits[1]++] = (int16_t)e;
+        if (d.direction <= 0) r.visit[2][r.visits[2]++] = (int16_t)e;
+        if (d.direction > 0) r.visit[3][r.visits[3]++] = (int16_t)e;
+        r.visit[4][r.visits[4]++] = (int16_t)e;
+    }
+    r.minute = gD.clockMinute;
+    r.trainCount = gD.trainCount;
+    r.rinjiOpt = gC.rinjiOpt;
+    r.valid = 1;
+}
+
+// What the pass over every record would find: every record left out is free or not due within two
+// minutes, and every due train is as the roster describes it.
+[[maybe_unused]] int rosterDescribesTable() {
+    static uint8_t listed[kTrainTableSize];
+    for (uint8_t& m : listed) m = 0;
+    for (int e = 0; e < roster.entries; ++e) {
+        int i = roster.train[e];
+        listed[i] = 1;
+        if (!roster.due[e]) continue;
+        const TrainRecord& t = trainTable[i];
+        const DueTrain& d = roster.dueTrain[e];
+        if (t.state != kTrainNotAppeared || t.activateMinute != d.activateMinute || t.direction != d.direction ||
+            t.runNo[0] != d.runNo[0] || t.runNo[1] != d.runNo[1] || hasExternalTurnaround(t) != d.turnsOutside ||
+            isDropped(t.category))
+            return 0;
+    }
+    for (int i = 0; i < trainsInUse(); ++i) {
+        const TrainRecord& t = trainTable[i];
+        if (listed[i] || t.state == kTrainFree) continue;
+        if (t.state != kTrainNotAppeared || t.activateMinute <= gD.clockMinute + 2) return 0;
+    }
+    return 1;
+}
+
+// A due train of the roster in a tick whose class may let it appear (from tick 10, the cycle looking
+// at it), as triggerDueTrain would treat it.
+void triggerListedDueTrain(int16_t i, const DueTrain& d) {
+    if (gD.trainDone[i] != 0) return;
+    int waits = unitsWaitedFor(d.runNo[0], d.runNo[1]);
+    if (waits < 0) waits = appearanceWaitsForUnit(i);
+    if (waits) return;
+    TrainRecord& t = trainTable[i];
+    appear(i, t);
+    if (t.state != kTrainNotAppeared) {
+        appearedInPass = 1;
+        runNumbersChanged();
+        setTrainInPlay(i);
+    }
+}
+
+}  // namespace
+
+void forgetTriggerRoster() { roster.valid = 0; }
+
+void runTimeTriggers() {
+    runNumbersChanged();
+    fillDroppedCategories();
+    keepEntranceRoutes(1);
+    appearedInPass = 0;
+    const int cycle = gD.clockTick % 6;
+    if (!rosterHolds()) {
+        visitAllFrom(0, cycle);
+        if (appearedInPass) roster.valid = 0;
+        else buildRoster();
+    } else {
+        assert(rosterDescribesTable());
+        const int c = tickClass(gD.clockTick);
+        const int16_t* visit = roster.visit[c];
+        for (int v = 0, n = roster.visits[c]; v < n; ++v) {
+            int e = visit[v];
+            int i = roster.train[e];
+            if (roster.due[e]) triggerListedDueTrain((int16_t)i, roster.dueTrain[e]);
+            else visitRecord(i, cycle);
+            if (appearedInPass) {
+                // The railway changed under the roster: the rest of the table is looked at whole.
+                roster.valid = 0;
+                visitAllFrom(i + 1, cycle);
+                break;
+            }
+        }
+    }
+    roster.tick = gD.clockTick;
+    keepEntranceRoutes(0);
     runNumbersChanged();  // the clock and the shell change the table before the next question
 }

@@ -421,6 +421,58 @@ int setPath(int16_t train) {
 
 // [SECTION] createPath
 
+namespace {
+
+// An entrance line's route: the first path from the line, the place of the line's head node in it, and
+// the number of its entries up to two past the home signal.
+struct EntranceRoute {
+    int path;
+    int headAt;
+    int nodes;
+};
+
+int keepingEntranceRoutes = 0;
+uint8_t entranceRouteKept[kLocations];
+EntranceRoute keptEntranceRoute[kLocations];
+
+EntranceRoute findEntranceRoute(int location) {
+    int16_t head = gD.rosenStart[location];
+    int16_t home = gD.rosenHome[location];
+    EntranceRoute r{-1, -1, 0};
+    for (int p = 0; p < pathsInUse(); ++p) {
+        if (gD.pathFrom[p] == location) {
+            r.path = p;
+            break;
+        }
+    }
+    int endAt = -1;
+    for (int k = 0; r.path >= 0 && k < kPathNodes; ++k) {
+        int16_t n = gD.pathNode[r.path][k];
+        if (n == -1) break;
+        r.nodes = k + 1;
+        if (n == head && r.headAt < 0) r.headAt = k;
+        if (n == home && endAt < 0) endAt = k + 2;
+        if (endAt >= 0 && k >= endAt) break;
+    }
+    return r;
+}
+
+EntranceRoute entranceRoute(int location) {
+    if (!keepingEntranceRoutes) return findEntranceRoute(location);
+    if (!entranceRouteKept[location]) {
+        keptEntranceRoute[location] = findEntranceRoute(location);
+        entranceRouteKept[location] = 1;
+    }
+    return keptEntranceRoute[location];
+}
+
+}  // namespace
+
+void keepEntranceRoutes(int on) {
+    keepingEntranceRoutes = on;
+    for (uint8_t& k : entranceRouteKept) k = 0;
+}
+
 int createPath(int16_t train) {
     if (!validTrain(train)) return -2;
     TrainRecord& t = trainTable[train];
@@ -432,25 +484,11 @@ int createPath(int16_t train) {
     // whose paths do not hold the train's nodes is bad data: the train is not placed.
     int16_t head = gD.rosenStart[location];
     int16_t home = gD.rosenHome[location];
-    int path = -1;
-    for (int p = 0; p < pathsInUse(); ++p) {
-        if (gD.pathFrom[p] == location) {
-            path = p;
-            break;
-        }
-    }
     // The route is the path's first `nodes` entries; it is copied only once the train appears (a
     // train whose entrance is taken tries again in later ticks).
     static_assert(kPathNodes <= kRouteSize);
-    int headAt = -1, endAt = -1, nodes = 0;
-    for (int k = 0; path >= 0 && k < kPathNodes; ++k) {
-        int16_t n = gD.pathNode[path][k];
-        if (n == -1) break;
-        nodes = k + 1;
-        if (n == head && headAt < 0) headAt = k;
-        if (n == home && endAt < 0) endAt = k + 2;
-        if (endAt >= 0 && k >= endAt) break;
-    }
+    const EntranceRoute entry = entranceRoute(location);
+    const int path = entry.path, headAt = entry.headAt, nodes = entry.nodes;
     int length = 0;
     for (int k = 0; k < 15; ++k) length += t.formation[k] >= 1 && t.formation[k] <= 199;
     int tailAt = headAt + 2 - 2 * (length + t.frontCorrection);

@@ -19,6 +19,10 @@ constexpr int kRouteBadState = -16;
 int setPath(int16_t train);
 // Places a train of the timetable on its entrance line: 0 placed, -2 not this time (tried again).
 int createPath(int16_t train);
+// While on (phase 1 of the step turns it on for its pass and off after it), createPath keeps the
+// entrance route it finds for each line instead of searching the path database again for every train
+// that tries to appear: the paths do not change within a step. Turning it on or off forgets them.
+void keepEntranceRoutes(int on);
 // Sends a standing train to station track t, from which the player later sends it to a platform: 0
 // done, -1 t is not a station track, -2 via entry 7 is in use, -3 the train may not be sent there.
 int addViaPathEx(int16_t train, int16_t track);

@@ -164,7 +164,10 @@ void swapTurnaroundTrack(int16_t i, TrainRecord& t, int16_t from, int16_t to) {
     if (t.viaExtra[23] != from || t.waitCounter <= 40) return;
     t.viaExtra[23] = to;
     int linked = t.via[23];
-    if (linked >= 0 && validTrain(linked)) trainTable[linked].viaExtra[23] = to;
+    if (linked >= 0 && validTrain(linked)) {
+        trainTable[linked].viaExtra[23] = to;
+        forgetTriggerRoster();  // the linked train may not have appeared yet
+    }
     t.waitCounter = 0;
     putTrainLog(i, "折返番線変更 %d番→%d番", from, to);
 }
@@ -270,7 +273,7 @@ void shuntingRouteRefused(int16_t i, TrainRecord& t, int r) {
 
 }  // namespace
 
-void runShuntingRoutes() {
+int runShuntingRoutes() {
     // From the last listed train to the first.
     for (int j = listedCount() - 1; j >= 0; --j) {
         int16_t i = gD.waitList[j];
@@ -280,8 +283,9 @@ void runShuntingRoutes() {
         int r = setPath(i);
         if (r == 0) {
             departOnShuntingRoute(i, t);
-            return;
+            return 1;
         }
         shuntingRouteRefused(i, t, r);
     }
+    return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "sim/step.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
 #include "state/log.h"
@@ -110,6 +111,13 @@ int appearanceWaitsForUnit(int16_t train) {
     return waits;
 }
 
+int unitsWaitedFor(int16_t a, int16_t b) {
+    if (a <= 0 && b <= 0) return 0;
+    if (!heldRunNumbers.valid) buildHeldRunNumbers();
+    if (heldRunNumbers.unusual) return -1;
+    return isHeld(a) || isHeld(b);
+}
+
 void runNumbersChanged() { heldRunNumbers.valid = 0; }
 
 int registerRunNumbers(int16_t train) {
@@ -181,5 +189,6 @@ int rebuildRunNumberTable() {
         runNumberTable[used++] = {held, (int16_t)i, state};
     }
     gD.hdr[kHdrRunNumbersSaved] = 0;
+    forgetTriggerRoster();  // a load has put the records back
     return used;
 }

@@ -24,6 +24,10 @@ int checkRunNumbers(int16_t train);
 // question after runNumbersChanged: for phase 1 of the step, which asks it of every train waiting to
 // appear in every tick. 1 the train must wait.
 int appearanceWaitsForUnit(int16_t train);
+// appearanceWaitsForUnit for a train not yet appeared whose run numbers are a and b, without reading its
+// record: 1 it must wait, 0 it may appear, -1 the lookup cannot tell (a unit is out at a turnaround or
+// an entry holds a negative number): ask appearanceWaitsForUnit then.
+int unitsWaitedFor(int16_t a, int16_t b);
 // The table may have changed since the lookup was built: the next question builds it again. Every
 // writer of the table between two questions calls it (the step calls it at the start of phase 1 and
 // after each appearance).

@@ -3,7 +3,6 @@
 #include "sim/step.h"
 
 #include <cassert>
-#include <cstring>
 
 #include "kit/kit.h"
 #include "sim/nodes.h"
@@ -18,7 +17,7 @@ int32_t extraTicksPerMinute = 3;
 int32_t closedPlatformCount = 0;
 int32_t lineWaitStart[kLocations];
 int16_t reprocessMark[kTrainTableSize];
-uint8_t trainInPlay[kTrainTableSize];
+uint64_t trainInPlay[kTrainTableSize / 64];
 
 namespace {
 
@@ -29,7 +28,7 @@ static_assert(kWaitListSize == 100);
 // records alone rely on. Checked in the debug builds after every step.
 [[maybe_unused]] int inPlayCoversTheTrains() {
     for (int i = 0; i < trainsInUse(); ++i)
-        if (trainTable[i].state > kTrainNotAppeared && trainInPlay[i] == 0) return 0;
+        if (trainTable[i].state > kTrainNotAppeared && !isTrainInPlay(i)) return 0;
     return 1;
 }
 
@@ -40,33 +39,36 @@ void resetStepState() {
     closedPlatformCount = 0;
     for (int32_t& w : lineWaitStart) w = 0;
     for (int16_t& m : reprocessMark) m = 0;
-    for (uint8_t& m : trainInPlay) m = 0;
+    for (uint64_t& w : trainInPlay) w = 0;
+    forgetTriggerRoster();
 }
 
 int nextTrainInPlay(int i, int end) {
     if (end > kTrainTableSize) end = kTrainTableSize;
-    // Eight records at a time while none of them is in play.
-    while (i < end && (i & 7) != 0 && trainInPlay[i] == 0) ++i;
-    while (i + 8 <= end) {
-        uint64_t word;
-        std::memcpy(&word, trainInPlay + i, sizeof word);
-        if (word != 0) break;
-        i += 8;
+    if (i < 0) i = 0;
+    while (i < end) {
+        // The records from i to the end of its word, then a whole word at a time.
+        uint64_t word = trainInPlay[i >> 6] >> (i & 63);
+        if (word != 0) {
+            i += __builtin_ctzll(word);
+            return i < end ? i : end;
+        }
+        i = (i | 63) + 1;
     }
-    while (i < end && trainInPlay[i] == 0) ++i;
-    return i;
+    return end;
 }
 
 void markTrainInPlay(int record) {
-    if (record >= 0 && record < kTrainTableSize) trainInPlay[record] = 1;
+    if (record >= 0 && record < kTrainTableSize) setTrainInPlay(record);
+    forgetTriggerRoster();  // a new record is not on phase 1's roster
 }
 
 void clearStepTables() {
     for (int i = 0; i < kTrainTableSize; ++i) {
         gD.trainDone[i] = 0;
         reprocessMark[i] = 0;
-        trainInPlay[i] = 0;
     }
+    for (uint64_t& w : trainInPlay) w = 0;
     for (int k = 0; k < kWaitListSize; ++k) gD.waitList[k] = 0;
     gD.waitCount = 0;
     for (int n = 0; n < kNodes; ++n) {
@@ -120,7 +122,9 @@ int stepSimulation() {
 
     int routes = runNormalRoutes();
     WaitTimer(1);
-    if (routes == 0) runShuntingRoutes();
+    if (routes == 0) routes = runShuntingRoutes();
+    // A route can bring the returning train of a turnaround forward (a train not yet appeared).
+    if (routes != 0) forgetTriggerRoster();
     assert(inPlayCoversTheTrains());
     return 0;
 }

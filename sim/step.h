@@ -19,6 +19,12 @@ extern int32_t lineWaitStart[kLocations];
 // waiting at a line, nothing marked for reprocessing.
 void resetStepState();
 
+// Phase 1 of the step keeps, for the rest of a game minute, which records it must look at; the step
+// drops that knowledge itself whenever it changes such records. A writer outside the step that puts
+// back or changes records that are free or have not appeared (a load, a test) in the middle of a
+// minute calls this, so that the next step looks at every record again. Loads also give a new clock.
+void forgetTriggerRoster();
+
 // Advances the railway by one tick at the clock in gD (the game loop advances the clock): appearance,
 // first moves and the waiting list; the movement pass with arrivals and their work; the normal route,
 // else one shunting route. Main thread only; takes the simulation's locks itself. Always 0.

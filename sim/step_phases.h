@@ -19,7 +19,11 @@ extern int16_t reprocessMark[kTrainTableSize];
 // above 0 (only phase 1 looks at every record), and for every record a split or a turnaround makes
 // later in the step. The movement pass and the painting of the map skip the other records, which do
 // nothing there: most of a day's records are free or not yet due, and the table is large.
-extern uint8_t trainInPlay[kTrainTableSize];
+// One bit per record, 64 records a word.
+extern uint64_t trainInPlay[kTrainTableSize / 64];
+inline int isTrainInPlay(int record) { return (int)(trainInPlay[record >> 6] >> (record & 63) & 1); }
+// Phase 1 found the record in play.
+inline void setTrainInPlay(int record) { trainInPlay[record >> 6] |= uint64_t{1} << (record & 63); }
 // The next record at or after i that may be in play, or `end` when none is before it.
 int nextTrainInPlay(int i, int end);
 // A record that a split or a turnaround has just filled.
@@ -40,8 +44,8 @@ void handleArrival(int16_t train, int stopKind, int reprocess, int16_t other);
 void doArrivalWork(int16_t train, int runIn, int reprocess);
 // Phase 3: at most one normal route. The number of routes set (0 or 1).
 int runNormalRoutes();
-// Phase 4: at most one shunting route.
-void runShuntingRoutes();
+// Phase 4: at most one shunting route. The number of routes set (0 or 1).
+int runShuntingRoutes();
 
 // Appends the train to gD.waitList: 0, or -1 when the list is full (the train waits unlisted).
 int appendToWaitList(int16_t train);

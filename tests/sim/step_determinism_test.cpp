@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/game_clock.h"
+#include "sim/step.h"
 #include "tests/sim/step_test.h"
 
 namespace {
@@ -37,6 +38,41 @@ protected:
         }
         return hashes;
     }
+
+    // A crowded stretch: more trains than the station takes, one a minute, so that most of them wait
+    // to appear while others stand, move, split and turn; a few of the waiting ones turn round
+    // outside the station (looked at in the odd ticks too). With `everyRecord` the step is told
+    // before every tick that the records may have changed, so its first pass looks at every record
+    // each time instead of at the minute's roster. A hash of the state after every tick.
+    std::vector<uint64_t> runCrowdedStretch(int everyRecord, int minutes) {
+        world::buildScenarioStation();
+        int first = world::addBusyDay(120, 1);
+        for (int k = 5; k < 120; k += 17) trainTable[first + k].viaExtra[23] = world::kTurnaround;
+        std::vector<uint64_t> hashes;
+        for (int n = 0; n < minutes * ticksPerMinute(); ++n) {
+            if (everyRecord) forgetTriggerRoster();
+            loop::runTick();
+            hashes.push_back(wordHash());
+        }
+        return hashes;
+    }
+
+    // A quicker hash of the game data and the records in use, eight bytes at a time.
+    static uint64_t wordHash() {
+        uint64_t h = 0;
+        auto add = [&](const void* p, size_t n) {
+            const unsigned char* b = static_cast<const unsigned char*>(p);
+            for (size_t k = 0; k + 8 <= n; k += 8) {
+                uint64_t w;
+                std::memcpy(&w, b + k, 8);
+                h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+                h ^= h >> 29;
+            }
+        };
+        add(&gD, sizeof gD);
+        add(trainTable, sizeof(TrainRecord) * (size_t)gD.trainCount);
+        return h;
+    }
 };
 
 }  // namespace
@@ -55,6 +91,23 @@ TEST_F(DeterminismTest, WritingTheTraceChangesNothingButTheLog) {
     std::vector<uint64_t> traced = runBusyDay(2, 90);
     for (size_t m = 0; m < quiet.size(); ++m) ASSERT_EQ(quiet[m], traced[m]) << "minute " << 360 + m;
     EXPECT_TRUE(logHas("出口点到達"));
+}
+
+TEST_F(DeterminismTest, TheMinuteRosterGivesWhatLookingAtEveryRecordGives) {
+    std::vector<uint64_t> roster = runCrowdedStretch(0, 60);
+    int appeared = 0, waiting = 0;
+    for (int i = 0; i < gD.trainCount; ++i) {
+        appeared += trainTable[i].state != 0;
+        waiting += trainTable[i].state == 0 && trainTable[i].activateMinute < gD.clockMinute;
+    }
+    EXPECT_GT(appeared, 12);
+    EXPECT_GT(waiting, 20);  // the stretch was crowded to its end
+
+    std::vector<uint64_t> whole = runCrowdedStretch(1, 60);
+    ASSERT_EQ(roster.size(), whole.size());
+    for (size_t n = 0; n < roster.size(); ++n) {
+        ASSERT_EQ(roster[n], whole[n]) << "minute " << 360 + n / ticksPerMinute() << " tick " << n % ticksPerMinute();
+    }
 }
 
 // The busy day itself runs through: every train of it appears, works and leaves.
