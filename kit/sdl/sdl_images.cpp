@@ -1,7 +1,13 @@
 // SDL backend pictures: PNG (libpng, from memory, gamma left alone) and BMP decoding, image textures,
 // drawing with SDL's renderer, the blend-mask transition on the processor, screen reads and the PNG
 // screenshot writer.
+//
+// A loaded PNG is checked whole at its load (header, every chunk, the checksums) but decoded only when
+// it is first drawn or its pixels are first read: a program loads many full-screen pictures at its
+// start and shows few of them at once. It is then decoded straight into its texture, a band of rows at
+// a time, and its file bytes are dropped.
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <csetjmp>
@@ -20,12 +26,16 @@ namespace {
 
 struct SdlImage {
     int live = 0;
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // nullptr while a loaded picture was not yet drawn
     int w = 0, h = 0;
     int alpha = 1;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    // A loaded PNG not yet decoded; emptied when it is.
+    std::vector<unsigned char> file;
+    int broken = 0;  // its pixels could not be decoded: it draws nothing
     // A copy of the texture's pixels for the blend transition, read back when first needed and
-    // dropped whenever the texture changes.
+    // dropped whenever the texture changes. A BMP (or a PNG first used as a blend's picture or mask)
+    // is decoded into it, and its texture is made from it at its first drawing.
     std::vector<uint32_t> pixels;
     int pixelsValid = 0;
 };
@@ -56,6 +66,8 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
     im.w = w;
     im.h = h;
     im.alpha = alpha;
+    im.file.clear();
+    im.broken = 0;
     im.pixels.clear();
     im.pixelsValid = 0;
     return (int)slot;
@@ -70,18 +82,11 @@ SDL_Texture* newTexture(int w, int h) {
     return tex;
 }
 
-// A texture from decoded 0xAARRGGBB pixels.
-int imageFromPixels(const std::vector<uint32_t>& pixels, int w, int h) {
-    SDL_Texture* tex = newTexture(w, h);
-    if (!tex) return -1;
-    if (SDL_UpdateTexture(tex, nullptr, pixels.data(), w * 4) != 0) {
-        SDL_DestroyTexture(tex);
-        return -1;
-    }
-    return addImage(tex, w, h, 1);
-}
+int haveTexture(SdlImage& im);
+int decodeFileToPixels(SdlImage& im);
 
 int ensurePixels(SdlImage& im) {
+    if (!im.tex && !decodeFileToPixels(im)) return 0;
     if (im.pixelsValid) return 1;
     im.pixels.assign((size_t)im.w * im.h, 0);
     SDL_SetRenderTarget(renderer, im.tex);
@@ -131,10 +136,28 @@ bool pngSizeFits(png_uint_32 w, png_uint_32 h, int bitsPerPixel, size_t size) {
     return rawBytes <= (uint64_t)size * kMaxDeflateRatio;
 }
 
+// The kit's transparent colour: black, for pictures that carry no alpha of their own.
+void keyBlack(uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) pixels[i] = (pixels[i] & 0xFFFFFF) == 0 ? 0 : (pixels[i] | 0xFF000000u);
+}
+
+// Where a decoded PNG goes: the whole picture into `whole`, or else into a texture made at its size,
+// a band of rows at a time (the whole picture at once when it is interlaced, since its passes fill
+// every row). `keyed`: black becomes transparent in a picture without alpha, as the kit draws it.
+struct PngOutput {
+    std::vector<uint32_t>* whole = nullptr;
+    int keyed = 0;
+    SDL_Texture* texture = nullptr;  // made by the decoder when `whole` is not given
+    int w = 0, h = 0, hasAlpha = 0;
+};
+
+constexpr int kBandRows = 32;
+
 // Decodes a PNG to 0xAARRGGBB. 0 success; hasAlpha tells whether it carried alpha or a tRNS colour.
-int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& out, int* width, int* height,
-              int* hasAlpha) {
+// On a failure nothing is left in out.texture.
+int decodePng(const unsigned char* bytes, size_t size, PngOutput& out) {
     std::vector<png_bytep> rows;
+    std::vector<uint32_t> band;
     MemoryReader reader{bytes, size, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!png) return -1;
@@ -145,6 +168,8 @@ int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (out.texture) SDL_DestroyTexture(out.texture);
+        out.texture = nullptr;
         return -1;
     }
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
@@ -154,7 +179,7 @@ int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
     int colorType = png_get_color_type(png, info);
     if (!pngSizeFits(w, h, png_get_bit_depth(png, info) * png_get_channels(png, info), size)) png_error(png, "too large");
     int tRNS = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    *hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || tRNS;
+    out.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || tRNS;
     // Everything becomes 8-bit B, G, R, A in memory (0xAARRGGBB as a little-endian word). The file's
     // gamma is deliberately not applied: the pictures look as their pixels say.
     png_set_strip_16(png);
@@ -163,17 +188,92 @@ int decodePng(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
     if (tRNS) png_set_tRNS_to_alpha(png);
-    if (!*hasAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (!out.hasAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (png_size_t)w * 4) png_error(png, "unexpected row size");
-    out.assign((size_t)w * h, 0);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = (png_bytep)&out[(size_t)y * w];
-    png_read_image(png, rows.data());
+    out.w = (int)w;
+    out.h = (int)h;
+    int key = out.keyed && !out.hasAlpha;
+    if (!out.whole) {
+        out.texture = newTexture(out.w, out.h);
+        if (!out.texture) png_error(png, "no texture");
+    }
+    int bandRows = out.whole || passes > 1 ? out.h : kBandRows;
+    std::vector<uint32_t>& buffer = out.whole ? *out.whole : band;
+    buffer.assign((size_t)w * (size_t)bandRows, 0);
+    rows.resize((size_t)bandRows);
+    for (int y = 0; y < bandRows; ++y) rows[y] = (png_bytep)&buffer[(size_t)y * w];
+    if (bandRows == out.h) {
+        png_read_image(png, rows.data());
+        if (key) keyBlack(buffer.data(), buffer.size());
+        if (out.texture && SDL_UpdateTexture(out.texture, nullptr, buffer.data(), out.w * 4) != 0) png_error(png, "upload");
+    } else {
+        for (int y = 0; y < out.h; y += bandRows) {
+            int n = out.h - y < bandRows ? out.h - y : bandRows;
+            png_read_rows(png, rows.data(), nullptr, (png_uint_32)n);
+            if (key) keyBlack(buffer.data(), (size_t)w * n);
+            SDL_Rect part{0, y, out.w, n};
+            if (SDL_UpdateTexture(out.texture, &part, buffer.data(), out.w * 4) != 0) png_error(png, "upload");
+        }
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return 0;
+}
+
+uint32_t be32(const unsigned char* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+
+// What the load checks of a PNG before its pixels are decoded: the signature, a header the decoder
+// takes (a size within the limits, a colour type and bit depth that go together), and every chunk
+// whole up to IEND, with the checksums of the critical chunks right (the decoder refuses a wrong one;
+// it passes over a damaged ancillary chunk), no critical chunk it does not know and a palette before
+// the pixels of a palette picture. So a cut or damaged file is refused at once, as a decoding would.
+// 0 with the size, -1 when refused.
+int checkPng(const unsigned char* b, size_t size, int* width, int* height) {
+    if (size < 8 + 25 || png_sig_cmp((png_const_bytep)b, 0, 8) != 0) return -1;
+    if (be32(b + 8) != 13 || std::memcmp(b + 12, "IHDR", 4) != 0) return -1;
+    uint32_t w = be32(b + 16), h = be32(b + 20);
+    int depth = b[24], colorType = b[25];
+    int channels = 0;
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY: channels = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case PNG_COLOR_TYPE_RGB: channels = depth == 8 || depth == 16 ? 3 : 0; break;
+    case PNG_COLOR_TYPE_PALETTE: channels = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = depth == 8 || depth == 16 ? 2 : 0; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: channels = depth == 8 || depth == 16 ? 4 : 0; break;
+    default: break;
+    }
+    if (channels == 0 || b[26] != 0 || b[27] != 0 || b[28] > 1) return -1;
+    if (!pngSizeFits(w, h, depth * channels, size)) return -1;
+    int palette = 0, pixels = 0;
+    for (size_t at = 8;;) {
+        if (size - at < 12) return -1;  // cut before IEND
+        uint32_t length = be32(b + at);
+        const unsigned char* type = b + at + 4;
+        if (length > 0x7FFFFFFFu || length > size - at - 12) return -1;
+        for (int i = 0; i < 4; ++i)
+            if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'))) return -1;
+        if (!(type[0] & 0x20)) {
+            int ihdr = std::memcmp(type, "IHDR", 4) == 0, plte = std::memcmp(type, "PLTE", 4) == 0;
+            int idat = std::memcmp(type, "IDAT", 4) == 0, iend = std::memcmp(type, "IEND", 4) == 0;
+            if (!ihdr && !plte && !idat && !iend) return -1;
+            if (ihdr != (at == 8)) return -1;
+            uLong crc = crc32(0L, type, (uInt)(4 + length));
+            if (crc != be32(type + 4 + length)) return -1;
+            if (plte && (palette || pixels)) return -1;
+            if (plte && colorType == PNG_COLOR_TYPE_PALETTE && (length == 0 || length > 768 || length % 3 != 0)) return -1;
+            palette |= plte;
+            if (idat && colorType == PNG_COLOR_TYPE_PALETTE && !palette) return -1;
+            pixels |= idat;
+            if (iend) {
+                if (!pixels) return -1;
+                break;
+            }
+        }
+        at += 12 + (size_t)length;
+    }
     *width = (int)w;
     *height = (int)h;
     return 0;
@@ -204,6 +304,63 @@ int decodeBmp(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
     *height = s->h;
     SDL_FreeSurface(s);
     return 0;
+}
+
+// [SECTION] decoding at the first use
+
+int pictureDecodes = 0;
+
+// Says once, on stderr, that a picture that loaded cannot be shown.
+void reportBroken(SdlImage& im) {
+    im.broken = 1;
+    std::vector<unsigned char>().swap(im.file);
+    std::fprintf(stderr, "SDL: a %dx%d picture could not be decoded at its first use; it draws nothing\n", im.w,
+                 im.h);
+}
+
+// The pixel copy of a picture that has no texture yet: decoded from its file when that is still kept.
+// 1 when the pixels are there.
+int decodeFileToPixels(SdlImage& im) {
+    if (im.pixelsValid) return 1;
+    if (im.broken || im.file.empty()) return 0;
+    PngOutput out;
+    out.whole = &im.pixels;
+    out.keyed = 1;
+    pictureDecodes += 1;
+    if (decodePng(im.file.data(), im.file.size(), out) != 0 || out.w != im.w || out.h != im.h) {
+        std::vector<uint32_t>().swap(im.pixels);
+        reportBroken(im);
+        return 0;
+    }
+    std::vector<unsigned char>().swap(im.file);
+    im.pixelsValid = 1;
+    return 1;
+}
+
+// The texture of a picture, made at its first use from its pixel copy or its file. 1 when it is there.
+int haveTexture(SdlImage& im) {
+    if (im.tex) return 1;
+    if (im.broken) return 0;
+    if (im.pixelsValid) {
+        im.tex = newTexture(im.w, im.h);
+        if (im.tex && SDL_UpdateTexture(im.tex, nullptr, im.pixels.data(), im.w * 4) != 0) {
+            SDL_DestroyTexture(im.tex);
+            im.tex = nullptr;
+        }
+        return im.tex != nullptr;
+    }
+    if (im.file.empty()) return 0;
+    PngOutput out;
+    out.keyed = 1;
+    pictureDecodes += 1;
+    if (decodePng(im.file.data(), im.file.size(), out) != 0 || out.w != im.w || out.h != im.h) {
+        if (out.texture) SDL_DestroyTexture(out.texture);
+        reportBroken(im);
+        return 0;
+    }
+    std::vector<unsigned char>().swap(im.file);
+    im.tex = out.texture;
+    return 1;
 }
 
 // [SECTION] PNG writer
@@ -282,24 +439,40 @@ int decodePicture(const unsigned char* bytes, size_t size, std::vector<uint32_t>
     if (!bytes || size < 8) return -1;
     int decoded = -1;
     *hasAlpha = 0;
-    if (png_sig_cmp((png_const_bytep)bytes, 0, 8) == 0)
-        decoded = decodePng(bytes, size, pixels, width, height, hasAlpha);
-    else if (bytes[0] == 'B' && bytes[1] == 'M')
+    if (png_sig_cmp((png_const_bytep)bytes, 0, 8) == 0) {
+        PngOutput out;
+        out.whole = &pixels;
+        decoded = decodePng(bytes, size, out);
+        *width = out.w;
+        *height = out.h;
+        *hasAlpha = out.hasAlpha;
+    } else if (bytes[0] == 'B' && bytes[1] == 'M') {
         decoded = decodeBmp(bytes, size, pixels, width, height, hasAlpha);
+    }
     return decoded != 0 || *width <= 0 || *height <= 0 ? -1 : 0;
 }
 
 int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) {
-    if (!renderer) return -1;
+    if (!renderer || !bytes || size < 8) return -1;
+    if (png_sig_cmp((png_const_bytep)bytes, 0, 8) == 0) {
+        if (checkPng(bytes, size, width, height) != 0) return -1;
+        int image = addImage(nullptr, *width, *height, 1);
+        images[image].file.assign(bytes, bytes + size);
+        return image;
+    }
+    // A BMP (the blend mask, the thumbnails) is decoded now into its pixel copy: the mask is only ever
+    // read there.
     std::vector<uint32_t> pixels;
     int hasAlpha = 0;
     if (decodePicture(bytes, size, pixels, width, height, &hasAlpha) != 0) return -1;
-    if (!hasAlpha) {
-        // The kit's transparent colour: black, for pictures that carry no alpha of their own.
-        for (uint32_t& c : pixels) c = (c & 0xFFFFFF) == 0 ? 0 : (c | 0xFF000000u);
-    }
-    return imageFromPixels(pixels, *width, *height);
+    if (!hasAlpha) keyBlack(pixels.data(), pixels.size());
+    int image = addImage(nullptr, *width, *height, 1);
+    images[image].pixels.swap(pixels);
+    images[image].pixelsValid = 1;
+    return image;
 }
+
+int loadedPictureDecodes() { return pictureDecodes; }
 
 int createImage(int width, int height, int alpha) {
     if (!renderer) return -1;
@@ -314,7 +487,7 @@ int createImage(int width, int height, int alpha) {
 
 void updateImage(int image, const uint32_t* argb, int w, int h) {
     SdlImage* im = imageOf(image);
-    if (!im || w != im->w || h != im->h) return;
+    if (!im || w != im->w || h != im->h || !haveTexture(*im)) return;
     SDL_UpdateTexture(im->tex, nullptr, argb, w * 4);
     im->pixelsValid = 0;
 }
@@ -326,7 +499,7 @@ void deleteImage(int image) {
         targetImage = -1;
         restoreDrawTarget();
     }
-    SDL_DestroyTexture(im->tex);
+    if (im->tex) SDL_DestroyTexture(im->tex);
     *im = SdlImage{};
 }
 
@@ -347,7 +520,7 @@ void clearTarget() {
 
 void drawImage(const KitImageDraw& d) {
     SdlImage* im = imageOf(d.image);
-    if (!im || d.image == targetImage) return;  // a target cannot be drawn into itself
+    if (!im || d.image == targetImage || !haveTexture(*im)) return;  // a target cannot be drawn into itself
     // The renderer queues drawings and reads a texture's sampling only when it carries them out, so
     // the queue is emptied before the sampling of a texture changes.
     SDL_ScaleMode mode = d.bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
@@ -459,7 +632,7 @@ void readPixels(int x, int y, int w, int h, uint32_t* argb) {
 
 void copyToImage(int, int x, int y, int w, int h, int image, int dx, int dy) {
     SdlImage* im = imageOf(image);
-    if (!im || w <= 0 || h <= 0) return;
+    if (!im || w <= 0 || h <= 0 || !haveTexture(*im)) return;
     static std::vector<uint32_t> pixels;
     if (pixels.size() < (size_t)w * h) pixels.resize((size_t)w * h);
     readPixels(x, y, w, h, pixels.data());

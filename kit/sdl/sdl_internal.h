@@ -26,6 +26,8 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height);
 // A PNG or BMP file's pixels as 0xAARRGGBB; hasAlpha tells whether the file carried alpha. 0 or -1.
 int decodePicture(const unsigned char* bytes, size_t size, std::vector<uint32_t>& pixels, int* width, int* height,
                   int* hasAlpha);
+// How many times a loaded PNG was decoded (at its first drawing or first pixel read), for tests.
+int loadedPictureDecodes();
 int createImage(int width, int height, int alpha);
 void deleteImage(int image);
 int setDrawTarget(int image);

@@ -1,0 +1,254 @@
+// A PNG is checked whole when it is loaded and decoded at its first use: a load refuses what the
+// decoder would refuse, the pixels drawn are the decoder's (across its bands of rows, interlaced or
+// not), and a picture is decoded once however often it is drawn or blended.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/sdl.h"
+#include "kit/sdl/sdl_internal.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+void put32be(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((char)(v >> shift));
+}
+
+std::string chunk(const char* type, const std::string& data) {
+    std::string out;
+    put32be(out, (uint32_t)data.size());
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    put32be(out, (uint32_t)crc32(0, (const Bytef*)body.data(), (uInt)body.size()));
+    return out;
+}
+
+std::string header(int w, int h, int depth, int colorType, int interlace = 0) {
+    std::string d;
+    put32be(d, (uint32_t)w);
+    put32be(d, (uint32_t)h);
+    d.push_back((char)depth);
+    d.push_back((char)colorType);
+    d.append("\0\0", 2);
+    d.push_back((char)interlace);
+    return chunk("IHDR", d);
+}
+
+std::string packed(const std::string& raw) {
+    uLongf size = compressBound((uLong)raw.size());
+    std::string out(size, '\0');
+    compress((Bytef*)out.data(), &size, (const Bytef*)raw.data(), (uLong)raw.size());
+    out.resize(size);
+    return out;
+}
+
+const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+
+// A 2x2 palette picture with the given chunks between its header and its pixels.
+std::string palettePng(const std::string& beforePixels) {
+    std::string raw = std::string("\0\0\1", 3) + std::string("\0\1\0", 3);
+    return kSignature + header(2, 2, 8, 3) + beforePixels + chunk("IDAT", packed(raw)) + chunk("IEND", "");
+}
+
+// Rows of distinct colours, none black: row y is (y, 255 - y, 3y mod 256) with x in blue's low bits.
+uint32_t rowColour(int x, int y) {
+    return 0xFF000000u | (uint32_t)(y & 0xFF) << 16 | (uint32_t)(255 - (y & 0xFF)) << 8 |
+           (uint32_t)(((3 * y + x) & 0xFF) | 1);
+}
+
+std::vector<uint32_t> rows(int w, int h) {
+    std::vector<uint32_t> p((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[(size_t)y * w + x] = rowColour(x, y);
+    return p;
+}
+
+// The same picture written by libpng with Adam7 interlacing.
+std::string interlacedPng(int w, int h, const std::vector<uint32_t>& argb) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            ((std::string*)png_get_io_ptr(p))->append((const char*)data, n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<unsigned char> bytes((size_t)w * h * 4);
+    std::vector<png_bytep> rowPointers((size_t)h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = argb[(size_t)y * w + x];
+            unsigned char* q = &bytes[((size_t)y * w + x) * 4];
+            q[0] = (unsigned char)(c >> 16);
+            q[1] = (unsigned char)(c >> 8);
+            q[2] = (unsigned char)c;
+            q[3] = (unsigned char)(c >> 24);
+        }
+        rowPointers[(size_t)y] = &bytes[(size_t)y * w * 4];
+    }
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct PictureLoad : ::testing::Test {
+    TempDir dir;
+    int probe = -1;
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        useSdlBackendIfPossible();
+        selectBackend(sdlBackendIfLinked());
+        SetGraphMode(1920, 1024, 32, 60);
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        SetDrawMode(DX_DRAWMODE_NEAREST);
+        DrawBox(0, 0, 1920, 1024, GetColor(255, 255, 255), 1);
+        probe = MakeSoftImage(1, 1);
+    }
+    void TearDown() override {
+        DxLib_End();
+        selectBackend(nullBackend());
+    }
+    int load(const std::string& bytes) {
+        dir.write("p.png", bytes);
+        return LoadGraph("p.png");
+    }
+    uint32_t pixel(int x, int y) {
+        int r = 0, g = 0, b = 0;
+        GetDrawScreenSoftImage(x, y, x + 1, y + 1, probe);
+        GetPixelSoftImage(probe, 0, 0, &r, &g, &b);
+        return (uint32_t)(r << 16 | g << 8 | b);
+    }
+};
+
+}  // namespace
+
+TEST_F(PictureLoad, TheLoadRefusesWhatTheDecoderRefuses) {
+    const std::string good = pngFile(40, 70, rows(40, 70), false);
+    const size_t idat = good.find("IDAT") - 4;  // its length field
+    std::string flipped = good;
+    flipped[idat + 8 + 20] ^= 0x10;  // a byte of the compressed pixels; the checksum no longer fits
+    const std::string tail = good.substr(idat);  // the pixels and the end chunk
+    std::string withText = good.substr(0, idat) + chunk("tEXt", std::string("Title\0x", 7)) + tail;
+    std::string badTextChecksum = withText;
+    badTextChecksum[idat + 12] ^= 1;
+    std::string head = good.substr(0, idat);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"whole", good},
+        {"cut in its pixels", good.substr(0, idat + 30)},
+        {"cut before its end chunk", good.substr(0, good.size() - 12)},
+        {"cut inside its end chunk", good.substr(0, good.size() - 3)},
+        {"a damaged byte of pixels", flipped},
+        {"a text chunk", withText},
+        {"a text chunk with a wrong checksum", badTextChecksum},
+        {"an unknown ancillary chunk", head + chunk("vdXy", "abc") + tail},
+        {"an unknown critical chunk", head + chunk("VDXY", "abc") + tail},
+        {"a chunk name that is no name", head + chunk("v1Xy", "abc") + tail},
+        {"two headers", head + header(40, 70, 8, 2) + tail},
+        {"no pixels", head + chunk("IEND", "")},
+        {"RGB of 4 bits", kSignature + header(40, 70, 4, 2) + tail},
+        {"an unknown colour type", kSignature + header(40, 70, 8, 5) + tail},
+        {"interlace method 2", kSignature + header(40, 70, 8, 2, 2) + tail},
+        {"a palette picture", palettePng(chunk("PLTE", std::string("\xFF\0\0\0\xFF\0", 6)))},
+        {"a palette picture without its palette", palettePng("")},
+        {"a palette of 7 bytes", palettePng(chunk("PLTE", std::string("\xFF\0\0\0\xFF\0\0", 7)))},
+        {"two palettes", palettePng(chunk("PLTE", std::string("\xFF\0\0\0\xFF\0", 6)) +
+                                    chunk("PLTE", std::string("\xFF\0\0\0\xFF\0", 6)))},
+        {"no picture at all", std::string("not a picture at all, not even close")},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0, alpha = 0;
+        bool decodes = sdlkit::decodePicture((const unsigned char*)c.bytes.data(), c.bytes.size(), pixels, &w, &h,
+                                             &alpha) == 0;
+        int graph = load(c.bytes);
+        EXPECT_EQ(graph != -1, decodes) << c.what;
+        DeleteGraph(graph);
+    }
+}
+
+TEST_F(PictureLoad, DamagedPixelsBehindRightChecksumsDrawNothing) {
+    // The compressed pixels are wrong but every checksum is right: only decoding can tell. The picture
+    // loads with its size and, at its first drawing, draws nothing.
+    std::string raw(1 + 3 * 8, '\x7F');
+    std::string badStream = packed(raw);
+    badStream[2] ^= 0x55;
+    std::string bytes = kSignature + header(8, 8, 8, 2) + chunk("IDAT", badStream) + chunk("IEND", "");
+    int graph = load(bytes);
+    ASSERT_NE(graph, -1);
+    int w = 0, h = 0;
+    GetGraphSize(graph, &w, &h);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+    int before = sdlkit::loadedPictureDecodes();
+    DrawGraph(10, 10, graph, 0);
+    DrawGraph(10, 10, graph, 0);
+    int mask = load(solidPng(8, 8, 0xFF808080));
+    DrawBlendGraph(20, 10, graph, 1, mask, 0, 255);
+    // Tried once, not again at every drawing (the blend stops at it, before its mask).
+    EXPECT_EQ(sdlkit::loadedPictureDecodes() - before, 1);
+    EXPECT_EQ(pixel(12, 12), 0xFFFFFFu);
+    EXPECT_EQ(pixel(22, 12), 0xFFFFFFu);
+}
+
+TEST_F(PictureLoad, PixelsAcrossBandsPlainAndInterlacedDecodedOnce) {
+    const int w = 50, h = 101;
+    std::vector<uint32_t> argb = rows(w, h);
+    argb[(size_t)40 * w + 7] = 0xFF000000;  // black: the transparent colour of a picture without alpha
+    int atStart = sdlkit::loadedPictureDecodes();
+    int plain = load(pngFile(w, h, argb, false));
+    dir.write("i.png", interlacedPng(w, h, argb));
+    int interlaced = LoadGraph("i.png");
+    ASSERT_NE(plain, -1);
+    ASSERT_NE(interlaced, -1);
+    int before = sdlkit::loadedPictureDecodes();
+    EXPECT_EQ(before, atStart);  // loading decodes nothing
+    DrawGraph(100, 100, plain, 1);
+    DrawGraph(200, 100, interlaced, 1);
+    DrawGraph(300, 100, plain, 1);
+    int part = DerivationGraph(0, 60, w, 41, plain);
+    DrawGraph(400, 100, part, 1);
+    EXPECT_EQ(sdlkit::loadedPictureDecodes() - before, 2);
+    for (int y : {0, 1, 31, 32, 33, 63, 64, 65, 100}) {
+        for (int x : {0, 7, 49}) {
+            uint32_t want = rowColour(x, y) & 0xFFFFFF;
+            EXPECT_EQ(pixel(100 + x, 100 + y), want) << x << "," << y;
+            EXPECT_EQ(pixel(300 + x, 100 + y), want) << x << "," << y;
+            EXPECT_EQ(pixel(200 + x, 100 + y), want) << "interlaced " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixel(107, 140), 0xFFFFFFu);  // keyed black: the white screen shows
+    EXPECT_EQ(pixel(207, 140), 0x000000u);  // the interlaced one has alpha: its black is black
+    EXPECT_EQ(pixel(400, 100), rowColour(0, 60) & 0xFFFFFF);
+}
+
+TEST_F(PictureLoad, APictureFirstBlendedIsDecodedOnceAndDrawsTheSame) {
+    const int w = 40, h = 70;
+    int picture = load(pngFile(w, h, rows(w, h)));
+    int mask = load(solidPng(w, h, 0xFF000000));  // the darkest level: shown whole at border 0
+    ASSERT_NE(picture, -1);
+    int before = sdlkit::loadedPictureDecodes();
+    DrawBlendGraph(100, 100, picture, 1, mask, 0, 255);
+    DrawBlendGraph(200, 100, picture, 1, mask, 0, 255);
+    DrawGraph(300, 100, picture, 1);
+    EXPECT_EQ(sdlkit::loadedPictureDecodes() - before, 2);  // the picture and the mask
+    for (int y : {0, 33, 69})
+        for (int base : {100, 200, 300}) EXPECT_EQ(pixel(base + 5, 100 + y), rowColour(5, y) & 0xFFFFFF) << base << "," << y;
+}
