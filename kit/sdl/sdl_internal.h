@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kit/backend.h"
@@ -71,6 +72,10 @@ void returnMixerChannel(int channel);
 // Movies (sdl_movie.cpp).
 extern const KitMovieBackend movieBackend;
 void moviesEnd();
+// The file names of FFmpeg's libraries (avformat, avcodec, avutil, swscale, swresample), opened at the
+// first movie; setting them (tests: a missing one) makes the next movie open them again.
+void setMovieLibraries(const std::vector<std::string>& names);
+std::vector<std::string> movieLibraries();
 
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
 int directInputCode(SDL_Scancode scancode);

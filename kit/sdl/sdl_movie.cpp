@@ -2,6 +2,10 @@
 // asset archive plays like one on disk). The picture is decoded on demand, up to the frame of the
 // position the kit asks for; the sound is decoded once at load into the mixer's format and played on a
 // mixer channel of its own.
+//
+// FFmpeg's libraries (and the hundred-odd libraries they pull in) are opened only when the first movie
+// is: a program shows its one movie at the end of a game, and loading them at every start costs more
+// than the rest of the start-up's library loading together.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,16 +13,109 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/sdl/sdl_internal.h"
 
 namespace {
+
+// [SECTION] FFmpeg, opened at the first movie
+
+#define VD_STRING(x) #x
+#define VD_SONAME(lib, major) "lib" #lib ".so." VD_STRING(major)
+
+// The functions used here, by library.
+#define VD_FFMPEG_FUNCTIONS(X) \
+    X(avformat, av_find_best_stream) \
+    X(avformat, av_find_input_format) \
+    X(avformat, av_read_frame) \
+    X(avformat, av_seek_frame) \
+    X(avformat, avformat_alloc_context) \
+    X(avformat, avformat_close_input) \
+    X(avformat, avformat_find_stream_info) \
+    X(avformat, avformat_open_input) \
+    X(avformat, avio_alloc_context) \
+    X(avformat, avio_context_free) \
+    X(avcodec, avcodec_alloc_context3) \
+    X(avcodec, avcodec_find_decoder) \
+    X(avcodec, avcodec_flush_buffers) \
+    X(avcodec, avcodec_free_context) \
+    X(avcodec, avcodec_open2) \
+    X(avcodec, avcodec_parameters_to_context) \
+    X(avcodec, avcodec_receive_frame) \
+    X(avcodec, avcodec_send_packet) \
+    X(avcodec, av_packet_alloc) \
+    X(avcodec, av_packet_free) \
+    X(avcodec, av_packet_unref) \
+    X(avutil, av_channel_layout_default) \
+    X(avutil, av_channel_layout_uninit) \
+    X(avutil, av_frame_alloc) \
+    X(avutil, av_frame_free) \
+    X(avutil, av_free) \
+    X(avutil, av_freep) \
+    X(avutil, av_get_bytes_per_sample) \
+    X(avutil, av_log_set_level) \
+    X(avutil, av_malloc) \
+    X(avutil, av_rescale_q) \
+    X(swscale, sws_getCachedContext) \
+    X(swscale, sws_scale) \
+    X(swscale, sws_freeContext) \
+    X(swresample, swr_alloc_set_opts2) \
+    X(swresample, swr_init) \
+    X(swresample, swr_get_out_samples) \
+    X(swresample, swr_convert) \
+    X(swresample, swr_free)
+
+struct Ffmpeg {
+#define X(lib, name) decltype(&::name) name = nullptr;
+    VD_FFMPEG_FUNCTIONS(X)
+#undef X
+};
+
+Ffmpeg ff;
+
+// The libraries' names: the major versions of the headers built against, whose interfaces these are.
+std::vector<std::string> libraryNames = {
+    VD_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), VD_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR),
+    VD_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), VD_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR),
+    VD_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR)};
+enum { avformatLibrary, avcodecLibrary, avutilLibrary, swscaleLibrary, swresampleLibrary, kLibraries };
+int ffmpegState = 0;  // 0 not tried, 1 ready, -1 missing (said once)
+
+// 1 when FFmpeg's functions are there; the first call opens the libraries. The libraries stay open for
+// the rest of the process.
+int ffmpegReady() {
+    if (ffmpegState != 0) return ffmpegState == 1;
+    void* handle[kLibraries] = {};
+    std::string missing;
+    for (int i = 0; i < kLibraries && missing.empty(); ++i) {
+        handle[i] = dlopen(libraryNames[(size_t)i].c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle[i]) missing = dlerror();
+    }
+#define X(lib, name)                                                                          \
+    if (missing.empty()) {                                                                    \
+        ff.name = (decltype(ff.name))dlsym(handle[lib##Library], #name);                      \
+        if (!ff.name) missing = std::string(#name) + " is not in " + libraryNames[lib##Library]; \
+    }
+    VD_FFMPEG_FUNCTIONS(X)
+#undef X
+    if (!missing.empty()) {
+        std::fprintf(stderr, "SDL: movies cannot be played: FFmpeg's libraries are missing (%s)\n", missing.c_str());
+        ff = Ffmpeg{};
+        ffmpegState = -1;
+        return 0;
+    }
+    ffmpegState = 1;
+    return 1;
+}
 
 // [SECTION] reading from memory
 
@@ -57,10 +154,10 @@ struct Demuxer {
 };
 
 void closeDemuxer(Demuxer& d) {
-    if (d.format) avformat_close_input(&d.format);
+    if (d.format) ff.avformat_close_input(&d.format);
     if (d.io) {
-        av_freep(&d.io->buffer);
-        avio_context_free(&d.io);
+        ff.av_freep(&d.io->buffer);
+        ff.avio_context_free(&d.io);
     }
 }
 
@@ -69,27 +166,27 @@ int openDemuxer(Demuxer& d, const std::vector<unsigned char>& bytes) {
     d.input.size = (int64_t)bytes.size();
     d.input.at = 0;
     const int kBuffer = 1 << 15;
-    unsigned char* buffer = (unsigned char*)av_malloc(kBuffer);
+    unsigned char* buffer = (unsigned char*)ff.av_malloc(kBuffer);
     if (!buffer) return -1;
-    d.io = avio_alloc_context(buffer, kBuffer, 0, &d.input, readInput, nullptr, seekInput);
+    d.io = ff.avio_alloc_context(buffer, kBuffer, 0, &d.input, readInput, nullptr, seekInput);
     if (!d.io) {
-        av_free(buffer);
+        ff.av_free(buffer);
         return -1;
     }
-    d.format = avformat_alloc_context();
+    d.format = ff.avformat_alloc_context();
     if (!d.format) {
         closeDemuxer(d);
         return -1;
     }
     d.format->pb = d.io;
     d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const AVInputFormat* mp4 = av_find_input_format("mp4");
-    if (avformat_open_input(&d.format, nullptr, mp4, nullptr) < 0) {
+    const AVInputFormat* mp4 = ff.av_find_input_format("mp4");
+    if (ff.avformat_open_input(&d.format, nullptr, mp4, nullptr) < 0) {
         d.format = nullptr;  // freed on failure
         closeDemuxer(d);
         return -1;
     }
-    if (avformat_find_stream_info(d.format, nullptr) < 0) {
+    if (ff.avformat_find_stream_info(d.format, nullptr) < 0) {
         closeDemuxer(d);
         return -1;
     }
@@ -99,12 +196,12 @@ int openDemuxer(Demuxer& d, const std::vector<unsigned char>& bytes) {
 // A decoder for stream `index`; nullptr when it cannot be opened.
 AVCodecContext* openDecoder(AVFormatContext* format, int index) {
     const AVCodecParameters* par = format->streams[index]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const AVCodec* codec = ff.avcodec_find_decoder(par->codec_id);
     if (!codec) return nullptr;
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    AVCodecContext* ctx = ff.avcodec_alloc_context3(codec);
     if (!ctx) return nullptr;
-    if (avcodec_parameters_to_context(ctx, par) < 0 || avcodec_open2(ctx, codec, nullptr) < 0) {
-        avcodec_free_context(&ctx);
+    if (ff.avcodec_parameters_to_context(ctx, par) < 0 || ff.avcodec_open2(ctx, codec, nullptr) < 0) {
+        ff.avcodec_free_context(&ctx);
         return nullptr;
     }
     return ctx;
@@ -147,37 +244,37 @@ int64_t frameMs(const SdlMovie& m, const AVFrame* f) {
     if (pts == AV_NOPTS_VALUE) pts = f->pts;
     if (pts == AV_NOPTS_VALUE) return 0;
     if (st->start_time != AV_NOPTS_VALUE) pts -= st->start_time;
-    return av_rescale_q(pts, st->time_base, AVRational{1, 1000});
+    return ff.av_rescale_q(pts, st->time_base, AVRational{1, 1000});
 }
 
 // The next frame of the picture into `ahead`; -1 at the end of the stream (also of a broken one).
 int decodeAhead(SdlMovie& m) {
     for (int guard = 0; guard < 100000; ++guard) {
-        int r = avcodec_receive_frame(m.decoder, m.ahead);
+        int r = ff.avcodec_receive_frame(m.decoder, m.ahead);
         if (r == 0) {
             m.aheadMs = frameMs(m, m.ahead);
             m.aheadValid = 1;
             return 0;
         }
         if (r != AVERROR(EAGAIN) || m.drained) return -1;
-        r = av_read_frame(m.demuxer.format, m.packet);
+        r = ff.av_read_frame(m.demuxer.format, m.packet);
         if (r < 0) {
-            avcodec_send_packet(m.decoder, nullptr);
+            ff.avcodec_send_packet(m.decoder, nullptr);
             m.drained = 1;
             continue;
         }
         // A damaged packet is skipped: the picture stays on the last good frame.
-        if (m.packet->stream_index == m.stream) avcodec_send_packet(m.decoder, m.packet);
-        av_packet_unref(m.packet);
+        if (m.packet->stream_index == m.stream) ff.avcodec_send_packet(m.decoder, m.packet);
+        ff.av_packet_unref(m.packet);
     }
     return -1;
 }
 
 void rewindPicture(SdlMovie& m) {
     AVStream* st = m.demuxer.format->streams[m.stream];
-    av_seek_frame(m.demuxer.format, m.stream, st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time,
+    ff.av_seek_frame(m.demuxer.format, m.stream, st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time,
                   AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(m.decoder);
+    ff.avcodec_flush_buffers(m.decoder);
     m.drained = 0;
     m.aheadValid = 0;
     m.shownMs = -1;
@@ -185,12 +282,12 @@ void rewindPicture(SdlMovie& m) {
 
 // The shown frame as opaque 0xAARRGGBB pixels. 0, or -1 when it cannot be converted.
 int convertShown(SdlMovie& m) {
-    m.scaler = sws_getCachedContext(m.scaler, m.shown->width, m.shown->height, (AVPixelFormat)m.shown->format, m.w,
+    m.scaler = ff.sws_getCachedContext(m.scaler, m.shown->width, m.shown->height, (AVPixelFormat)m.shown->format, m.w,
                                     m.h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m.scaler) return -1;
     uint8_t* planes[4] = {(uint8_t*)m.pixels.data(), nullptr, nullptr, nullptr};
     int pitches[4] = {m.w * 4, 0, 0, 0};
-    if (sws_scale(m.scaler, m.shown->data, m.shown->linesize, 0, m.shown->height, planes, pitches) <= 0) return -1;
+    if (ff.sws_scale(m.scaler, m.shown->data, m.shown->linesize, 0, m.shown->height, planes, pitches) <= 0) return -1;
     for (uint32_t& p : m.pixels) p |= 0xFF000000u;
     return 0;
 }
@@ -232,48 +329,48 @@ void readSound(SdlMovie& m) {
     if (outFormat == AV_SAMPLE_FMT_NONE || channels < 1) return;
     Demuxer d;
     if (openDemuxer(d, m.bytes) != 0) return;
-    int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    int index = ff.av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     AVCodecContext* dec = index >= 0 ? openDecoder(d.format, index) : nullptr;
     SwrContext* swr = nullptr;
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, channels);
-    if (dec && swr_alloc_set_opts2(&swr, &outLayout, outFormat, rate, &dec->ch_layout, dec->sample_fmt,
+    ff.av_channel_layout_default(&outLayout, channels);
+    if (dec && ff.swr_alloc_set_opts2(&swr, &outLayout, outFormat, rate, &dec->ch_layout, dec->sample_fmt,
                                    dec->sample_rate, 0, nullptr) == 0 &&
-        swr_init(swr) == 0) {
-        m.frameBytes = av_get_bytes_per_sample(outFormat) * channels;
+        ff.swr_init(swr) == 0) {
+        m.frameBytes = ff.av_get_bytes_per_sample(outFormat) * channels;
         m.rate = rate;
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = ff.av_packet_alloc();
+        AVFrame* frame = ff.av_frame_alloc();
         std::vector<uint8_t> block;
         auto take = [&](const AVFrame* f) {
             int in = f ? f->nb_samples : 0;
-            int room = swr_get_out_samples(swr, in);
+            int room = ff.swr_get_out_samples(swr, in);
             if (room <= 0) return 0;
             block.resize((size_t)room * m.frameBytes);
             uint8_t* out[1] = {block.data()};
-            int got = swr_convert(swr, out, room, f ? (const uint8_t**)f->extended_data : nullptr, in);
+            int got = ff.swr_convert(swr, out, room, f ? (const uint8_t**)f->extended_data : nullptr, in);
             if (got > 0) m.pcm.insert(m.pcm.end(), block.begin(), block.begin() + (size_t)got * m.frameBytes);
             return got;
         };
         auto drain = [&] {
-            while (avcodec_receive_frame(dec, frame) == 0) take(frame);
+            while (ff.avcodec_receive_frame(dec, frame) == 0) take(frame);
         };
-        while (packet && frame && av_read_frame(d.format, packet) >= 0) {
-            if (packet->stream_index == index && avcodec_send_packet(dec, packet) == 0) drain();
-            av_packet_unref(packet);
+        while (packet && frame && ff.av_read_frame(d.format, packet) >= 0) {
+            if (packet->stream_index == index && ff.avcodec_send_packet(dec, packet) == 0) drain();
+            ff.av_packet_unref(packet);
         }
         if (packet && frame) {
-            avcodec_send_packet(dec, nullptr);
+            ff.avcodec_send_packet(dec, nullptr);
             drain();
             while (take(nullptr) > 0) {
             }
         }
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        ff.av_frame_free(&frame);
+        ff.av_packet_free(&packet);
     }
-    av_channel_layout_uninit(&outLayout);
-    swr_free(&swr);
-    avcodec_free_context(&dec);
+    ff.av_channel_layout_uninit(&outLayout);
+    ff.swr_free(&swr);
+    ff.avcodec_free_context(&dec);
     closeDemuxer(d);
 }
 
@@ -297,30 +394,31 @@ void stopMovieSound(SdlMovie& m) {
 
 void freeMovie(SdlMovie& m) {
     stopMovieSound(m);
-    sws_freeContext(m.scaler);
+    ff.sws_freeContext(m.scaler);
     m.scaler = nullptr;
-    av_frame_free(&m.shown);
-    av_frame_free(&m.ahead);
-    av_packet_free(&m.packet);
-    avcodec_free_context(&m.decoder);
+    ff.av_frame_free(&m.shown);
+    ff.av_frame_free(&m.ahead);
+    ff.av_packet_free(&m.packet);
+    ff.avcodec_free_context(&m.decoder);
     closeDemuxer(m.demuxer);
 }
 
 // [SECTION] the backend's calls
 
 int openMovie(std::vector<unsigned char>& bytes, int* width, int* height, int* lengthMs) {
-    av_log_set_level(AV_LOG_QUIET);  // a damaged movie is reported by the result, not on the terminal
+    if (!ffmpegReady()) return -1;
+    ff.av_log_set_level(AV_LOG_QUIET);  // a damaged movie is reported by the result, not on the terminal
     auto m = std::make_unique<SdlMovie>();
     m->bytes.swap(bytes);
     int ok = openDemuxer(m->demuxer, m->bytes) == 0;
     if (ok) {
-        m->stream = av_find_best_stream(m->demuxer.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        m->stream = ff.av_find_best_stream(m->demuxer.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         ok = m->stream >= 0 && (m->decoder = openDecoder(m->demuxer.format, m->stream)) != nullptr;
     }
     if (ok) {
-        m->packet = av_packet_alloc();
-        m->shown = av_frame_alloc();
-        m->ahead = av_frame_alloc();
+        m->packet = ff.av_packet_alloc();
+        m->shown = ff.av_frame_alloc();
+        m->ahead = ff.av_frame_alloc();
         m->w = m->decoder->width;
         m->h = m->decoder->height;
         ok = m->packet && m->shown && m->ahead && m->w > 0 && m->h > 0 && m->w <= 8192 && m->h <= 8192;
@@ -334,8 +432,8 @@ int openMovie(std::vector<unsigned char>& bytes, int* width, int* height, int* l
     if (ok) {
         AVFormatContext* f = m->demuxer.format;
         AVStream* st = f->streams[m->stream];
-        if (f->duration > 0) length = av_rescale_q(f->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, 1000});
-        if (length <= 0 && st->duration > 0) length = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
+        if (f->duration > 0) length = ff.av_rescale_q(f->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, 1000});
+        if (length <= 0 && st->duration > 0) length = ff.av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
         ok = length > 0 && length < 0x3FFFFFFF;
     }
     if (!ok) {
@@ -406,6 +504,14 @@ void setVolume(int id, int volume) {
 namespace sdlkit {
 
 const KitMovieBackend movieBackend = {openMovie, closeMovie, showFrame, startSound, stopSound, setVolume};
+
+void setMovieLibraries(const std::vector<std::string>& names) {
+    if (names.size() != kLibraries) return;
+    libraryNames = names;
+    ffmpegState = 0;
+}
+
+std::vector<std::string> movieLibraries() { return libraryNames; }
 
 void moviesEnd() {
     for (auto& m : movieTable)

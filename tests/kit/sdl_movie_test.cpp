@@ -1,6 +1,7 @@
 // Movies under the SDL backend with SDL's dummy video and disk audio drivers: a movie made here (solid
 // colour frames and a tone, MP4) loads as a graphic, changes its frames on the kit's clock, ends on
-// time, sounds at its volume; one inside the folder's archive plays; a damaged one gives -1.
+// time, sounds at its volume; one inside the folder's archive plays; a damaged one gives -1, and so does
+// any movie while FFmpeg's libraries cannot be opened.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/sdl.h"
+#include "kit/sdl/sdl_internal.h"
 #include "tests/support/archive_writer.h"
 #include "tests/support/movie_files.h"
 #include "tests/support/temp_dir.h"
@@ -216,4 +218,30 @@ TEST_F(SdlMovie, ADamagedMovieGivesMinusOneAndNothingPlays) {
         EXPECT_EQ(PlayMovieToGraph(movie), -1) << name;
         EXPECT_NE(GetMovieStateToGraph(movie), 1) << name;
     }
+}
+
+TEST_F(SdlMovie, WithoutFfmpegsLibrariesAMovieGivesMinusOneUntilTheyAreThere) {
+    dir.write("m.mp4", encodeTestMovie(threeColours()));
+    ASSERT_EQ(DxLib_Init(), 0);
+    const std::vector<std::string> real = sdlkit::movieLibraries();
+    ASSERT_EQ(real.size(), 5u);
+    struct Case {
+        const char* what;
+        size_t library;
+        const char* name;
+    } cases[] = {
+        {"a library that is not there", 1, "libvd-no-such-avcodec.so.1"},
+        {"a library without the functions", 0, "libz.so.1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names = real;
+        names[c.library] = c.name;
+        sdlkit::setMovieLibraries(names);
+        EXPECT_EQ(LoadGraph("m.mp4"), -1) << c.what;
+        EXPECT_EQ(LoadGraph("m.mp4"), -1) << c.what << ", asked again";
+    }
+    sdlkit::setMovieLibraries(real);
+    int movie = LoadGraph("m.mp4");
+    ASSERT_NE(movie, -1);
+    EXPECT_EQ(nearest(shown(movie)), kRed);
 }
