@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "bench/day_records.h"
+#include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/sdl.h"
 #include "shell/game_loop.h"
@@ -257,13 +258,25 @@ BENCHMARK(startUpToTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 constexpr int kMeasuredFrames = 300;
 
+double threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Besides the wall time of the frame's work (work_ms, from the kit's millisecond counter: a mean over
+// many frames), the main thread's processor time from one flip to the next outside the kit's waits
+// (cpu_ms: the frame's work and the pacing's few calls) and inside them (wait_cpu_ms: the pacing's
+// and the simulation step's waits spin through their last milliseconds).
 void frameWorkAtTopSpeed(benchmark::State& state) {
     if (enterPlayFolder() != 0) return state.SkipWithError("no play folder");
     long workMs = 0, worst = 0, frames = 0, frameAllocs = 0;
+    double cpu = 0, waitCpu = 0;
     int period = 0;
     for (auto _ : state) {
         int gameFrames = 0;
         long allocsAtWarm = 0;
+        double lastCpu = 0, lastWaitCpu = 0;
         sample::play(
             Deliverable::DataGen,
             [&](int) {
@@ -273,13 +286,18 @@ void frameWorkAtTopSpeed(benchmark::State& state) {
                     allocsAtWarm = allocations.load();
                     countingOn = 1;
                 }
+                double cpuNow = threadCpu(), waitCpuNow = kitCpuSecondsInWaits();
                 if (gameFrames > 50) {
                     long work = GetNowCount() - gameLoop.iterationStart;
                     workMs += work;
                     worst = work > worst ? work : worst;
                     frames += 1;
                     period = gameLoop.framePeriod;
+                    waitCpu += waitCpuNow - lastWaitCpu;
+                    cpu += (cpuNow - lastCpu) - (waitCpuNow - lastWaitCpu);
                 }
+                lastCpu = cpuNow;
+                lastWaitCpu = waitCpuNow;
                 return gameFrames >= 50 + kMeasuredFrames ? 1 : 0;
             },
             1);
@@ -290,6 +308,9 @@ void frameWorkAtTopSpeed(benchmark::State& state) {
     }
     double mean = (double)workMs / (double)frames;
     state.counters["work_ms"] = mean;
+    state.counters["cpu_ms"] = 1000.0 * cpu / (double)frames;
+    state.counters["wait_cpu_ms"] = 1000.0 * waitCpu / (double)frames;
+    state.counters["cpu_share_of_33ms_%"] = 100.0 * 1000.0 * cpu / (double)frames / 33.0;
     state.counters["worst_ms"] = (double)worst;
     state.counters["period_ms"] = period;
     state.counters["share_%"] = period > 0 ? 100.0 * mean / period : 0;

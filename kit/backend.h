@@ -190,6 +190,10 @@ enum KitScreenEvent : int { kKitScreenCleared = 0, kKitScreenFlipped = 1 };
 using KitScreenHook = std::function<int(int event, int flipCount)>;
 void kitSetScreenHook(KitScreenHook hook);
 
+// The processor time this thread has spent inside WaitTimer so far (its last milliseconds spin), in
+// seconds: benchmarks take it out of a frame's work.
+double kitCpuSecondsInWaits();
+
 // The drawing surface's size (SetGraphMode).
 void kitScreenSize(int* width, int* height);
 

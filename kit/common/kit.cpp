@@ -205,7 +205,17 @@ int ScreenFlip() {
 
 int GetNowCount() { return activeBackend()->nowMs(); }
 
-int WaitTimer(int ms) {
+namespace {
+
+thread_local double cpuInWaits = 0;
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+int waitFor(int ms) {
     // Sleep in 1 ms steps while handling the window's events, and spin through the last 4 ms so
     // that the frame period is met closely.
     const KitBackend* backend = activeBackend();
@@ -218,6 +228,17 @@ int WaitTimer(int ms) {
         else backend->sleepMs(0);
     }
 }
+
+}  // namespace
+
+int WaitTimer(int ms) {
+    double start = threadCpuSeconds();
+    int result = waitFor(ms);
+    cpuInWaits += threadCpuSeconds() - start;
+    return result;
+}
+
+double kitCpuSecondsInWaits() { return cpuInWaits; }
 
 int GetDateTime(DateData* out) {
     if (!out) return -1;
