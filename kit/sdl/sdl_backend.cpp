@@ -26,6 +26,16 @@ namespace {
 // the kit's end takes it down again.
 int videoForQueries = 0;
 
+// The window holds the screen as the last flip showed it: the software renderer draws into the
+// window's own pixels, which stay as they are until the window changes (any window event), so a flip
+// there copies only what changed. Other renderers show a fresh buffer each time.
+int windowKept = 0;
+int keptW = 0, keptH = 0;
+int softwareRenderer = 0;
+// SDL's drivers without a screen show the window to nobody (the screen's pixels are read from the
+// screen texture), so nothing is copied into it.
+int unseenWindow = 0;
+
 int ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
@@ -104,6 +114,11 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
+    retained::reset(1);
+    windowKept = 0;
+    SDL_RendererInfo info{};
+    softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    unseenWindow = headlessDriver();
     SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(screen, SDL_ScaleModeLinear);
     SDL_SetRenderTarget(renderer, screen);
@@ -122,6 +137,7 @@ void sdlEnd() {
     soundEnd();
     fontsEnd();
     imagesEnd();
+    retained::reset(0);
     if (screen) SDL_DestroyTexture(screen);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -143,6 +159,7 @@ int sdlProcessMessage() {
         switch (e.type) {
         case SDL_QUIT: closed = 1; break;
         case SDL_WINDOWEVENT:
+            windowKept = 0;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = 1;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) kitReleaseAllKeys();
             break;
@@ -169,15 +186,35 @@ void sdlSetTitle(const char* titleUtf8) {
     if (window) SDL_SetWindowTitle(window, titleUtf8);
 }
 
-void sdlFlip() {
-    if (!renderer) return;
-    // The screen texture keeps its contents between frames; the window shows it scaled to its size.
+// The screen texture keeps its contents between frames; the window shows it scaled to its size.
+void present(const SDL_Rect* rects, int count) {
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+    if (!unseenWindow) {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) w = h = 0;
+        int kept = windowKept && w == keptW && h == keptH && count >= 0;
+        if (kept && count == 0) {
+            // the screen is as the window shows it
+        } else if (kept && w == screenW && h == screenH) {
+            for (int i = 0; i < count; ++i) SDL_RenderCopy(renderer, screen, &rects[i], &rects[i]);
+        } else {
+            // The copy covers every pixel of the window; a GPU's buffer is cleared first all the same.
+            if (!softwareRenderer) {
+                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+                SDL_RenderClear(renderer);
+            }
+            SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+        }
+        windowKept = softwareRenderer;
+        keptW = w;
+        keptH = h;
+    }
     SDL_RenderPresent(renderer);
     restoreDrawTarget();
+}
+
+void sdlFlip() {
+    if (renderer) retained::flip(present);
 }
 
 int sdlNowMs() { return (int)SDL_GetTicks(); }
@@ -243,14 +280,42 @@ int sdlSystemMetric(int index) {
     }
 }
 
+// The drawing entries go through the screen's kept drawing (sdl_retained.cpp).
 const KitBackend backend = {
-    "sdl",          sdlInit,          sdlEnd,          sdlProcessMessage, sdlSetTitle,
-    clearTarget,    sdlFlip,          sdlNowMs,        sdlSleepMs,        sdlMessageBox,
-    loadImage,      createImage,      deleteImage,     setDrawTarget,     drawImage,
-    drawBox,        drawBlend,        copyToImage,     readPixels,        savePng,
-    sdlSetMouseVisible, createFont,   deleteFont,      drawText,          textWidth,
-    sdlGetWindowRect, sdlSetWindowPos, sdlMonitorCount, sdlMonitorInfo,   sdlCursorPos,
-    sdlSystemMetric, &soundBackend,   &movieBackend,     sdlInputCanArrive,
+    "sdl",
+    sdlInit,
+    sdlEnd,
+    sdlProcessMessage,
+    sdlSetTitle,
+    retained::clear,
+    sdlFlip,
+    sdlNowMs,
+    sdlSleepMs,
+    sdlMessageBox,
+    retained::loadImage,
+    retained::createImage,
+    retained::deleteImage,
+    retained::setDrawTarget,
+    retained::drawImage,
+    retained::drawBox,
+    retained::drawBlend,
+    retained::copyToImage,
+    retained::readPixels,
+    retained::savePng,
+    sdlSetMouseVisible,
+    retained::createFont,
+    retained::deleteFont,
+    retained::drawText,
+    textWidth,
+    sdlGetWindowRect,
+    sdlSetWindowPos,
+    sdlMonitorCount,
+    sdlMonitorInfo,
+    sdlCursorPos,
+    sdlSystemMetric,
+    &soundBackend,
+    &retained::movieBackend,
+    sdlInputCanArrive,
 };
 
 }  // namespace

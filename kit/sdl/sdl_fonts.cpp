@@ -343,25 +343,47 @@ void deleteFont(int font) {
     *f = SdlFont{};
 }
 
-void drawText(int, int font, int x, int y, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor) {
-    SdlFont* f = fontOf(font);
-    if (!f || !renderer || length == 0) return;
-    uint32_t edge = f->main.outline ? edgeColor : 0;
+namespace {
+
+// The cached texture of a text, rendered on a miss; null when nothing can be drawn.
+TextEntry* cachedText(SdlFont& f, int font, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor) {
+    uint32_t edge = f.main.outline ? edgeColor : 0;
     std::string_view key = makeKey(font, color, edge, textCp932, length);
     auto it = textCache.find(key);
     if (it == textCache.end()) {
         std::string utf8 = cp932ToUtf8(std::string(textCp932, length).c_str());
         TextEntry e;
         e.font = font;
-        e.tex = utf8.empty() ? nullptr : renderText(*f, utf8, color, edge, &e.w, &e.h);
-        if (!e.tex) return;
+        e.tex = utf8.empty() ? nullptr : renderText(f, utf8, color, edge, &e.w, &e.h);
+        if (!e.tex) return nullptr;
         if (textCache.size() >= kCacheEntries) evictOldest(textCache);
         it = textCache.emplace(std::string(key), e).first;
     }
     it->second.lastUse = ++useCounter;
+    return &it->second;
+}
+
+}  // namespace
+
+int textRect(int font, int x, int y, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor,
+             SDL_Rect* rect) {
+    SdlFont* f = fontOf(font);
+    if (!f || !renderer || length == 0) return -1;
+    TextEntry* e = cachedText(*f, font, textCp932, length, color, edgeColor);
+    if (!e) return -1;
     int at = f->main.outline ? kEdge : 0;
-    SDL_Rect dst{x - at, y - at, it->second.w, it->second.h};
-    SDL_RenderCopy(renderer, it->second.tex, nullptr, &dst);
+    *rect = SDL_Rect{x - at, y - at, e->w, e->h};
+    return 0;
+}
+
+void drawText(int, int font, int x, int y, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor) {
+    SdlFont* f = fontOf(font);
+    if (!f || !renderer || length == 0) return;
+    TextEntry* e = cachedText(*f, font, textCp932, length, color, edgeColor);
+    if (!e) return;
+    int at = f->main.outline ? kEdge : 0;
+    SDL_Rect dst{x - at, y - at, e->w, e->h};
+    SDL_RenderCopy(renderer, e->tex, nullptr, &dst);
     markTargetDrawn();
 }
 

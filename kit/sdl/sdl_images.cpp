@@ -89,9 +89,14 @@ int ensurePixels(SdlImage& im) {
     if (!im.tex && !decodeFileToPixels(im)) return 0;
     if (im.pixelsValid) return 1;
     im.pixels.assign((size_t)im.w * im.h, 0);
+    // Changing the render target drops the clip rectangle; a clipped redraw of the screen goes on with it.
+    SDL_Rect clip{};
+    SDL_bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &clip);
     SDL_SetRenderTarget(renderer, im.tex);
     int ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, im.pixels.data(), im.w * 4) == 0;
     restoreDrawTarget();
+    if (clipped) SDL_RenderSetClipRect(renderer, &clip);
     im.pixelsValid = ok;
     return ok;
 }
@@ -563,6 +568,18 @@ void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill) {
     touchTarget();
 }
 
+void prepareDraw(const KitImageDraw& d) {
+    SdlImage* im = imageOf(d.image);
+    if (im && d.image != targetImage) haveTexture(*im);
+}
+
+void prepareBlend(const KitBlendDraw& d) {
+    SdlImage* im = imageOf(d.image);
+    SdlImage* mask = imageOf(d.mask);
+    if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return;
+    if (ensurePixels(*im)) ensurePixels(*mask);
+}
+
 void drawBlend(const KitBlendDraw& d) {
     SdlImage* im = imageOf(d.image);
     SdlImage* mask = imageOf(d.mask);
@@ -576,25 +593,34 @@ void drawBlend(const KitBlendDraw& d) {
         int a = (m - threshold) * 255 / d.range;
         alphaOf[m] = a < 0 ? 0 : a > 255 ? 255 : a;
     }
-    blendPixels.resize((size_t)d.sw * d.sh);
-    for (int y = 0; y < d.sh; ++y) {
+    // Only the part inside the clip rectangle is worked out (each pixel depends on its own place alone):
+    // a redraw of a small damaged part of the screen does not blend the whole picture.
+    SDL_Rect part{0, 0, d.sw, d.sh};
+    if (SDL_RenderIsClipEnabled(renderer)) {
+        SDL_Rect clip{}, whole{d.x, d.y, d.sw, d.sh}, inside{};
+        SDL_RenderGetClipRect(renderer, &clip);
+        if (!SDL_IntersectRect(&clip, &whole, &inside)) return;
+        part = SDL_Rect{inside.x - d.x, inside.y - d.y, inside.w, inside.h};
+    }
+    blendPixels.resize((size_t)part.w * part.h);
+    for (int y = part.y; y < part.y + part.h; ++y) {
         int my = d.my + (int)((long long)y * d.mh / d.sh);
         const uint32_t* maskRow = &mask->pixels[(size_t)my * mask->w];
         const uint32_t* srcRow = &im->pixels[(size_t)(d.sy + y) * im->w + d.sx];
-        uint32_t* out = &blendPixels[(size_t)y * d.sw];
-        for (int x = 0; x < d.sw; ++x) {
+        uint32_t* out = &blendPixels[(size_t)(y - part.y) * part.w];
+        for (int x = part.x; x < part.x + part.w; ++x) {
             uint32_t m = maskRow[d.mx + (int)((long long)x * d.mw / d.sw)];
             int level = (int)(((m >> 16 & 0xFF) + (m >> 8 & 0xFF) + (m & 0xFF)) / 3);
             uint32_t c = srcRow[x];
             uint32_t a = d.trans ? c >> 24 : 255;
             a = a * (uint32_t)alphaOf[level] / 255;
-            out[x] = a << 24 | (c & 0xFFFFFF);
+            out[x - part.x] = a << 24 | (c & 0xFFFFFF);
         }
     }
-    if (!scratch || scratchW < d.sw || scratchH < d.sh) {
+    if (!scratch || scratchW < part.w || scratchH < part.h) {
         if (scratch) SDL_DestroyTexture(scratch);
-        scratchW = d.sw > scratchW ? d.sw : scratchW;
-        scratchH = d.sh > scratchH ? d.sh : scratchH;
+        scratchW = part.w > scratchW ? part.w : scratchW;
+        scratchH = part.h > scratchH ? part.h : scratchH;
         scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
         if (!scratch) {
             scratchW = scratchH = 0;
@@ -602,10 +628,10 @@ void drawBlend(const KitBlendDraw& d) {
         }
         SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
     }
-    SDL_Rect part{0, 0, d.sw, d.sh};
-    if (SDL_UpdateTexture(scratch, &part, blendPixels.data(), d.sw * 4) != 0) return;
-    SDL_Rect dst{d.x, d.y, d.sw, d.sh};
-    SDL_RenderCopy(renderer, scratch, &part, &dst);
+    SDL_Rect used{0, 0, part.w, part.h};
+    if (SDL_UpdateTexture(scratch, &used, blendPixels.data(), part.w * 4) != 0) return;
+    SDL_Rect dst{d.x + part.x, d.y + part.y, part.w, part.h};
+    SDL_RenderCopy(renderer, scratch, &used, &dst);
     touchTarget();
 }
 

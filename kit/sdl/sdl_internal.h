@@ -35,6 +35,10 @@ int setDrawTarget(int image);
 void drawImage(const KitImageDraw& draw);
 void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill);
 void drawBlend(const KitBlendDraw& draw);
+// What drawImage and drawBlend do first to their pictures (a picture is decoded at its first use), for a
+// drawing that is recorded now and carried out later.
+void prepareDraw(const KitImageDraw& draw);
+void prepareBlend(const KitBlendDraw& draw);
 void copyToImage(int handle, int x, int y, int w, int h, int image, int dx, int dy);
 void readPixels(int x, int y, int w, int h, uint32_t* argb);
 int savePng(int x, int y, int w, int h, const char* hostPath);
@@ -52,6 +56,10 @@ void deleteFont(int font);
 void drawText(int handle, int font, int x, int y, const char* textCp932, size_t length, uint32_t color,
               uint32_t edgeColor);
 int textWidth(int font, const char* textCp932, size_t length);
+// Where drawText would put the text's pixels (rendering it into the cache on a miss). 0, or -1 when it
+// draws nothing.
+int textRect(int font, int x, int y, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor,
+             SDL_Rect* rect);
 // The font file a face name maps to (the first candidate that can be opened); "" when none.
 const char* fontFileForFace(const char* faceCp932);
 
@@ -76,6 +84,38 @@ void moviesEnd();
 // first movie; setting them (tests: a missing one) makes the next movie open them again.
 void setMovieLibraries(const std::vector<std::string>& names);
 std::vector<std::string> movieLibraries();
+
+// The screen's drawing, kept as a list of calls (sdl_retained.cpp): the backend's drawing entries record
+// what is drawn into the screen and draw it at the flip, where only the parts that differ from the frame
+// before are drawn again; drawings into pictures, and everything after a read of the screen in a frame,
+// are carried out at once. Every entry has the immediate entry's meaning.
+namespace retained {
+void reset(int open);  // the window opens (1) or closes (0): nothing kept
+void clear();
+// Carries the frame out and hands the window's presenter the rectangles of the screen that changed
+// (count -1: all of it).
+void flip(void (*present)(const SDL_Rect* rects, int count));
+int setDrawTarget(int image);
+void drawImage(const KitImageDraw& draw);
+void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill);
+void drawBlend(const KitBlendDraw& draw);
+void drawText(int handle, int font, int x, int y, const char* textCp932, size_t length, uint32_t color,
+              uint32_t edgeColor);
+void copyToImage(int handle, int x, int y, int w, int h, int image, int dx, int dy);
+void readPixels(int x, int y, int w, int h, uint32_t* argb);
+int savePng(int x, int y, int w, int h, const char* hostPath);
+int loadImage(const unsigned char* bytes, size_t size, int* width, int* height);
+int createImage(int width, int height, int alpha);
+void deleteImage(int image);
+int createFont(const char* faceCp932, int size, int thick, int type);
+void deleteFont(int font);
+extern const KitMovieBackend movieBackend;  // the movie entries, with a shown frame as a picture's change
+// 1 (the default; VD_SDL_RETAINED=0 turns it off at start-up): the screen's drawing is kept and redrawn
+// in part; 0: every call draws at once. Tests compare the two.
+void setEnabled(int on);
+// What the last flip redrew: the pixels drawn again (the whole screen on a full redraw), for tests.
+long lastRedrawnPixels();
+}  // namespace retained
 
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
 int directInputCode(SDL_Scancode scancode);

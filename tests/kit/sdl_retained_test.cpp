@@ -1,0 +1,257 @@
+// The SDL backend keeps the screen's drawing and redraws at the flip only what differs from the frame
+// before. For each pair of frames below, the screen after the second frame must equal, pixel for pixel,
+// what drawing both frames at once gives; the pairs differ the way the game's frames do (a train moves, a
+// sprite turns, the clock changes, the background blends on, a picture is redrawn) and in the ways that
+// must force an exact redraw (a picture drawn into or the screen read in the middle of a frame).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/sdl.h"
+#include "kit/sdl/sdl_internal.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kW = 1920, kH = 1024;
+
+std::vector<uint32_t> pattern(int w, int h, uint32_t (*at)(int x, int y)) {
+    std::vector<uint32_t> p((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p[(size_t)y * w + x] = at(x, y);
+    return p;
+}
+
+// What one frame draws, in the game's order: clear, background, an optional blend towards the next
+// background, track-node sprites (turned), cars (plain, turned, half size), the full-screen overlay,
+// boxes, the clock text, a picture drawn into by the program, and the cases' extras.
+struct Frame {
+    int carX = 400, carY = 200;
+    double arrowAngle = 0.3;
+    int halfX = 600;
+    const char* clock = "12:00";
+    int border = -1;  // the blend's border, -1 no blend
+    unsigned boxColor = 0x336699;
+    unsigned targetColor = 0x00AA00;  // what the program drew into its picture before the frame
+    int extraCar = 0;                 // a car that only this frame draws
+    int mirroredX = 900;
+    int drawIntoTargetMidFrame = 0;   // the picture drawn into after the screen showed it this frame
+    int readScreenMidFrame = 0;       // a screen copy taken in the middle of the frame and drawn
+};
+
+struct SdlRetained : ::testing::Test {
+    TempDir dir;
+    int background = -1, nextBackground = -1, overlay = -1, car = -1, arrow = -1, mask = -1;
+    int target = -1, capture = -1, font = -1, soft = -1;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        useSdlBackendIfPossible();
+        selectBackend(sdlBackendIfLinked());
+        SetGraphMode(kW, kH, 32, 60);
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        SetDrawMode(DX_DRAWMODE_NEAREST);
+        background = load("bg.png", pngFile(kW, kH, pattern(kW, kH, [](int x, int y) {
+                                         return 0xFF000000u | (uint32_t)(x * 255 / kW) << 16 |
+                                                (uint32_t)(y * 255 / kH) << 8 | (uint32_t)((x ^ y) & 0xFF);
+                                     }),
+                                     false));
+        nextBackground = load("bg2.png", pngFile(kW, kH, pattern(kW, kH, [](int x, int y) {
+                                              return 0xFF000000u | (uint32_t)((x * 7 + y * 3) & 0xFF) << 16 |
+                                                     0x4000u | (uint32_t)(y * 255 / kH);
+                                          }),
+                                          false));
+        // Mostly transparent, with half-transparent bands.
+        overlay = load("overlay.png", pngFile(kW, kH, pattern(kW, kH, [](int x, int y) {
+                                             uint32_t a = (uint32_t)((x / 48 + y / 40) % 3) * 100;
+                                             return a << 24 | 0x802040u;
+                                         })));
+        car = load("car.png", pngFile(32, 16, pattern(32, 16, [](int x, int y) {
+                                  return (uint32_t)(128 + x * 4) << 24 | 0xFF0000u | (uint32_t)(y * 16) << 8;
+                              })));
+        arrow = load("arrow.png", pngFile(40, 12, pattern(40, 12, [](int x, int y) {
+                                      return x > 30 && (y < 3 || y > 8) ? 0u : 0xFF000000u | (uint32_t)(x * 6) << 8 | 0xFFu;
+                                  })));
+        mask = load("mask.bmp", bmpFile(64, 32, pattern(64, 32, [](int x, int y) {
+                                     uint32_t v = (uint32_t)((x * 4 + y * 2) & 0xFF);
+                                     return 0xFF000000u | v << 16 | v << 8 | v;
+                                 })));
+        target = MakeScreen(64, 64, 1);
+        capture = MakeGraph(100, 150);
+        font = CreateFontToHandle("Tahoma", 48, -1, DX_FONTTYPE_ANTIALIASING_EDGE);
+        soft = MakeSoftImage(kW, kH);
+        for (int h : {background, nextBackground, overlay, car, arrow, mask, target, capture, font, soft})
+            ASSERT_NE(h, -1);
+    }
+    void TearDown() override {
+        sdlkit::retained::setEnabled(1);
+        DxLib_End();
+        selectBackend(nullBackend());
+    }
+    int load(const std::string& name, const std::string& bytes) {
+        dir.write(name, bytes);
+        return LoadGraph(name.c_str());
+    }
+
+    // What the program draws into its own picture between frames, when it changes.
+    unsigned prepared = 0xFFFFFFFF;
+    void prepare(const Frame& f) {
+        if (f.targetColor == prepared) return;
+        prepared = f.targetColor;
+        SetDrawScreen(target);
+        ClearDrawScreen();
+        DrawBox(8, 8, 56, 56, f.targetColor, 1);
+        SetDrawScreen(DX_SCREEN_BACK);
+    }
+
+    void draw(const Frame& f) {
+        ClearDrawScreen();
+        DrawGraph(0, 0, background, 0);
+        if (f.border >= 0) DrawBlendGraph(0, 0, nextBackground, 0, mask, f.border, 64);
+        for (int i = 0; i < 60; ++i) DrawRotaGraph(300 + i * 20, 240 + (i % 3) * 6, 1.0, i * 0.1, arrow, 1);
+        DrawGraph(f.carX, f.carY, car, 1);
+        DrawRotaGraph(500, 300, 1.0, f.arrowAngle, arrow, 1);
+        DrawRotaGraph(520, 305, 1.0, 1.2, arrow, 1);  // overlapped by the turning one
+        DrawRotaGraph(f.halfX, 500, 0.7, 0.0, car, 1);
+        DrawRotaGraph(614, 504, 0.7, 0.0, car, 1);  // a smaller car beside the moving one
+        DrawGraph(0, 0, overlay, 1);
+        DrawBox(1000, 100, 1100, 150, f.boxColor, 1);
+        DrawBox(1000, 200, 1100, 250, f.boxColor, 0);
+        DrawStringToHandle(1200, 100, f.clock, 0x103050, font, 0xFFFFFF);
+        DrawGraph(1300, 400, target, 1);
+        if (f.drawIntoTargetMidFrame) {
+            SetDrawScreen(target);
+            DrawBox(0, 0, 24, 24, 0xFF0000, 1);
+            SetDrawScreen(DX_SCREEN_BACK);
+            prepared = 0xFFFFFFFF;
+            DrawGraph(1400, 400, target, 1);
+        }
+        if (f.readScreenMidFrame) {
+            GetDrawScreenGraph(1000, 100, 1100, 250, capture);
+            DrawGraph(1500, 600, capture, 0);
+        }
+        if (f.extraCar) DrawGraph(700, 700, car, 1);
+        DrawExtendGraph(f.mirroredX + 40, 800, f.mirroredX, 812, arrow, 1);
+    }
+
+    std::vector<uint32_t> screen() {
+        GetDrawScreenSoftImage(0, 0, kW, kH, soft);
+        std::vector<uint32_t> p((size_t)kW * kH);
+        int r = 0, g = 0, b = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                GetPixelSoftImage(soft, x, y, &r, &g, &b);
+                p[(size_t)y * kW + x] = (uint32_t)(r << 16 | g << 8 | b);
+            }
+        return p;
+    }
+
+    // The screen after the two frames, kept (and the pixels the second flip redrew) or drawn at once.
+    std::vector<uint32_t> play(const Frame& a, const Frame& b, int kept, long* redrawn) {
+        sdlkit::retained::setEnabled(kept);
+        prepare(a);
+        draw(a);
+        ScreenFlip();
+        prepare(b);
+        draw(b);
+        ScreenFlip();
+        *redrawn = sdlkit::retained::lastRedrawnPixels();
+        return screen();
+    }
+};
+
+enum Redraw { kNothing, kPart, kWhole, kAsItCame };
+
+struct Case {
+    const char* name;
+    Frame a, b;
+    Redraw redraw;
+};
+
+Frame with(void (*change)(Frame&)) {
+    Frame f;
+    change(f);
+    return f;
+}
+
+}  // namespace
+
+TEST_F(SdlRetained, TheDamagedRedrawEqualsTheWholeRedraw) {
+    const Case cases[] = {
+        {"nothing changes", Frame{}, Frame{}, kNothing},
+        {"a car moves", Frame{}, with([](Frame& f) { f.carX = 433; f.carY = 230; }), kPart},
+        {"a car moves off the screen's edge", Frame{}, with([](Frame& f) { f.carX = 1905; f.carY = -6; }), kPart},
+        {"a sprite turns under another", Frame{}, with([](Frame& f) { f.arrowAngle = 2.1; }), kPart},
+        {"a smaller car moves beside another", Frame{}, with([](Frame& f) { f.halfX = 603; }), kPart},
+        {"the clock changes", Frame{}, with([](Frame& f) { f.clock = "12:01"; }), kPart},
+        {"a box changes colour", Frame{}, with([](Frame& f) { f.boxColor = 0x996633; }), kPart},
+        {"a car appears", Frame{}, with([](Frame& f) { f.extraCar = 1; }), kPart},
+        {"a car goes", with([](Frame& f) { f.extraCar = 1; }), Frame{}, kPart},
+        {"a mirrored sprite moves", Frame{}, with([](Frame& f) { f.mirroredX = 950; }), kPart},
+        {"the picture's pixels change", Frame{}, with([](Frame& f) { f.targetColor = 0x0000CC; }), kPart},
+        {"a blend begins", Frame{}, with([](Frame& f) { f.border = 100; }), kWhole},
+        {"the blend's border moves", with([](Frame& f) { f.border = 100; }), with([](Frame& f) { f.border = 101; }),
+         kWhole},
+        {"a car moves over a blend", with([](Frame& f) { f.border = 100; }),
+         with([](Frame& f) { f.border = 100; f.carX = 420; }), kPart},
+        {"the picture is drawn into after the screen showed it", Frame{},
+         with([](Frame& f) {
+             f.drawIntoTargetMidFrame = 1;
+             f.carX = 1310;  // over the picture's first drawing, which must keep its old pixels
+             f.carY = 410;
+         }),
+         kAsItCame},
+        {"the screen is read in the middle of a frame", with([](Frame& f) { f.boxColor = 0x112233; }),
+         with([](Frame& f) { f.readScreenMidFrame = 1; }), kAsItCame},
+    };
+    const long whole = (long)kW * kH;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long redrawn = 0, unused = 0;
+        std::vector<uint32_t> kept = play(c.a, c.b, 1, &redrawn);
+        std::vector<uint32_t> direct = play(c.a, c.b, 0, &unused);
+        long differing = 0, first = -1;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (kept[i] == direct[i]) continue;
+            if (first < 0) first = (long)i;
+            ++differing;
+        }
+        EXPECT_EQ(differing, 0) << "first at (" << first % kW << ", " << first / kW << ")";
+        switch (c.redraw) {
+        case kNothing: EXPECT_EQ(redrawn, 0); break;
+        case kPart:
+            EXPECT_GT(redrawn, 0);
+            EXPECT_LT(redrawn, whole / 10);
+            break;
+        case kWhole: EXPECT_EQ(redrawn, whole); break;
+        case kAsItCame: EXPECT_EQ(redrawn, 0); break;
+        }
+    }
+}
+
+// A screenshot and a screen read taken before the flip see everything the frame drew so far.
+TEST_F(SdlRetained, AReadBeforeTheFlipSeesTheFrameSoFar) {
+    ClearDrawScreen();
+    DrawGraph(0, 0, background, 0);
+    ScreenFlip();
+    ClearDrawScreen();
+    DrawGraph(0, 0, background, 0);
+    DrawBox(10, 10, 20, 20, 0xFF00FF, 1);
+    std::vector<uint32_t> p = screen();
+    EXPECT_EQ(p[(size_t)15 * kW + 15], 0xFF00FFu);
+    DrawBox(30, 10, 40, 20, 0x00FFFF, 1);
+    ASSERT_EQ(SaveDrawScreenToPNG(0, 0, 64, 32, "shot.png"), 0);
+    p = screen();
+    EXPECT_EQ(p[(size_t)15 * kW + 35], 0x00FFFFu);
+    ScreenFlip();
+    p = screen();
+    EXPECT_EQ(p[(size_t)15 * kW + 15], 0xFF00FFu);
+    EXPECT_EQ(p[(size_t)15 * kW + 35], 0x00FFFFu);
+}
