@@ -153,6 +153,18 @@ struct KitBackend {
     // 1 while a player's input can still arrive: a window someone can see, or a scripted input that
     // has events left. nullptr counts as 1.
     int (*inputCanArrive)();
+
+    // A backend that draws nowhere unless it keeps a record of the drawings (the headless one) gives
+    // its counters here: while *countOnly is 1 the kit adds each drawing of a live picture, box or
+    // text to counts[kind] itself and calls none of drawImage, drawBox, drawBlend and drawText (nor
+    // formats a text). nullptr for a backend that draws.
+    int* drawCounts;
+    const int* countOnly;
+    // A backend whose clock only its own waits advance (the headless one): the clock is set forward
+    // to the given millisecond count when it shows less. The kit's wait then handles the messages
+    // once and sets the clock to its end at once, which is what waiting in steps of a millisecond
+    // comes to when nothing but the waits moves the clock. nullptr for a real clock.
+    void (*advanceClockTo)(int ms);
 };
 
 // The headless sound: every load taken, nothing heard. Also what the kit uses while the active
@@ -164,10 +176,21 @@ const KitBackend* nullBackend();
 void registerSdlBackend(const KitBackend* backend);
 
 // The backend in use: chosen once, at the first call, from VD_KIT ("null" or "sdl"; unset: sdl when
-// it is linked and a display is there, else null).
-const KitBackend* activeBackend();
+// it is linked and a display is there, else null). Inline: every drawing asks for it.
+extern const KitBackend* kitChosenBackend;
+const KitBackend* chooseBackend();
+inline const KitBackend* activeBackend() { return kitChosenBackend ? kitChosenBackend : chooseBackend(); }
 // Tests and tools force a backend (nullptr: choose again).
 void selectBackend(const KitBackend* backend);
+
+// 1 when the active backend only counts drawings now (see KitBackend::drawCounts): the drawing is then
+// counted here and needs nothing more.
+inline int kitCountedOnly(int kind) {
+    const KitBackend* b = activeBackend();
+    if (!b->countOnly || !*b->countOnly) return 0;
+    b->drawCounts[kind] += 1;
+    return 1;
+}
 const KitBackend* sdlBackendIfLinked();
 
 // ---- what the backends feed back into the kit ----------------------------------------------------

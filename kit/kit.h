@@ -46,7 +46,8 @@ int ProcessMessage();
 int ClearDrawScreen();
 // Shows the back buffer. With VD_SCREENSHOT=<file.png> in the environment the SDL backend saves the
 // shown screen as PNG at the flip numbered VD_SCREENSHOT_FRAME (counted from 1 after DxLib_Init), or
-// when the kit ends if that is not set.
+// when the kit ends if that is not set. Whether a flip is shot is decided from the environment as it
+// was at DxLib_Init.
 int ScreenFlip();
 
 // ---- time -----------------------------------------------------------------------------------------

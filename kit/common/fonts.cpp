@@ -24,8 +24,10 @@ std::vector<Font> fonts;
 int defaultSize = 16;
 int defaultFont = -1;  // a kit handle, made when first used
 
+// No font is live while the kit is down (its end lets every one go, and none is made before its
+// start), so the lookup alone answers for an ended kit too.
 Font* fontOf(int handle) {
-    if (!DxLib_IsInit() || handle < 0 || (handle & kTagMask) != kFontTag) return nullptr;
+    if (handle < 0 || (handle & kTagMask) != kFontTag) return nullptr;
     int slot = handle & 0xFFFF;
     if ((size_t)slot >= fonts.size()) return nullptr;
     Font& f = fonts[slot];
@@ -36,6 +38,7 @@ Font* fontOf(int handle) {
 int drawText(int x, int y, const char* text, size_t length, unsigned int color, int handle, unsigned int edge) {
     Font* f = fontOf(handle);
     if (!f || !text) return -1;
+    if (kitCountedOnly(kDrawText)) return 0;
     activeBackend()->drawText(handle, f->font, x, y, text, length, color & 0xFFFFFF, edge & 0xFFFFFF);
     return 0;
 }
@@ -108,6 +111,7 @@ int DrawStringToHandle(int x, int y, const char* text, unsigned int color, int f
 
 int DrawFormatStringToHandle(int x, int y, unsigned int color, int fontHandle, const char* format, ...) {
     if (!fontOf(fontHandle) || !format) return -1;
+    if (kitCountedOnly(kDrawText)) return 0;  // nothing would read the text
     char text[1024];
     va_list args;
     va_start(args, format);
@@ -139,6 +143,7 @@ int GetFontSize() { return defaultSize; }
 int DrawFormatString(int x, int y, unsigned int color, const char* format, ...) {
     int handle = defaultFontHandle();
     if (handle < 0 || !format) return -1;
+    if (kitCountedOnly(kDrawText)) return 0;
     char text[1024];
     va_list args;
     va_start(args, format);

@@ -72,8 +72,7 @@ void advanceMovie(Movie& m) {
 }
 
 // Before a movie graphic is drawn: the frame of its position into its image.
-void refreshMovie(int image) {
-    if (movies.empty()) return;
+[[gnu::noinline]] void refreshMovieFrame(int image) {
     auto it = movies.find(image);
     if (it == movies.end()) return;
     Movie& m = it->second;
@@ -81,6 +80,11 @@ void refreshMovie(int image) {
     if (m.shownMs == m.positionMs) return;
     movieBackend()->showFrame(m.id, m.positionMs, image);
     m.shownMs = m.positionMs;
+}
+
+// Before any graphic is drawn (most are no movie).
+void refreshMovie(int image) {
+    if (!movies.empty()) refreshMovieFrame(image);
 }
 
 void closeMovie(int image) {
@@ -115,7 +119,9 @@ T* lookup(std::vector<T>& table, int tag, int handle) {
     return &entry;
 }
 
-Graph* graphOf(int handle) { return DxLib_IsInit() ? lookup(graphs, kGraphTag, handle) : nullptr; }
+// No graphic is live while the kit is down (its end lets every one go, and none is made before its
+// start), so the lookup alone answers for an ended kit too.
+Graph* graphOf(int handle) { return lookup(graphs, kGraphTag, handle); }
 SoftImage* softOf(int handle) { return lookup(softImages, kSoftTag, handle); }
 
 int addGraph(int image, int x, int y, int w, int h, int isScreen) {
@@ -155,10 +161,17 @@ void targetSize(int* w, int* h) {
     kitScreenSize(w, h);
 }
 
-// g is the live graphic of the handle, looked up once by the caller.
-int drawImage(int kind, const Graph* g, int handle, double dx, double dy, double dw, double dh, double angle,
-              int trans) {
+// Before the live graphic g is drawn: the frame of its movie, and headless without a record the count
+// of the drawing. 1 when that was all there was to do.
+int countedOnly(int kind, const Graph* g) {
     refreshMovie(g->image);
+    return kitCountedOnly(kind);
+}
+
+// g is the live graphic of the handle, looked up once by the caller, its movie refreshed. Kept out of
+// the drawing calls, so that a drawing that is only counted stays a short call.
+[[gnu::noinline]] int drawImage(int kind, const Graph* g, int handle, double dx, double dy, double dw, double dh, double angle,
+              int trans) {
     KitImageDraw d{};
     d.handle = handle;
     d.image = g->image;
@@ -374,18 +387,21 @@ int SetDrawMode(int mode) {
 int DrawGraph(int x, int y, int graph, int transFlag) {
     Graph* g = graphOf(graph);
     if (!g) return -1;
+    if (countedOnly(kDrawGraph, g)) return 0;
     return drawImage(kDrawGraph, g, graph, x, y, g->w, g->h, 0.0, transFlag);
 }
 
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int transFlag) {
     Graph* g = graphOf(graph);
     if (!g) return -1;
+    if (countedOnly(kDrawExtend, g)) return 0;
     return drawImage(kDrawExtend, g, graph, x1, y1, x2 - x1, y2 - y1, 0.0, transFlag);
 }
 
 int DrawRotaGraph(int x, int y, double extRate, double angle, int graph, int transFlag) {
     Graph* g = graphOf(graph);
     if (!g || !std::isfinite(extRate) || !std::isfinite(angle)) return -1;
+    if (countedOnly(kDrawRota, g)) return 0;
     double w = g->w * extRate, h = g->h * extRate;
     return drawImage(kDrawRota, g, graph, x - w / 2.0, y - h / 2.0, w, h, angle, transFlag);
 }
@@ -395,6 +411,7 @@ int DrawBox(int x1, int y1, int x2, int y2, unsigned int color, int fillFlag) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     if (x2 == x1 || y2 == y1) return 0;
+    if (kitCountedOnly(kDrawBox)) return 0;
     activeBackend()->drawBox(x1, y1, x2, y2, color & 0xFFFFFF, fillFlag ? 1 : 0);
     return 0;
 }
@@ -403,7 +420,7 @@ int DrawBlendGraph(int x, int y, int graph, int transFlag, int blendGraph, int b
     Graph* g = graphOf(graph);
     Graph* m = graphOf(blendGraph);
     if (!g || !m) return -1;
-    refreshMovie(g->image);
+    if (countedOnly(kDrawBlend, g)) return 0;
     KitBlendDraw d{};
     d.handle = graph;
     d.maskHandle = blendGraph;

@@ -16,13 +16,13 @@
 namespace {
 
 const KitBackend* sdlLinked = nullptr;
-const KitBackend* chosen = nullptr;
 KitWindowSettings settings;
 std::string titleText;
 int initDone = 0;
 int windowClosed = 0;
 int flipCount = 0;
 KitScreenHook screenHook;
+int shotFrame = 0;  // the flip VD_SCREENSHOT_FRAME names, read as the kit starts; 0 none
 
 // VD_SCREENSHOT=<file.png> saves the shown screen at flip VD_SCREENSHOT_FRAME, or at the kit's end.
 const char* screenshotPath() {
@@ -50,7 +50,10 @@ void kitScreenSize(int* width, int* height) {
 void registerSdlBackend(const KitBackend* backend) { sdlLinked = backend; }
 const KitBackend* sdlBackendIfLinked() { return sdlLinked; }
 
-const KitBackend* activeBackend() {
+const KitBackend* kitChosenBackend = nullptr;
+
+const KitBackend* chooseBackend() {
+    const KitBackend*& chosen = kitChosenBackend;
     if (chosen) return chosen;
     const char* want = std::getenv("VD_KIT");
     if (want && std::string(want) == "null") {
@@ -66,7 +69,7 @@ const KitBackend* activeBackend() {
     return chosen;
 }
 
-void selectBackend(const KitBackend* backend) { chosen = backend; }
+void selectBackend(const KitBackend* backend) { kitChosenBackend = backend; }
 
 int ChangeWindowMode(int windowed) { settings.windowed = windowed; return 0; }
 
@@ -125,6 +128,7 @@ int DxLib_Init() {
     if (initDone) return 0;
     windowClosed = 0;
     flipCount = 0;
+    shotFrame = screenshotPath() ? screenshotFrame() : 0;
     kitResetInput();
     if (activeBackend()->init(settings, titleText.c_str()) != 0) return -1;
     initDone = 1;
@@ -196,8 +200,8 @@ int ScreenFlip() {
     if (!initDone) return 0;
     activeBackend()->flip();
     flipCount += 1;
-    if (const char* path = screenshotPath()) {
-        if (screenshotFrame() == flipCount) saveScreenshot(path);
+    if (shotFrame == flipCount) {
+        if (const char* path = screenshotPath()) saveScreenshot(path);
     }
     if (screenHook && screenHook(kKitScreenFlipped, flipCount) != 0) windowClosed = 1;
     return 0;
@@ -220,6 +224,13 @@ int waitFor(int ms) {
     // that the frame period is met closely.
     const KitBackend* backend = activeBackend();
     int start = backend->nowMs();
+    if (backend->advanceClockTo) {
+        // Only the waits move this clock: the messages once, then the clock to the wait's end.
+        if (ms <= 0) return 0;
+        if (ProcessMessage() != 0) return -1;
+        backend->advanceClockTo(start + ms);
+        return 0;
+    }
     for (;;) {
         int left = ms - (backend->nowMs() - start);
         if (left <= 0) return 0;

@@ -4,15 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "kit/backend.h"
 #include "kit/files.h"
@@ -25,27 +23,63 @@ namespace {
 std::string moduleName = "program.exe";
 void (*messageBoxHook)(const char*) = nullptr;
 
-// The lock registry. Handles index `handles`; a handle names its lock, so a handle stays valid after
-// another one to the same lock was closed.
-std::mutex registryMutex;
-std::map<std::string, std::shared_ptr<std::recursive_mutex>> locksByName;
-std::vector<std::shared_ptr<std::recursive_mutex>> handles;
+// The lock registry. A lock lives as long as the process, in an append-only table of names; a handle
+// is a slot that points at its lock, so a handle stays valid after another one to the same lock was
+// closed. The simulation opens, takes, releases and closes a lock several times a tick: finding a name,
+// taking a slot and reading one need no registry mutex (only the makers of names and of slot chunks
+// take it), and slot chunks are made as needed and never freed.
+constexpr int kMaxNames = 256;
+constexpr int kChunkSize = 1024, kMaxChunks = 256;
 
-int newHandle(const std::shared_ptr<std::recursive_mutex>& lock) {
-    for (size_t i = 0; i < handles.size(); ++i) {
-        if (!handles[i]) {
-            handles[i] = lock;
-            return (int)i;
-        }
-    }
-    handles.push_back(lock);
-    return (int)handles.size() - 1;
+struct NamedLock {
+    std::string name;
+    std::recursive_mutex mutex;
+};
+using Slot = std::atomic<std::recursive_mutex*>;
+
+std::mutex registryMutex;
+NamedLock namedLocks[kMaxNames];
+std::atomic<int> nameCount{0};  // the names before it are complete and never change
+std::atomic<Slot*> chunks[kMaxChunks];
+std::atomic<int> firstMaybeFree{0};  // no slot below it is free
+
+std::recursive_mutex* findLock(const char* name) {
+    const int n = nameCount.load(std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        if (namedLocks[i].name == name) return &namedLocks[i].mutex;
+    return nullptr;
 }
 
-std::shared_ptr<std::recursive_mutex> lockOf(int handle) {
-    std::lock_guard<std::mutex> guard(registryMutex);
-    if (handle < 0 || (size_t)handle >= handles.size()) return nullptr;
-    return handles[handle];
+// The slot of a handle, or nullptr when it names none that was ever made.
+Slot* slotOf(int handle) {
+    if (handle < 0 || handle >= kChunkSize * kMaxChunks) return nullptr;
+    Slot* chunk = chunks[handle / kChunkSize].load(std::memory_order_acquire);
+    return chunk ? &chunk[handle % kChunkSize] : nullptr;
+}
+
+int newHandle(std::recursive_mutex* lock) {
+    int start = firstMaybeFree.load();
+    for (int h = start; h < kChunkSize * kMaxChunks; ++h) {
+        Slot* slot = slotOf(h);
+        if (!slot) {
+            std::lock_guard<std::mutex> guard(registryMutex);
+            std::atomic<Slot*>& chunk = chunks[h / kChunkSize];
+            if (!chunk.load()) chunk.store(new Slot[kChunkSize]());
+            slot = slotOf(h);
+        }
+        std::recursive_mutex* expected = nullptr;
+        if (slot->compare_exchange_strong(expected, lock)) {
+            // Only when no close lowered the mark meanwhile; a mark left low is merely scanned from.
+            firstMaybeFree.compare_exchange_strong(start, h + 1);
+            return h;
+        }
+    }
+    return -1;
+}
+
+std::recursive_mutex* lockOf(int handle) {
+    Slot* slot = slotOf(handle);
+    return slot ? slot->load(std::memory_order_acquire) : nullptr;
 }
 
 }  // namespace
@@ -98,38 +132,47 @@ int readConsoleLine(char* buffer, int size) {
 
 int createNamedLock(const char* name) {
     if (!name) return -1;
-    std::lock_guard<std::mutex> guard(registryMutex);
-    auto& lock = locksByName[name];
-    if (!lock) lock = std::make_shared<std::recursive_mutex>();
+    std::recursive_mutex* lock = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(registryMutex);
+        lock = findLock(name);
+        if (!lock) {
+            const int n = nameCount.load();
+            if (n >= kMaxNames) return -1;
+            namedLocks[n].name = name;
+            lock = &namedLocks[n].mutex;
+            nameCount.store(n + 1, std::memory_order_release);
+        }
+    }
     return newHandle(lock);
 }
 
 int openNamedLock(const char* name) {
     if (!name) return -1;
-    std::lock_guard<std::mutex> guard(registryMutex);
-    auto found = locksByName.find(name);
-    if (found == locksByName.end()) return -1;
-    return newHandle(found->second);
+    std::recursive_mutex* lock = findLock(name);
+    return lock ? newHandle(lock) : -1;
 }
 
 int waitNamedLock(int handle) {
-    auto lock = lockOf(handle);
+    std::recursive_mutex* lock = lockOf(handle);
     if (!lock) return -1;
     lock->lock();
     return 0;
 }
 
 int releaseNamedLock(int handle) {
-    auto lock = lockOf(handle);
+    std::recursive_mutex* lock = lockOf(handle);
     if (!lock) return -1;
     lock->unlock();
     return 0;
 }
 
 int closeNamedLock(int handle) {
-    std::lock_guard<std::mutex> guard(registryMutex);
-    if (handle < 0 || (size_t)handle >= handles.size() || !handles[handle]) return -1;
-    handles[handle].reset();
+    Slot* slot = slotOf(handle);
+    if (!slot || slot->exchange(nullptr) == nullptr) return -1;
+    int mark = firstMaybeFree.load();
+    while (handle < mark && !firstMaybeFree.compare_exchange_weak(mark, handle)) {
+    }
     return 0;
 }
 

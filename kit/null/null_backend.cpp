@@ -51,6 +51,7 @@ int frames = 0;
 constexpr size_t kMaxRecords = 200000;
 int counts[kDrawKinds];
 int recording = 0;
+int countOnly = 1;  // no record kept: the kit counts the drawings itself (KitBackend::drawCounts)
 std::vector<NullDrawRecord> records;
 
 // 1 when the drawing went onto the record.
@@ -184,6 +185,11 @@ void nullFlip() {
 }
 int nullNowMs() { return virtualMs.load(); }
 void nullSleepMs(int ms) { virtualMs += ms > 0 ? ms : 1; }
+void nullAdvanceClockTo(int ms) {
+    int now = virtualMs.load();
+    while (now < ms && !virtualMs.compare_exchange_weak(now, ms)) {
+    }
+}
 int nullMessageBox(const char*, const char*) { return -1; }
 
 // [SECTION] pictures and drawing
@@ -416,6 +422,7 @@ const KitBackend backend = {
     nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,
     nullGetWindowRect, nullSetWindowPos, nullMonitorCount, nullMonitorInfo,    nullCursorPos,
     nullSystemMetric, &soundBackend,      &movieBackend,      nullInputCanArrive,
+    counts,          &countOnly,        nullAdvanceClockTo,
 };
 
 }  // namespace
@@ -517,7 +524,10 @@ int nullLoadInputScript(const char* hostPath) {
 int nullFrameCount() { return frames; }
 
 int nullDrawCount(int kind) { return kind >= 0 && kind < kDrawKinds ? counts[kind] : 0; }
-void nullRecordDraws(int on) { recording = on; }
+void nullRecordDraws(int on) {
+    recording = on;
+    countOnly = on ? 0 : 1;
+}
 const std::vector<NullDrawRecord>& nullDrawLog() { return records; }
 void nullClearDrawLog() {
     records.clear();

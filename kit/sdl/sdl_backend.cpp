@@ -316,6 +316,9 @@ const KitBackend backend = {
     &soundBackend,
     &retained::movieBackend,
     sdlInputCanArrive,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace

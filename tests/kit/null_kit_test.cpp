@@ -2,6 +2,7 @@
 // when a picture is missing, a handle is stale or the player clicks faster than the game reads.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +149,78 @@ TEST_F(NullKit, DrawingIsRecorded) {
     EXPECT_EQ(log[5].x2 - log[5].x1, 6 * 7 + 3 * 15);  // headless width: half the size per byte character
     EXPECT_EQ(log[6].kind, kDrawFlip);
     EXPECT_EQ(nullFrameCount(), 1);
+}
+
+// Unrecorded, the kit only counts the drawings: each kind counts exactly the drawings that the record
+// would hold, failed and empty ones not at all.
+TEST_F(NullKit, CountedDrawingsAreTheRecordedOnes) {
+    dir.write("a.png", solidPng(10, 20, 0xFF000000));
+    dir.write("mask.bmp", bmpFile(2, 2, std::vector<uint32_t>(4, 0xFF000000)));
+    int graph = LoadGraph("a.png");
+    int mask = LoadGraph("mask.bmp");
+    int font = CreateFontToHandle("ＭＳＰ明朝", 15, -1, DX_FONTTYPE_ANTIALIASING);
+    ASSERT_NE(graph, -1);
+    ASSERT_NE(font, -1);
+    int stale = DerivationGraph(0, 0, 5, 5, graph);
+    DeleteGraph(stale);
+    struct Call {
+        const char* what;
+        int (*draw)(int graph, int mask, int font);
+        int result;
+    };
+    const Call calls[] = {
+        {"picture", [](int g, int, int) { return DrawGraph(1, 2, g, 1); }, 0},
+        {"stretched", [](int g, int, int) { return DrawExtendGraph(0, 0, 5, 5, g, 0); }, 0},
+        {"turned", [](int g, int, int) { return DrawRotaGraph(5, 5, 0.5, 1.0, g, 1); }, 0},
+        {"turned by no angle", [](int g, int, int) { return DrawRotaGraph(5, 5, 1.0, std::nan(""), g, 1); }, -1},
+        {"box", [](int, int, int) { return DrawBox(9, 9, 1, 1, 0, 1); }, 0},
+        {"empty box", [](int, int, int) { return DrawBox(3, 3, 3, 9, 0, 1); }, 0},
+        {"blend", [](int g, int m, int) { return DrawBlendGraph(0, 0, g, 1, m, 10, 255); }, 0},
+        {"blend without mask", [](int g, int, int) { return DrawBlendGraph(0, 0, g, 1, -1, 10, 255); }, -1},
+        {"text", [](int, int, int f) { return DrawStringToHandle(0, 0, "表", 0, f); }, 0},
+        {"formatted text", [](int, int, int f) { return DrawFormatStringToHandle(0, 0, 0, f, "%d", 7); }, 0},
+        {"text without font", [](int, int, int) { return DrawStringToHandle(0, 0, "x", 0, -1); }, -1},
+        {"default font", [](int, int, int) { return DrawFormatString(0, 0, 0, "%s", "x"); }, 0},
+    };
+    for (int recorded = 0; recorded <= 1; ++recorded) {
+        nullClearDrawLog();
+        nullRecordDraws(recorded);
+        for (const Call& c : calls)
+            EXPECT_EQ(c.draw(graph, mask, font), c.result) << c.what << (recorded ? ", recorded" : "");
+        // A stale handle draws nothing.
+        EXPECT_EQ(DrawGraph(0, 0, stale, 1), -1);
+        EXPECT_EQ(DrawExtendGraph(0, 0, 5, 5, stale, 1), -1);
+        EXPECT_EQ(DrawRotaGraph(5, 5, 1.0, 0.0, stale, 1), -1);
+        EXPECT_EQ(DrawBlendGraph(0, 0, stale, 1, mask, 10, 255), -1);
+        int counted[kDrawKinds] = {};
+        for (const NullDrawRecord& r : nullDrawLog()) counted[r.kind] += 1;
+        const int expected[kDrawKinds] = {1, 1, 1, 1, 1, 3, 0, 0, 0, 0};
+        for (int kind = 0; kind < kDrawKinds; ++kind) {
+            EXPECT_EQ(nullDrawCount(kind), expected[kind]) << "kind " << kind << (recorded ? ", recorded" : "");
+            if (recorded) {
+                EXPECT_EQ(counted[kind], expected[kind]) << "kind " << kind;
+            }
+        }
+    }
+}
+
+// The headless clock moves only by waits, and a wait moves it by exactly its length while it hands the
+// player's input over and ends early for a closed window.
+TEST_F(NullKit, WaitsMoveTheClockByTheirLength) {
+    for (int ms : {0, -3, 1, 4, 5, 33, 167}) {
+        int before = GetNowCount();
+        EXPECT_EQ(WaitTimer(ms), 0);
+        EXPECT_EQ(GetNowCount() - before, ms > 0 ? ms : 0) << ms;
+    }
+    nullQueueInput({0, kNullKeyDown, KEY_INPUT_RETURN, 0, 0});
+    int before = GetNowCount();
+    EXPECT_EQ(WaitTimer(30), 0);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_RETURN), 1);
+    EXPECT_EQ(GetNowCount() - before, 30);
+    nullQueueInput({0, kNullClose, 0, 0, 0});
+    before = GetNowCount();
+    EXPECT_EQ(WaitTimer(30), -1);
+    EXPECT_EQ(GetNowCount(), before);
 }
 
 TEST_F(NullKit, LongFormattedTextIsCutOnACharacterBoundary) {
