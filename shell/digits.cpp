@@ -2,6 +2,7 @@
 #include "shell/digits.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "shell/image_sheets.h"
@@ -14,16 +15,41 @@ namespace {
 // negative, and then only when the on-time trains were late on the whole).
 int shown(int value) { return value < 0 ? 0 : value; }
 
-int digitOf(int value, int place) { return value / place % 10; }
+// The score table as it was last drawn on the panel: while its numbers, its layout and the digit
+// pictures stay as they were, the same pictures go to the same places again without being worked out
+// (it is drawn every tick and changes a few times a game hour).
+struct DrawnTable {
+    int valid = 0;
+    int recovery = 0;
+    int32_t counts[6][5] = {};
+    int32_t digits[3][11] = {};
+    int n = 0;
+    struct Digit {
+        int x, y, graph;
+    } at[5 * 5 * 10];
+};
+static_assert(sizeof DrawnTable::counts == sizeof gD.scoreCount);
+static_assert(sizeof DrawnTable::digits == sizeof smallDigit);
+DrawnTable lastTable;
+DrawnTable* noting = nullptr;  // the table whose digits smallAt notes while it is worked out
 
-void smallAt(int x, int y, int style, int digit) { DrawGraph(x, y, smallDigit[style][digit], 1); }
+void smallAt(int x, int y, int style, int digit) {
+    const int graph = smallDigit[style][digit];
+    if (noting && noting->n < (int)(sizeof noting->at / sizeof noting->at[0])) noting->at[noting->n++] = {x, y, graph};
+    DrawGraph(x, y, graph, 1);
+}
 
-// The digits of `value` from the place `top` down to the units, one every `step` pixels from x; a place
-// is drawn once the value reaches it (the units always).
+// The digits of `value` (not negative) from the place `top` (a power of ten) down to the units, one
+// every `step` pixels from x; a place is drawn once the value reaches it (the units always). A value
+// past the top place shows its lower places only. The score table draws some thirty of these a tick.
 void smallField(int x, int y, int value, int style, int top, int step) {
-    for (int place = top; place >= 1; place /= 10, x += step) {
-        if (value >= place || place == 1) smallAt(x, y, style, digitOf(value, place));
-    }
+    int places = 1;
+    for (int place = top; place >= 10; place /= 10) ++places;
+    int reached = 1;  // the places drawn, from the units up
+    for (int place = 10; reached < places && value >= place; place *= 10) ++reached;
+    int digit[10];  // from the units up
+    for (int k = 0, v = value; k < reached; ++k, v /= 10) digit[k] = v % 10;
+    for (int k = reached - 1; k >= 0; --k) smallAt(x + (places - 1 - k) * step, y, style, digit[k]);
 }
 
 int isSmallStyle(int style) { return style >= 0 && style <= 2; }
@@ -66,19 +92,28 @@ void drawNumber20(int value, int y) { smallField(1312, y, shown(value), 1, 10000
 
 void drawNumber28(int value, int x, int y, int alignment) {
     value = shown(value) % 1000000;
-    int digits = 1;
-    for (int v = value; v >= 10; v /= 10) ++digits;
+    int digit[6];  // from the units up
+    int digits = 0;
+    for (int v = value; digits == 0 || v > 0; v /= 10) digit[digits++] = v % 10;
     int first = alignment == 0 ? x + 28 * (6 - digits) : alignment == 2 ? x : x - 28 * digits;
-    int place = 1;
-    for (int k = 1; k < digits; ++k) place *= 10;
-    for (int k = 0; k < digits; ++k, place /= 10) DrawGraph(first + 28 * k, y, largeDigit[digitOf(value, place)], 1);
+    for (int k = 0; k < digits; ++k) DrawGraph(first + 28 * k, y, largeDigit[digit[digits - 1 - k]], 1);
 }
 
 void drawScoreTable() {
+    DrawnTable& t = lastTable;
+    const int recovery = recoveryMode();
+    if (t.valid && t.recovery == recovery && std::memcmp(t.counts, gD.scoreCount, sizeof t.counts) == 0 &&
+        std::memcmp(t.digits, smallDigit, sizeof t.digits) == 0) {
+        for (int k = 0; k < t.n; ++k) DrawGraph(t.at[k].x, t.at[k].y, t.at[k].graph, 1);
+        return;
+    }
+    t.valid = 0;
+    t.n = 0;
+    noting = &t;
     static const int kColumnX[5] = {113, 182, 251, 320, 391};
     for (int c = 0; c < 5; ++c) {
         const int x = kColumnX[c];
-        if (recoveryMode()) {
+        if (recovery) {
             drawNumber16(x, 725, count(0, c), 0);
             drawNumber16(x, 747, -count(5, c), 1);
             drawNumber16(x, 780, allLate(c), lateStyle(count(1, c)));
@@ -92,6 +127,11 @@ void drawScoreTable() {
         drawNumber16(x, kRowY[3], count(3, c), lateStyle(count(3, c)));
         drawNumber16(x, kRowY[4], count(4, c), 1);
     }
+    noting = nullptr;
+    t.recovery = recovery;
+    std::memcpy(t.counts, gD.scoreCount, sizeof t.counts);
+    std::memcpy(t.digits, smallDigit, sizeof t.digits);
+    t.valid = t.n < (int)(sizeof t.at / sizeof t.at[0]);  // a full record may have missed digits
 }
 
 void drawScoreTableLarge(int yBase) {

@@ -1,6 +1,7 @@
 // The game loop: its iterations, the screen it draws, its schedules and its pacing.
 #include "shell/game_loop.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -109,8 +110,13 @@ void runMusicSchedule() {
 void drawClockBox() {
     int x = gD.hdr[kHdrClockBoxX], y = gD.hdr[kHdrClockBoxY];
     DrawBox(x, y, x + 234, y + 90, GetColor(221, 222, 217), 1);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d", gD.clockMinute / 60 % 24, gD.clockMinute % 60);
+    // The text changes once a game minute: it is made again only then.
+    static int shownMinute = -1;
+    static char text[16];
+    if (gD.clockMinute != shownMinute || text[0] == '\0') {
+        std::snprintf(text, sizeof text, "%02d:%02d", gD.clockMinute / 60 % 24, gD.clockMinute % 60);
+        shownMinute = gD.clockMinute;
+    }
     DrawStringToHandle(x + 20, y + 6, text, GetColor(16, 80, 48), fontHandle[4]);
 }
 
@@ -123,32 +129,59 @@ int nodeSprite(int state) {
 }
 
 // Node states of the second pass (cars by vehicle code) and of the third (route marks and the glyphs of
-// closed platforms).
+// closed platforms); both lie in 1..248.
+int isCarOrMark(int s) { return (unsigned)(s - 1) < 248u; }
 int isCar(int s) { return s >= 1 && s <= 199; }
 int isMark(int s) { return (s >= 201 && s <= 208) || (s >= 241 && s <= 248); }
 
 // The nodes the second and third passes draw, found by the first: the map does not change between
 // the passes, and most nodes hold no car or mark.
 int16_t carNodes[kNodes], markNodes[kNodes];
+int cars = 0, marks = 0;
+
+void noteCarOrMark(int i, int s) {
+    if (!isCarOrMark(s)) return;
+    if (isCar(s)) carNodes[cars++] = (int16_t)i;
+    else if (isMark(s)) markNodes[marks++] = (int16_t)i;
+}
+
+// Without any node sprite (none loaded: headless tests) the first pass draws nothing and only finds
+// the cars and marks. Most nodes are free (state 0): the map is looked at sixteen nodes to a block,
+// all blocks first without a branch, then only the blocks that hold a node in use.
+constexpr int kNodeBlock = 16;
+constexpr int kBlockWords = (kNodes / kNodeBlock + 63) / 64;
+static_assert(kNodes % kNodeBlock == 0);
+
+void findCarsAndMarks(int n) {
+    uint64_t busy[kBlockWords] = {};
+    const int full = n / kNodeBlock;
+    for (int b = 0; b < full; ++b) {
+        uint64_t w[kNodeBlock / 4];
+        std::memcpy(w, &gD.nodeState[b * kNodeBlock], sizeof w);
+        busy[b / 64] |= (uint64_t)((w[0] | w[1] | w[2] | w[3]) != 0) << (b % 64);
+    }
+    for (int k = 0; k < kBlockWords; ++k) {
+        for (uint64_t bits = busy[k]; bits != 0; bits &= bits - 1) {
+            const int first = (k * 64 + std::countr_zero(bits)) * kNodeBlock;
+            for (int i = first; i < first + kNodeBlock; ++i) noteCarOrMark(i, gD.nodeState[i]);
+        }
+    }
+    for (int i = full * kNodeBlock; i < n; ++i) noteCarOrMark(i, gD.nodeState[i]);
+}
 
 void drawNodes() {
     int n = gD.nodeCount < 0 ? 0 : gD.nodeCount > kNodes ? kNodes : gD.nodeCount;
-    int cars = 0, marks = 0;
-    // Without any node sprite (none loaded) the first pass only finds the cars and marks, and passes
-    // over free nodes four at a time.
+    cars = marks = 0;
     const int sprites = smallMark[0] != -1 || smallMark[1] != -1 || smallMark[2] != -1 || smallMark[3] != -1;
-    for (int i = 0; i < n; ++i) {
-        if (!sprites) {
-            uint64_t four;
-            while (i + 4 <= n && (std::memcpy(&four, &gD.nodeState[i], sizeof four), four == 0)) i += 4;
-            if (i >= n) break;
+    if (!sprites) {
+        findCarsAndMarks(n);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            int s = gD.nodeState[i];
+            noteCarOrMark(i, s);
+            int g = nodeSprite(s);
+            if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 1.0, gD.nodeAngle[i] * kDegree, g, 1);
         }
-        int s = gD.nodeState[i];
-        if (isCar(s)) carNodes[cars++] = (int16_t)i;
-        else if (isMark(s)) markNodes[marks++] = (int16_t)i;
-        if (!sprites) continue;
-        int g = nodeSprite(s);
-        if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 1.0, gD.nodeAngle[i] * kDegree, g, 1);
     }
     DrawGraph(0, 0, beforePicture, 1);
     loopDrawPlatformPanels();

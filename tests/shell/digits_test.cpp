@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/digits.h"
+#include "shell/image_sheets.h"
 #include "state/game_data.h"
 #include "state/settings.h"
 #include "tests/shell/panel_fixture.h"
@@ -158,6 +159,42 @@ TEST_F(DigitTest, PanelTableRecoveryLayout) {
     EXPECT_EQ(row(780, 251, 320), field("smallDigit2", 291, 780, "3", 16));
     EXPECT_EQ(row(798, 113, 182), field("smallDigit1", 137, 798, "11", 16));
     EXPECT_TRUE(row(763, 0, 1920).empty());
+}
+
+// The panel's table is drawn every tick: drawn again it shows the same pictures, and it follows a
+// changed count, a change of mode and changed digit pictures at once.
+TEST_F(DigitTest, PanelTableDrawnAgainFollowsItsNumbers) {
+    gC.runFlg = 0;
+    gD.scoreCount[0][0] = 12;
+    drawScoreTable();
+    const Digits first = pictures();
+    ASSERT_EQ(first.size(), 26u);
+    clearDraws();
+    drawScoreTable();
+    EXPECT_EQ(pictures(), first);
+
+    gD.scoreCount[0][0] = 13;
+    clearDraws();
+    drawScoreTable();
+    EXPECT_EQ(row(725, 113, 182), field("smallDigit0", 137, 725, "13", 16));
+
+    gC.runFlg = 2;  // the recovery layout has four rows
+    clearDraws();
+    drawScoreTable();
+    EXPECT_EQ(pictures().size(), 20u + 1);
+    EXPECT_TRUE(row(763, 0, 1920).empty());
+
+    gC.runFlg = 0;
+    clearDraws();
+    drawScoreTable();
+    EXPECT_EQ(pictures().size(), 26u);
+    const int32_t zero = smallDigit[0][0];
+    smallDigit[0][0] = -1;  // no picture for the zeros of style 0: nothing drawn for them
+    clearDraws();
+    drawScoreTable();
+    smallDigit[0][0] = zero;
+    EXPECT_EQ(row(747, 251, 320), Digits{});
+    EXPECT_EQ(row(725, 113, 182), field("smallDigit0", 137, 725, "13", 16));
 }
 
 TEST_F(DigitTest, ResultTableNormalLayout) {
