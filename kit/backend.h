@@ -214,7 +214,7 @@ using KitScreenHook = std::function<int(int event, int flipCount)>;
 void kitSetScreenHook(KitScreenHook hook);
 
 // The processor time this thread has spent inside WaitTimer so far (its last milliseconds spin), in
-// seconds: benchmarks take it out of a frame's work.
+// seconds: benchmarks take it out of a frame's work. Waits on the headless clock are not counted.
 double kitCpuSecondsInWaits();
 
 // The drawing surface's size (SetGraphMode).

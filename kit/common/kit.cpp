@@ -243,6 +243,9 @@ int waitFor(int ms) {
 }  // namespace
 
 int WaitTimer(int ms) {
+    // A wait on a clock that only the waits move takes next to no time, and the headless game loop
+    // waits twice a tick: reading the thread's processor time would cost more than the wait.
+    if (activeBackend()->advanceClockTo) return waitFor(ms);
     double start = threadCpuSeconds();
     int result = waitFor(ms);
     cpuInWaits += threadCpuSeconds() - start;
