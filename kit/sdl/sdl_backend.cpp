@@ -324,4 +324,7 @@ const KitBackend backend = {
 }  // namespace
 
 // Programs that link the SDL backend call this from main so the kit can choose it.
-void useSdlBackendIfPossible() { registerSdlBackend(&backend); }
+void useSdlBackendIfPossible() {
+    adviseSdlAllocations();
+    registerSdlBackend(&backend);
+}

@@ -7,6 +7,7 @@
 // start and shows few of them at once. It is then decoded straight into its texture, a band of rows at
 // a time, and its file bytes are dropped.
 #include <png.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -32,6 +33,7 @@ struct SdlImage {
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     // A loaded PNG not yet decoded; emptied when it is.
     std::vector<unsigned char> file;
+    int blank = 0;  // made by createImage and not yet used: its texture comes at its first use
     int broken = 0;  // its pixels could not be decoded: it draws nothing
     // A copy of the texture's pixels for the blend transition, read back when first needed and
     // dropped whenever the texture changes. A BMP (or a PNG first used as a blend's picture or mask)
@@ -67,6 +69,7 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
     im.h = h;
     im.alpha = alpha;
     im.file.clear();
+    im.blank = 0;
     im.broken = 0;
     im.pixels.clear();
     im.pixelsValid = 0;
@@ -109,6 +112,43 @@ void targetSize(int* w, int* h) {
         *w = screenW;
         *h = screenH;
     }
+}
+
+// [SECTION] memory for pixels
+
+// Pictures, textures and the screen's surfaces are large blocks whose every page is written right
+// after the block is reserved; on small pages each first write of a page is a fault, and those faults
+// were most of the start-up's time. Blocks of several megabytes are marked for the system's large pages
+// (where it hands them out on request), so one fault maps two megabytes.
+void adviseLargePages(void* block, size_t size) {
+    constexpr uintptr_t kLargePage = (uintptr_t)2 << 20;
+    if (!block || size < 2 * kLargePage) return;
+    uintptr_t from = ((uintptr_t)block + kLargePage - 1) & ~(kLargePage - 1);
+    uintptr_t to = ((uintptr_t)block + size) & ~(kLargePage - 1);
+    if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+}
+
+SDL_malloc_func sdlMalloc = nullptr;
+SDL_calloc_func sdlCalloc = nullptr;
+SDL_realloc_func sdlRealloc = nullptr;
+SDL_free_func sdlFree = nullptr;
+
+void* mallocAdvised(size_t size) {
+    void* block = sdlMalloc(size);
+    adviseLargePages(block, size);
+    return block;
+}
+
+void* callocAdvised(size_t count, size_t size) {
+    void* block = sdlCalloc(count, size);
+    if (size != 0 && count <= SIZE_MAX / size) adviseLargePages(block, count * size);
+    return block;
+}
+
+void* reallocAdvised(void* old, size_t size) {
+    void* block = sdlRealloc(old, size);
+    adviseLargePages(block, size);
+    return block;
 }
 
 // [SECTION] decoding
@@ -284,6 +324,30 @@ int checkPng(const unsigned char* b, size_t size, int* width, int* height) {
     return 0;
 }
 
+uint32_t le32(const unsigned char* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
+
+// The common BMP (24 bits, uncompressed, a Windows header, the pixels where the header says) read
+// straight into 0xAARRGGBB, without SDL's two surfaces: the blend mask is a screen-sized one. Read as
+// SDL reads it: every row whole with its padding to four bytes, bottom-up unless the height is negative.
+// 1 decoded, 0 refused, -1 another kind of BMP (for SDL).
+int decodePlainBmp(const unsigned char* b, size_t size, int32_t w, int32_t h, std::vector<uint32_t>& out) {
+    if (size < 54) return -1;
+    uint32_t offset = le32(b + 10), headerSize = le32(b + 14);
+    int bits = b[28] | b[29] << 8;
+    if (headerSize < 40 || bits != 24 || le32(b + 30) != 0 || offset < 14 + headerSize) return -1;
+    if (h == 0) return 0;
+    size_t rows = (size_t)(h < 0 ? -h : h), stride = ((size_t)w * 3 + 3) & ~(size_t)3;
+    if (offset > size || (size - offset) / stride < rows) return 0;
+    out.resize((size_t)w * rows);
+    for (size_t y = 0; y < rows; ++y) {
+        const unsigned char* in = b + offset + (h < 0 ? y : rows - 1 - y) * stride;
+        uint32_t* row = &out[y * (size_t)w];
+        for (int32_t x = 0; x < w; ++x, in += 3)
+            row[x] = 0xFF000000u | (uint32_t)in[2] << 16 | (uint32_t)in[1] << 8 | in[0];
+    }
+    return 1;
+}
+
 int decodeBmp(const unsigned char* bytes, size_t size, std::vector<uint32_t>& out, int* width, int* height,
               int* hasAlpha) {
     // The BMP header's size (width at 18, height at 22, signed, bottom-up when positive) is checked
@@ -292,6 +356,13 @@ int decodeBmp(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
     int32_t w = (int32_t)(bytes[18] | bytes[19] << 8 | bytes[20] << 16 | (uint32_t)bytes[21] << 24);
     int32_t h = (int32_t)(bytes[22] | bytes[23] << 8 | bytes[24] << 16 | (uint32_t)bytes[25] << 24);
     if (w <= 0 || w > (int32_t)kMaxPictureSide || h == INT32_MIN || (h < 0 ? -h : h) > (int32_t)kMaxPictureSide) return -1;
+    int plain = decodePlainBmp(bytes, size, w, h, out);
+    if (plain >= 0) {
+        *width = w;
+        *height = h < 0 ? -h : h;
+        *hasAlpha = 0;
+        return plain == 1 ? 0 : -1;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
     if (!rw) return -1;
     SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
@@ -326,6 +397,7 @@ void reportBroken(SdlImage& im) {
 // The pixel copy of a picture that has no texture yet: decoded from its file when that is still kept.
 // 1 when the pixels are there.
 int decodeFileToPixels(SdlImage& im) {
+    if (im.blank) return haveTexture(im);  // its pixels are read back from the texture
     if (im.pixelsValid) return 1;
     if (im.broken || im.file.empty()) return 0;
     PngOutput out;
@@ -346,6 +418,19 @@ int decodeFileToPixels(SdlImage& im) {
 int haveTexture(SdlImage& im) {
     if (im.tex) return 1;
     if (im.broken) return 0;
+    if (im.blank) {
+        // Transparent black with alpha, else opaque black; filled without a change of the render target.
+        SDL_Texture* tex = newTexture(im.w, im.h);
+        if (!tex) return 0;
+        std::vector<uint32_t> band((size_t)im.w * kBandRows, im.alpha ? 0u : 0xFF000000u);
+        for (int y = 0; y < im.h; y += kBandRows) {
+            SDL_Rect part{0, y, im.w, im.h - y < kBandRows ? im.h - y : kBandRows};
+            SDL_UpdateTexture(tex, &part, band.data(), im.w * 4);
+        }
+        im.tex = tex;
+        im.blank = 0;
+        return 1;
+    }
     if (im.pixelsValid) {
         im.tex = newTexture(im.w, im.h);
         if (im.tex && SDL_UpdateTexture(im.tex, nullptr, im.pixels.data(), im.w * 4) != 0) {
@@ -416,6 +501,15 @@ int writePng(const char* hostPath, const std::vector<uint32_t>& argb, int w, int
 
 // [SECTION] backend calls
 
+// SDL's own allocation functions still do the work (and free every block, whenever it was made);
+// large blocks are only advised.
+void adviseSdlAllocations() {
+    if (sdlMalloc) return;
+    SDL_GetOriginalMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+    SDL_SetMemoryFunctions(mallocAdvised, callocAdvised, reallocAdvised, sdlFree);
+}
+
+
 SDL_Texture* drawTargetTexture() {
     SdlImage* t = imageOf(targetImage);
     return t ? t->tex : screen;
@@ -479,15 +573,17 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) 
 
 int loadedPictureDecodes() { return pictureDecodes; }
 
+// The texture is made at the picture's first use (a copy of the screen made at the start is first
+// used in a game); a size the renderer cannot take is refused now.
 int createImage(int width, int height, int alpha) {
-    if (!renderer) return -1;
-    SDL_Texture* tex = newTexture(width, height);
-    if (!tex) return -1;
-    SDL_SetRenderTarget(renderer, tex);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, alpha ? 0 : 255);
-    SDL_RenderClear(renderer);
-    restoreDrawTarget();
-    return addImage(tex, width, height, alpha);
+    if (!renderer || width <= 0 || height <= 0) return -1;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && ((info.max_texture_width > 0 && width > info.max_texture_width) ||
+                                                      (info.max_texture_height > 0 && height > info.max_texture_height)))
+        return -1;
+    int image = addImage(nullptr, width, height, alpha);
+    images[image].blank = 1;
+    return image;
 }
 
 void updateImage(int image, const uint32_t* argb, int w, int h) {
@@ -510,7 +606,8 @@ void deleteImage(int image) {
 
 int setDrawTarget(int image) {
     if (!renderer) return -1;
-    targetImage = imageOf(image) ? image : -1;
+    SdlImage* t = imageOf(image);
+    targetImage = t && haveTexture(*t) ? image : -1;
     restoreDrawTarget();
     return 0;
 }

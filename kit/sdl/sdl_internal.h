@@ -22,6 +22,9 @@ SDL_Texture* drawTargetTexture();
 void restoreDrawTarget();
 
 // Images (sdl_images.cpp).
+// Once per process, before SDL is used: SDL's large blocks (surfaces, textures) are advised onto the
+// system's large pages.
+void adviseSdlAllocations();
 void imagesEnd();
 int loadImage(const unsigned char* bytes, size_t size, int* width, int* height);
 // A PNG or BMP file's pixels as 0xAARRGGBB; hasAlpha tells whether the file carried alpha. 0 or -1.

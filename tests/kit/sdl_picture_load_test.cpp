@@ -252,3 +252,96 @@ TEST_F(PictureLoad, APictureFirstBlendedIsDecodedOnceAndDrawsTheSame) {
     for (int y : {0, 33, 69})
         for (int base : {100, 200, 300}) EXPECT_EQ(pixel(base + 5, 100 + y), rowColour(5, y) & 0xFFFFFF) << base << "," << y;
 }
+
+namespace {
+
+void put32le(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back((char)(v >> (8 * i)));
+}
+
+// A 24-bit BMP of w x h (top-down when topDown), with an info header of headerSize bytes.
+std::string bmp24(int w, int h, bool topDown, uint32_t headerSize = 40) {
+    size_t stride = ((size_t)w * 3 + 3) & ~(size_t)3;
+    std::string out = "BM";
+    put32le(out, (uint32_t)(14 + headerSize + stride * h));
+    put32le(out, 0);
+    put32le(out, 14 + headerSize);
+    put32le(out, headerSize);
+    put32le(out, (uint32_t)w);
+    put32le(out, (uint32_t)(topDown ? -h : h));
+    out += std::string("\1\0\x18\0", 4);  // one plane, 24 bits
+    out.resize(14 + headerSize, '\0');    // no compression; the rest of the header empty
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            out.push_back((char)(40 * x + 3));  // blue, green, red
+            out.push_back((char)(50 * y + 7));
+            out.push_back((char)(x == 1 && y == 0 ? 0 : 200));
+        }
+        out.resize(out.size() + (stride - (size_t)w * 3), '\0');
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PictureLoad, A24BitBmpReadsAsSdlReadsIt) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::string three = bmp24(3, 2, false);
+    const Case cases[] = {
+        {"bottom-up, rows padded", three},
+        {"top-down", bmp24(3, 2, true)},
+        {"one pixel wide", bmp24(1, 5, false)},
+        {"four wide, no padding", bmp24(4, 3, false)},
+        {"a version 5 header", bmp24(5, 2, false, 124)},
+        {"the last row's padding cut", three.substr(0, three.size() - 3)},
+        {"a byte more than its rows", three + "x"},
+        {"half its pixels", three.substr(0, three.size() - 12)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> ours;
+        int w = 0, h = 0, alpha = 0;
+        int read = sdlkit::decodePicture((const unsigned char*)c.bytes.data(), c.bytes.size(), ours, &w, &h, &alpha);
+        SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(c.bytes.data(), (int)c.bytes.size()), 1);
+        ASSERT_EQ(read == 0, loaded != nullptr) << c.what;
+        if (!loaded) continue;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(argb, nullptr);
+        EXPECT_EQ(w, argb->w) << c.what;
+        EXPECT_EQ(h, argb->h) << c.what;
+        EXPECT_EQ(alpha, loaded->format->Amask != 0) << c.what;
+        for (int y = 0; y < argb->h && (size_t)(y * w) < ours.size(); ++y)
+            for (int x = 0; x < argb->w; ++x)
+                EXPECT_EQ(ours[(size_t)y * w + x], ((const uint32_t*)((const char*)argb->pixels + y * argb->pitch))[x])
+                    << c.what << " at " << x << "," << y;
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(loaded);
+    }
+}
+
+TEST_F(PictureLoad, AMadePictureIsBlackOrClearAtItsFirstUse) {
+    int copy = MakeGraph(8, 8);
+    int clear = MakeScreen(8, 8, 1);
+    int opaque = MakeScreen(8, 8, 0);
+    int blended = MakeGraph(8, 8);
+    int drawnInto = MakeScreen(8, 8, 1);
+    int mask = load(solidPng(8, 8, 0xFF000000));
+    ASSERT_NE(copy, -1);
+    DrawGraph(10, 300, copy, 1);
+    DrawGraph(20, 300, clear, 1);
+    DrawGraph(30, 300, opaque, 1);
+    DrawBlendGraph(40, 300, blended, 0, mask, 0, 255);
+    SetDrawScreen(drawnInto);
+    DrawBox(0, 0, 4, 8, GetColor(255, 0, 0), 1);
+    SetDrawScreen(DX_SCREEN_BACK);
+    DrawGraph(50, 300, drawnInto, 1);
+    EXPECT_EQ(pixel(12, 302), 0x000000u);
+    EXPECT_EQ(pixel(22, 302), 0xFFFFFFu);
+    EXPECT_EQ(pixel(32, 302), 0x000000u);
+    EXPECT_EQ(pixel(42, 302), 0x000000u);
+    EXPECT_EQ(pixel(51, 302), 0xFF0000u);
+    EXPECT_EQ(pixel(56, 302), 0xFFFFFFu);
+    EXPECT_EQ(MakeGraph(0, 8), -1);
+}
