@@ -3,6 +3,7 @@
 // the trains that wait for a route.
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 
 #include "tables/display_tables.h"
 #include "tables/sound_play.h"
@@ -142,9 +143,12 @@ namespace {
 // category they stand in for): categoryDroppedAt as a table, filled at the start of each phase 1.
 constexpr int kCategoryTable = 16;
 uint8_t droppedCategory[kCategoryTable];
+int droppedCategoriesFor = -1;  // the level the table was filled for, -1 none yet
 
 void fillDroppedCategories() {
+    if (droppedCategoriesFor == gC.rinjiOpt) return;
     for (int c = 0; c < kCategoryTable; ++c) droppedCategory[c] = (uint8_t)categoryDroppedAt(c, gC.rinjiOpt);
+    droppedCategoriesFor = gC.rinjiOpt;
 }
 
 int isDropped(int32_t category) {
@@ -289,6 +293,11 @@ struct TriggerRoster {
     // For each tick class, the entries that may do anything in such a tick, in table order.
     int16_t visit[kTickClasses][kTrainTableSize];
     int visits[kTickClasses];
+    // The same without the due trains that waited for a unit when the roster was made, and the
+    // run-number table then: while the table is the same, they wait still.
+    int16_t unitFreeVisit[kTickClasses][kTrainTableSize];
+    int unitFreeVisits[kTickClasses];
+    RunNumberEntry units[kRunNumberEntries];
 };
 TriggerRoster roster;
 
@@ -302,6 +311,13 @@ void buildRoster() {
     TriggerRoster& r = roster;
     r.entries = 0;
     for (int& n : r.visits) n = 0;
+    for (int& n : r.unitFreeVisits) n = 0;
+    std::memcpy(r.units, runNumberTable, sizeof r.units);
+    runNumbersChanged();
+    auto add = [&r](int c, int e, int waitsForUnit) {
+        r.visit[c][r.visits[c]++] = (int16_t)e;
+        if (!waitsForUnit) r.unitFreeVisit[c][r.unitFreeVisits[c]++] = (int16_t)e;
+    };
     const int minute = gD.clockMinute;
     for (int i = 0; i < trainsInUse(); ++i) {
         const TrainRecord& t = trainTable[i];
@@ -312,17 +328,18 @@ void buildRoster() {
         int due = t.state == kTrainNotAppeared && !isDropped(t.category);
         r.due[e] = (uint8_t)due;
         if (!due) {
-            for (int c = 0; c < kTickClasses; ++c) r.visit[c][r.visits[c]++] = (int16_t)e;
+            for (int c = 0; c < kTickClasses; ++c) add(c, e, 0);
             continue;
         }
         DueTrain& d = r.dueTrain[e];
         d = {t.activateMinute, t.direction, {t.runNo[0], t.runNo[1]}, (uint8_t)hasExternalTurnaround(t)};
         // A train due later in the minute's two-minute window does nothing before the next minute.
         if (d.activateMinute > minute) continue;
-        if (d.turnsOutside) r.visit[1][r.visits[1]++] = (int16_t)e;
-        if (d.direction <= 0) r.visit[2][r.visits[2]++] = (int16_t)e;
-        if (d.direction > 0) r.visit[3][r.visits[3]++] = (int16_t)e;
-        r.visit[4][r.visits[4]++] = (int16_t)e;
+        int waits = unitsWaitedFor(d.runNo[0], d.runNo[1]) == 1;
+        if (d.turnsOutside) add(1, e, waits);
+        if (d.direction <= 0) add(2, e, waits);
+        if (d.direction > 0) add(3, e, waits);
+        add(4, e, waits);
     }
     r.minute = gD.clockMinute;
     r.trainCount = gD.trainCount;
@@ -387,8 +404,10 @@ void runTimeTriggers() {
     } else {
         assert(rosterDescribesTable());
         const int c = tickClass(gD.clockTick);
-        const int16_t* visit = roster.visit[c];
-        for (int v = 0, n = roster.visits[c]; v < n; ++v) {
+        const int sameUnits = std::memcmp(runNumberTable, roster.units, sizeof roster.units) == 0;
+        const int16_t* visit = sameUnits ? roster.unitFreeVisit[c] : roster.visit[c];
+        const int n = sameUnits ? roster.unitFreeVisits[c] : roster.visits[c];
+        for (int v = 0; v < n; ++v) {
             int e = visit[v];
             int i = roster.train[e];
             if (roster.due[e]) triggerListedDueTrain((int16_t)i, roster.dueTrain[e]);

@@ -48,8 +48,9 @@ void paintReservation(int16_t train, const TrainRecord& t) {
     while (last >= 0 && t.route[last] == -1) --last;
     int16_t code = kNodeReservedAhead;
     for (int k = last; k >= 0; --k) {
-        int n = routeNode(t, k);
-        if (n < 0) continue;
+        // routeNode without its index check: k stays inside the route.
+        int n = t.route[k];
+        if (n == -1 || !validNode(n)) continue;
         if (n == t.tailNode || code == kNodeReservedBehind) {
             code = kNodeReservedBehind;
             if (n == t.homeNode) code = kNodePassable;

@@ -3,6 +3,7 @@
 #include "sim/step.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "sim/nodes.h"
@@ -64,20 +65,19 @@ void markTrainInPlay(int record) {
 }
 
 void clearStepTables() {
-    for (int i = 0; i < kTrainTableSize; ++i) {
-        gD.trainDone[i] = 0;
-        reprocessMark[i] = 0;
-    }
+    static_assert(sizeof gD.trainDone == sizeof reprocessMark && sizeof gD.nodeTrain == kNodes * sizeof(int16_t));
+    std::memset(gD.trainDone, 0, sizeof gD.trainDone);
+    std::memset(reprocessMark, 0, sizeof reprocessMark);
     for (uint64_t& w : trainInPlay) w = 0;
-    for (int k = 0; k < kWaitListSize; ++k) gD.waitList[k] = 0;
+    std::memset(gD.waitList, 0, sizeof gD.waitList);
     gD.waitCount = 0;
     for (int n = 0; n < kNodes; ++n) {
         // A timed hold counts down by one per tick; everything else is painted again from the trains.
-        int16_t& state = gD.nodeState[n];
-        state = state > kNodeHoldBase ? (int16_t)(state - 1) : kNodeFree;
-        gD.nodeDrawAngle[n] = 0;
-        gD.nodeTrain[n] = -1;
+        int16_t state = gD.nodeState[n];
+        gD.nodeState[n] = state > kNodeHoldBase ? (int16_t)(state - 1) : kNodeFree;
     }
+    std::memset(gD.nodeDrawAngle, 0, sizeof gD.nodeDrawAngle);
+    std::memset(gD.nodeTrain, 0xff, sizeof gD.nodeTrain);  // -1 in every entry
 }
 
 int appendToWaitList(int16_t train) {
