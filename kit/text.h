@@ -8,6 +8,10 @@
 
 // Converts CP932 text to UTF-8; bytes that do not convert become U+FFFD.
 std::string cp932ToUtf8(const char* text);
+// The same into out (size bytes, at least 3 per byte of the text and one for the end, which always
+// suffices), for the first length bytes of text or up to its end; the bytes written, without the
+// terminating zero. Allocates nothing once its converter is open (drawn texts, every frame).
+size_t cp932ToUtf8Into(const char* text, size_t length, char* out, size_t size);
 // Converts UTF-8 text to CP932 (used by tests and tools only); unconvertible characters become '?'.
 std::string utf8ToCp932(const char* text);
 

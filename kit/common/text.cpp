@@ -35,7 +35,52 @@ std::string convert(const char* from, const char* to, const char* text, const ch
     return out;
 }
 
+// One converter kept open for the conversions into a buffer.
+std::mutex keptLock;
+iconv_t keptConverter = (iconv_t)-1;
+int keptOpened = 0;
+
 }  // namespace
+
+size_t cp932ToUtf8Into(const char* text, size_t length, char* out, size_t size) {
+    if (size == 0) return 0;
+    size_t inLeft = 0;
+    while (text && inLeft < length && text[inLeft] != '\0') ++inLeft;
+    std::lock_guard<std::mutex> hold(keptLock);
+    if (!keptOpened) {
+        keptConverter = iconv_open("UTF-8", "CP932");
+        keptOpened = 1;
+    }
+    size_t written = 0;
+    if (keptConverter == (iconv_t)-1) {
+        written = inLeft < size - 1 ? inLeft : size - 1;
+        if (written) std::memcpy(out, text, written);
+        out[written] = '\0';
+        return written;
+    }
+    static const char kBad[] = "\xEF\xBF\xBD";
+    iconv(keptConverter, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text);
+    char* outPtr = out;
+    size_t outLeft = size - 1;
+    while (inLeft > 0 && outLeft > 0) {
+        size_t r = iconv(keptConverter, &in, &inLeft, &outPtr, &outLeft);
+        if (r == (size_t)-1 && errno == E2BIG) break;
+        if (r == (size_t)-1) {
+            // An unconvertible or cut byte: replaced, and on with the next one.
+            if (outLeft < sizeof kBad - 1) break;
+            std::memcpy(outPtr, kBad, sizeof kBad - 1);
+            outPtr += sizeof kBad - 1;
+            outLeft -= sizeof kBad - 1;
+            ++in;
+            --inLeft;
+        }
+        iconv(keptConverter, nullptr, nullptr, nullptr, nullptr);
+    }
+    written = (size_t)(outPtr - out);
+    out[written] = '\0';
+    return written;
+}
 
 std::string cp932ToUtf8(const char* text) { return convert("CP932", "UTF-8", text, "\xEF\xBF\xBD"); }
 std::string utf8ToCp932(const char* text) { return convert("UTF-8", "CP932", text, "?"); }

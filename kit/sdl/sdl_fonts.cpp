@@ -6,10 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
-#include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "kit/kit.h"
@@ -96,64 +92,148 @@ int antialiased(int type) { return type == DX_FONTTYPE_ANTIALIASING || type == D
 
 // [SECTION] caches
 
-// Keyed by font, colours and the CP932 bytes; the least recently used entry goes when one is full.
-constexpr size_t kCacheEntries = 1024;
+// Tables of fixed slots made when the kit starts, keyed by font, colours and the CP932 bytes, so that a
+// new text (the clock of a new minute, a new ticker line) takes a slot and allocates nothing of ours;
+// the least recently used entry goes when all are taken. A text longer than a slot holds (longer than
+// the kit's formatted texts can be) is not kept.
+constexpr int kCacheEntries = 1024;
+constexpr size_t kKeyBytes = 1024;
+constexpr size_t kBuckets = 4096;  // a power of two, at most a quarter full
 constexpr int kEdge = 1;
 
-struct TextEntry {
-    SDL_Texture* tex = nullptr;
+struct TextValue {
+    SDL_Texture* tex = nullptr;  // at least w x h; the text is its top left w x h
+    int texW = 0, texH = 0;
     int w = 0, h = 0;
-    unsigned lastUse = 0;
-    int font = -1;
 };
-struct WidthEntry {
+struct WidthValue {
     int width = 0;
-    unsigned lastUse = 0;
-    int font = -1;
 };
 
-std::map<std::string, TextEntry, std::less<>> textCache;
-std::map<std::string, WidthEntry, std::less<>> widthCache;
-unsigned useCounter = 0;
-std::string keyBuffer;
+struct Key {
+    int font;
+    uint32_t color, edge;
+    const char* text;
+    size_t length;
+    uint64_t hash;
+};
 
-std::string_view makeKey(int font, uint32_t color, uint32_t edge, const char* text, size_t length) {
-    keyBuffer.clear();
-    char head[40];
-    int n = std::snprintf(head, sizeof head, "%d/%06x/%06x/", font, color, edge);
-    keyBuffer.append(head, (size_t)n);
-    keyBuffer.append(text, length);
-    return keyBuffer;
+Key makeKey(int font, uint32_t color, uint32_t edge, const char* text, size_t length) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the key's parts
+    auto mix = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ ((const unsigned char*)p)[i]) * 1099511628211ull;
+    };
+    mix(&font, sizeof font);
+    mix(&color, sizeof color);
+    mix(&edge, sizeof edge);
+    mix(text, length);
+    return Key{font, color, edge, text, length, h};
 }
 
-template <typename Map>
-void evictOldest(Map& cache) {
-    auto oldest = cache.begin();
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-    if (oldest == cache.end()) return;
-    if constexpr (std::is_same_v<typename Map::mapped_type, TextEntry>) {
-        if (oldest->second.tex) SDL_DestroyTexture(oldest->second.tex);
+template <typename Value>
+struct FixedCache {
+    struct Slot {
+        int used = 0;
+        unsigned lastUse = 0;
+        uint64_t hash = 0;
+        int font = -1;
+        uint32_t color = 0, edge = 0;
+        size_t length = 0;
+        char text[kKeyBytes];
+        Value value{};
+    };
+    std::vector<Slot> slots;
+    std::vector<int> buckets;  // slot + 1, 0 empty
+
+    void open() {
+        slots.assign(kCacheEntries, Slot{});
+        buckets.assign(kBuckets, 0);
     }
-    cache.erase(oldest);
+    void close() {
+        std::vector<Slot>().swap(slots);
+        std::vector<int>().swap(buckets);
+    }
+    static bool fits(const Key& k) { return k.length <= kKeyBytes; }
+
+    Slot* find(const Key& k) {
+        if (buckets.empty() || !fits(k)) return nullptr;
+        for (size_t i = k.hash & (kBuckets - 1);; i = (i + 1) & (kBuckets - 1)) {
+            int at = buckets[i];
+            if (at == 0) return nullptr;
+            Slot& e = slots[(size_t)at - 1];
+            if (e.hash == k.hash && e.font == k.font && e.color == k.color && e.edge == k.edge &&
+                e.length == k.length && std::memcmp(e.text, k.text, k.length) == 0)
+                return &e;
+        }
+    }
+    void index(size_t slot) {
+        size_t i = slots[slot].hash & (kBuckets - 1);
+        while (buckets[i] != 0) i = (i + 1) & (kBuckets - 1);
+        buckets[i] = (int)slot + 1;
+    }
+    void reindex() {
+        std::fill(buckets.begin(), buckets.end(), 0);
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].used) index(i);
+    }
+    // A slot for the key: a free one, or the least recently used one (whose value stays for the caller
+    // to use again or free). nullptr when the key cannot be kept.
+    Slot* take(const Key& k) {
+        if (slots.empty() || !fits(k)) return nullptr;
+        size_t pick = 0;
+        bool full = true;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (!slots[i].used) {
+                pick = i;
+                full = false;
+                break;
+            }
+            if (slots[i].lastUse < slots[pick].lastUse) pick = i;
+        }
+        Slot& e = slots[pick];
+        e.used = 1;
+        e.hash = k.hash;
+        e.font = k.font;
+        e.color = k.color;
+        e.edge = k.edge;
+        e.length = k.length;
+        std::memcpy(e.text, k.text, k.length);
+        if (full)
+            reindex();  // the old key's place in the probe chains goes with it
+        else
+            index(pick);
+        return &e;
+    }
+    // Every entry of a font goes; release frees a value.
+    template <typename Release>
+    void forget(int font, Release release) {
+        bool any = false;
+        for (Slot& e : slots) {
+            if (!e.used || e.font != font) continue;
+            release(e.value);
+            e = Slot{};
+            any = true;
+        }
+        if (any) reindex();
+    }
+};
+
+FixedCache<TextValue> textCache;
+FixedCache<WidthValue> widthCache;
+unsigned useCounter = 0;
+
+void releaseText(TextValue& v) {
+    if (v.tex) SDL_DestroyTexture(v.tex);
+    v = TextValue{};
 }
 
 void forgetFont(int font) {
-    for (auto it = textCache.begin(); it != textCache.end();) {
-        if (it->second.font == font) {
-            if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-            it = textCache.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = widthCache.begin(); it != widthCache.end();) {
-        if (it->second.font == font)
-            it = widthCache.erase(it);
-        else
-            ++it;
-    }
+    textCache.forget(font, releaseText);
+    widthCache.forget(font, [](WidthValue&) {});
 }
+
+// The UTF-8 of a text and of one run of it, in buffers kept from call to call (main thread).
+std::vector<char> utf8Text, runText;
 
 SDL_Surface* renderLine(TTF_Font* f, const char* utf8, uint32_t color, int smooth) {
     SDL_Color c{(Uint8)(color >> 16), (Uint8)(color >> 8), (Uint8)color, 255};
@@ -179,82 +259,114 @@ SDL_Surface* renderRun(const FontPair& p, const char* utf8, uint32_t color, uint
 }
 
 // The next UTF-8 character of text at i (moved past it).
-Uint32 nextChar(const std::string& text, size_t& i) {
+Uint32 nextChar(const char* text, size_t length, size_t& i) {
     unsigned char c = (unsigned char)text[i++];
     int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     Uint32 cp = more == 0 ? c : c & (0x3F >> more);
-    for (; more > 0 && i < text.size(); --more) cp = cp << 6 | ((unsigned char)text[i++] & 0x3F);
+    for (; more > 0 && i < length; --more) cp = cp << 6 | ((unsigned char)text[i++] & 0x3F);
     return cp;
 }
 
+// A stretch of the UTF-8 text that one font draws.
 struct Run {
     const FontPair* pair;
-    std::string text;
+    size_t at, length;
 };
+// Kept from call to call (main thread).
+std::vector<Run> runs;
+std::vector<SDL_Surface*> parts;
 
-// The text cut into runs of characters that the same font draws.
-std::vector<Run> splitRuns(const SdlFont& f, const std::string& utf8) {
-    std::vector<Run> runs;
+// The text cut into runs of characters that the same font draws, into `runs`.
+void splitRuns(const SdlFont& f, const char* utf8, size_t length) {
+    runs.clear();
     if (!f.fallback.font) {
-        runs.push_back({&f.main, utf8});
-        return runs;
+        runs.push_back(Run{&f.main, 0, length});
+        return;
     }
-    for (size_t i = 0; i < utf8.size();) {
+    for (size_t i = 0; i < length;) {
         size_t start = i;
-        Uint32 cp = nextChar(utf8, i);
+        Uint32 cp = nextChar(utf8, length, i);
         const FontPair* pair = cp < 0x80 || TTF_GlyphIsProvided32(f.main.font, cp) ? &f.main : &f.fallback;
-        if (runs.empty() || runs.back().pair != pair) runs.push_back({pair, std::string()});
-        runs.back().text.append(utf8, start, i - start);
+        if (runs.empty() || runs.back().pair != pair) runs.push_back(Run{pair, start, 0});
+        runs.back().length = i - runs.back().at;
     }
-    return runs;
 }
 
-SDL_Texture* renderText(const SdlFont& f, const std::string& utf8, uint32_t color, uint32_t edge, int* w, int* h) {
+// One run as a terminated text, for the renderer.
+const char* runString(const char* utf8, const Run& r) {
+    if (runText.size() < r.length + 1) runText.resize(r.length + 1);
+    std::memcpy(runText.data(), utf8 + r.at, r.length);
+    runText[r.length] = '\0';
+    return runText.data();
+}
+
+// The text's pixels as one ARGB surface, or null.
+SDL_Surface* renderText(const SdlFont& f, const char* utf8, size_t length, uint32_t color, uint32_t edge) {
     int smooth = antialiased(f.type);
-    std::vector<Run> runs = splitRuns(f, utf8);
-    SDL_Surface* result = nullptr;
-    if (runs.size() == 1) {
-        result = renderRun(*runs[0].pair, utf8.c_str(), color, edge, smooth);
-    } else {
-        // Side by side on one baseline.
-        std::vector<SDL_Surface*> parts;
-        int width = 0, height = 0, ascent = 0;
-        for (const Run& r : runs) ascent = std::max(ascent, TTF_FontAscent(r.pair->font));
-        for (const Run& r : runs) {
-            SDL_Surface* part = renderRun(*r.pair, r.text.c_str(), color, edge, smooth);
-            parts.push_back(part);
-            if (!part) continue;
-            width += part->w;
-            height = std::max(height, ascent - TTF_FontAscent(r.pair->font) + part->h);
-        }
-        if (width > 0 && height > 0)
-            result = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        int x = 0;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (!parts[i]) continue;
-            if (result) {
-                SDL_SetSurfaceBlendMode(parts[i], SDL_BLENDMODE_NONE);
-                SDL_Rect at{x, ascent - TTF_FontAscent(runs[i].pair->font), parts[i]->w, parts[i]->h};
-                SDL_BlitSurface(parts[i], nullptr, result, &at);
-            }
-            x += parts[i]->w;
-            SDL_FreeSurface(parts[i]);
-        }
+    splitRuns(f, utf8, length);
+    if (runs.size() == 1) return renderRun(*runs[0].pair, runString(utf8, runs[0]), color, edge, smooth);
+    // Side by side on one baseline.
+    parts.assign(runs.size(), nullptr);
+    int width = 0, height = 0, ascent = 0;
+    for (const Run& r : runs) ascent = std::max(ascent, TTF_FontAscent(r.pair->font));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        parts[i] = renderRun(*runs[i].pair, runString(utf8, runs[i]), color, edge, smooth);
+        if (!parts[i]) continue;
+        width += parts[i]->w;
+        height = std::max(height, ascent - TTF_FontAscent(runs[i].pair->font) + parts[i]->h);
     }
-    if (!result) return nullptr;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, result);
-    *w = result->w;
-    *h = result->h;
-    SDL_FreeSurface(result);
-    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    return tex;
+    SDL_Surface* result = nullptr;
+    if (width > 0 && height > 0) result = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    int x = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) continue;
+        if (result) {
+            SDL_SetSurfaceBlendMode(parts[i], SDL_BLENDMODE_NONE);
+            SDL_Rect at{x, ascent - TTF_FontAscent(runs[i].pair->font), parts[i]->w, parts[i]->h};
+            SDL_BlitSurface(parts[i], nullptr, result, &at);
+        }
+        x += parts[i]->w;
+        SDL_FreeSurface(parts[i]);
+    }
+    return result;
 }
 
-int measureText(const SdlFont& f, const std::string& utf8) {
+// The rendered text into a texture: the value's own when it is large enough, else a new one.
+int putText(TextValue& v, SDL_Surface* s) {
+    if (!v.tex || v.texW < s->w || v.texH < s->h) {
+        releaseText(v);
+        v.tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+        if (!v.tex) return -1;
+        SDL_SetTextureBlendMode(v.tex, SDL_BLENDMODE_BLEND);
+        v.texW = s->w;
+        v.texH = s->h;
+    }
+    SDL_Rect part{0, 0, s->w, s->h};
+    SDL_LockSurface(s);
+    int ok = SDL_UpdateTexture(v.tex, &part, s->pixels, s->pitch) == 0;
+    SDL_UnlockSurface(s);
+    if (!ok) {
+        releaseText(v);
+        return -1;
+    }
+    v.w = s->w;
+    v.h = s->h;
+    return 0;
+}
+
+// The CP932 text as UTF-8 in utf8Text; its length.
+size_t toUtf8(const char* textCp932, size_t length) {
+    // At most three UTF-8 bytes for each CP932 byte (a replacement character for a bad byte).
+    if (utf8Text.size() < 3 * length + 1) utf8Text.resize(3 * length + 1);
+    return cp932ToUtf8Into(textCp932, length, utf8Text.data(), utf8Text.size());
+}
+
+int measureText(const SdlFont& f, const char* utf8, size_t length) {
+    splitRuns(f, utf8, length);
     int width = 0;
-    for (const Run& r : splitRuns(f, utf8)) {
+    for (const Run& r : runs) {
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(r.pair->font, r.text.c_str(), &w, &h) == 0) width += w;
+        if (TTF_SizeUTF8(r.pair->font, runString(utf8, r), &w, &h) == 0) width += w;
     }
     return width;
 }
@@ -297,14 +409,19 @@ const char* fontFileForFace(const char* faceCp932) {
 int fontsInit() {
     if (!ttfUp && TTF_Init() != 0) return -1;
     ttfUp = 1;
+    textCache.open();
+    widthCache.open();
+    utf8Text.reserve(3 * kKeyBytes + 1);
+    runText.reserve(3 * kKeyBytes + 1);
+    runs.reserve(256);
+    parts.reserve(256);
     return 0;
 }
 
 void fontsEnd() {
-    for (auto& [key, e] : textCache)
-        if (e.tex) SDL_DestroyTexture(e.tex);
-    textCache.clear();
-    widthCache.clear();
+    for (auto& e : textCache.slots) releaseText(e.value);
+    textCache.close();
+    widthCache.close();
     for (SdlFont& f : fonts) {
         closePair(f.main);
         closePair(f.fallback);
@@ -345,22 +462,32 @@ void deleteFont(int font) {
 
 namespace {
 
-// The cached texture of a text, rendered on a miss; null when nothing can be drawn.
-TextEntry* cachedText(SdlFont& f, int font, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor) {
+// A text longer than a cache slot holds: drawn from here, the last one kept.
+TextValue outsized;
+
+// The texture of a text, rendered on a miss; null when nothing can be drawn.
+TextValue* cachedText(SdlFont& f, int font, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor) {
     uint32_t edge = f.main.outline ? edgeColor : 0;
-    std::string_view key = makeKey(font, color, edge, textCp932, length);
-    auto it = textCache.find(key);
-    if (it == textCache.end()) {
-        std::string utf8 = cp932ToUtf8(std::string(textCp932, length).c_str());
-        TextEntry e;
-        e.font = font;
-        e.tex = utf8.empty() ? nullptr : renderText(f, utf8, color, edge, &e.w, &e.h);
-        if (!e.tex) return nullptr;
-        if (textCache.size() >= kCacheEntries) evictOldest(textCache);
-        it = textCache.emplace(std::string(key), e).first;
+    Key key = makeKey(font, color, edge, textCp932, length);
+    auto* e = textCache.find(key);
+    if (e) {
+        e->lastUse = ++useCounter;
+        return &e->value;
     }
-    it->second.lastUse = ++useCounter;
-    return &it->second;
+    size_t n = toUtf8(textCp932, length);
+    SDL_Surface* s = n == 0 ? nullptr : renderText(f, utf8Text.data(), n, color, edge);
+    if (!s) return nullptr;
+    e = textCache.take(key);
+    TextValue& v = e ? e->value : outsized;
+    int put = putText(v, s);
+    SDL_FreeSurface(s);
+    if (e) e->lastUse = ++useCounter;
+    if (put != 0) {
+        if (e) *e = {};
+        if (e) textCache.reindex();
+        return nullptr;
+    }
+    return &v;
 }
 
 }  // namespace
@@ -369,7 +496,7 @@ int textRect(int font, int x, int y, const char* textCp932, size_t length, uint3
              SDL_Rect* rect) {
     SdlFont* f = fontOf(font);
     if (!f || !renderer || length == 0) return -1;
-    TextEntry* e = cachedText(*f, font, textCp932, length, color, edgeColor);
+    TextValue* e = cachedText(*f, font, textCp932, length, color, edgeColor);
     if (!e) return -1;
     int at = f->main.outline ? kEdge : 0;
     *rect = SDL_Rect{x - at, y - at, e->w, e->h};
@@ -379,29 +506,30 @@ int textRect(int font, int x, int y, const char* textCp932, size_t length, uint3
 void drawText(int, int font, int x, int y, const char* textCp932, size_t length, uint32_t color, uint32_t edgeColor) {
     SdlFont* f = fontOf(font);
     if (!f || !renderer || length == 0) return;
-    TextEntry* e = cachedText(*f, font, textCp932, length, color, edgeColor);
+    TextValue* e = cachedText(*f, font, textCp932, length, color, edgeColor);
     if (!e) return;
     int at = f->main.outline ? kEdge : 0;
+    SDL_Rect src{0, 0, e->w, e->h};
     SDL_Rect dst{x - at, y - at, e->w, e->h};
-    SDL_RenderCopy(renderer, e->tex, nullptr, &dst);
+    SDL_RenderCopy(renderer, e->tex, &src, &dst);
     markTargetDrawn();
 }
 
 int textWidth(int font, const char* textCp932, size_t length) {
     SdlFont* f = fontOf(font);
     if (!f || length == 0) return 0;
-    std::string_view key = makeKey(font, 0, 0, textCp932, length);
-    auto it = widthCache.find(key);
-    if (it == widthCache.end()) {
-        std::string utf8 = cp932ToUtf8(std::string(textCp932, length).c_str());
-        WidthEntry e;
-        e.font = font;
-        e.width = measureText(*f, utf8);
-        if (widthCache.size() >= kCacheEntries) evictOldest(widthCache);
-        it = widthCache.emplace(std::string(key), e).first;
+    Key key = makeKey(font, 0, 0, textCp932, length);
+    if (auto* e = widthCache.find(key)) {
+        e->lastUse = ++useCounter;
+        return e->value.width;
     }
-    it->second.lastUse = ++useCounter;
-    return it->second.width;
+    size_t n = toUtf8(textCp932, length);
+    int width = measureText(*f, utf8Text.data(), n);
+    if (auto* e = widthCache.take(key)) {
+        e->value.width = width;
+        e->lastUse = ++useCounter;
+    }
+    return width;
 }
 
 }  // namespace sdlkit

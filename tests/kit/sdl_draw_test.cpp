@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -328,3 +330,39 @@ TEST_F(SdlKit, TheDisplaysAreTheMonitors) {
     getWindowRect(GetMainWindowHandle(), &rect);
     EXPECT_EQ(rect.left * 1000 + rect.top, 30040);
 }
+
+// The text cache has a fixed number of slots: once more texts were drawn than it holds, the oldest
+// are drawn anew, with the same pixels and widths, and the ones still kept are found again.
+TEST_F(SdlKit, TextsPastTheCachesSlotsDrawTheSameAgain) {
+    int font = CreateFontToHandle("ＭＳＰゴシック", 24, -1, DX_FONTTYPE_ANTIALIASING_EDGE);
+    ASSERT_NE(font, -1);
+    auto region = [&](const char* text) {
+        DrawBox(0, 0, 400, 60, GetColor(255, 255, 255), 1);
+        DrawStringToHandle(10, 10, text, GetColor(0, 0, 80), font, GetColor(255, 255, 0));
+        int soft = MakeSoftImage(400, 60);
+        GetDrawScreenSoftImage(0, 0, 400, 60, soft);
+        std::vector<uint32_t> p;
+        int r = 0, g = 0, b = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 400; ++x) {
+                GetPixelSoftImage(soft, x, y, &r, &g, &b);
+                p.push_back((uint32_t)(r << 16 | g << 8 | b));
+            }
+        DeleteSoftImage(soft);
+        return p;
+    };
+    std::vector<uint32_t> first = region("霧岬 0 番線");
+    int firstWidth = GetDrawStringWidthToHandle("霧岬 0 番線", 11, font);
+    char text[32];
+    for (int i = 1; i <= 1100; ++i) {
+        std::snprintf(text, sizeof text, "霧岬 %d 番線", i);
+        DrawStringToHandle(10, 100, text, GetColor(0, 0, 80), font, GetColor(255, 255, 0));
+        GetDrawStringWidthToHandle(text, (int)std::strlen(text), font);
+    }
+    std::vector<uint32_t> recent = region("霧岬 1100 番線");
+    EXPECT_EQ(region("霧岬 0 番線"), first);
+    EXPECT_EQ(GetDrawStringWidthToHandle("霧岬 0 番線", 11, font), firstWidth);
+    EXPECT_EQ(region("霧岬 1100 番線"), recent);
+    EXPECT_NE(recent, first);
+}
+

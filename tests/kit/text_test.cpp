@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kit/text.h"
 
@@ -44,6 +45,30 @@ TEST(Cp932Conversion, RoundTripsThroughUtf8) {
 TEST(Cp932Conversion, BadBytesBecomeReplacementCharacters) {
     EXPECT_EQ(cp932ToUtf8("a\x81"), "a\xEF\xBF\xBD");
     EXPECT_EQ(cp932ToUtf8(""), "");
+}
+
+// The conversion into a buffer (drawn texts) gives what the allocating one gives, for the given
+// length or up to a zero inside it.
+TEST(Cp932Conversion, IntoABufferGivesTheSameBytes) {
+    struct Case {
+        std::string text;
+        size_t length;
+    } cases[] = {
+        {"12:34", 5},
+        {"霧岬駅 ３番線 表示", std::string("霧岬駅 ３番線 表示").size()},
+        {"a\x81", 2},                        // a lead byte cut at the end
+        {"\x81\x20x\xFF\xA0", 5},            // bad pairs and bytes in the middle
+        {std::string("ab\0cd", 5), 5},       // up to the zero
+        {"霧岬駅", 4},                        // the given length cuts the text inside a character
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        std::string want = cp932ToUtf8(std::string(c.text.data(), c.length).c_str());
+        std::vector<char> out(3 * c.length + 1, '#');
+        size_t n = cp932ToUtf8Into(c.text.data(), c.length, out.data(), out.size());
+        EXPECT_EQ(std::string(out.data(), n), want) << c.text;
+        EXPECT_EQ(out[n], '\0');
+    }
 }
 
 TEST(Cp932Cut, NeverSplitsACharacter) {
