@@ -254,16 +254,16 @@ void visitAllFrom(int first, int cycle) {
 
 // The roster of phase 1 for the rest of a game minute. Within one minute a free record stays free, a
 // train not due within two minutes stays so, and a train due but not yet appeared keeps its timetable
-// fields, unless the step itself makes a train appear, makes a record, sets a route (which can bring a
-// turnaround's returning train forward) or swaps a turnaround track: nothing outside the step writes
-// such records in the middle of a minute (the player's commands, the 28:00 rule and the end test act
-// on trains in play; loads and the clock's minute work come with a new clock). So a pass over every
-// record at the first tick of a minute, or after any of those events, tells the rest of the minute's
-// ticks which records to look at and, for the due trains, what decides their appearance. The roster
-// holds for the next tick only while the clock goes on by one tick in the same minute with the same
-// number of records and extra-train level, and no event above happened; else the next phase 1 looks
-// at every record again. The debug builds check at every tick that the roster still describes the
-// table.
+// fields, unless the step itself makes a train appear or makes a record, or writes the returning train
+// of a turnaround, which has not appeared (brought forward as the outgoing train's route is set, or
+// given the other turnaround track): each of these drops the roster where it happens. Nothing outside
+// the step writes such records in the middle of a minute (the player's commands, the 28:00 rule and
+// the end test act on trains in play; loads and the clock's minute work come with a new clock). So a
+// pass over every record at the first tick of a minute, or after any of those events, tells the rest
+// of the minute's ticks which records to look at and, for the due trains, what decides their
+// appearance. The roster holds for the next tick only while the clock goes on by one tick in the same
+// minute with the same number of records and extra-train level; else the next phase 1 looks at every
+// record again. The debug builds check at every tick that the roster still describes the table.
 constexpr int kBeforeTick10 = 0;
 constexpr int kTickClasses = 5;  // before tick 10, then by tick mod 6: odd, 2, 4, 0
 

@@ -47,19 +47,24 @@ void paintReservation(int16_t train, const TrainRecord& t) {
     int last = kRouteSize - 2;
     while (last >= 0 && t.route[last] == -1) --last;
     int16_t code = kNodeReservedAhead;
+    // The record's fields read once: the map's writes below cannot change them.
+    const int tail = t.tailNode, home = t.homeNode;
+    const int passAt = t.progress == 2 ? t.pS : -2;  // -2 meets no node
+    int16_t* nodeState = gD.nodeState;
+    int16_t* nodeTrain = gD.nodeTrain;
     for (int k = last; k >= 0; --k) {
         // routeNode without its index check: k stays inside the route.
         int n = t.route[k];
         if (n == -1 || !validNode(n)) continue;
-        if (n == t.tailNode || code == kNodeReservedBehind) {
+        if (n == tail || code == kNodeReservedBehind) {
             code = kNodeReservedBehind;
-            if (n == t.homeNode) code = kNodePassable;
+            if (n == home) code = kNodePassable;
         }
-        if (t.progress == 2 && n == t.pS) code = kNodePassable;
-        int16_t& state = gD.nodeState[n];
+        if (n == passAt) code = kNodePassable;
+        int16_t& state = nodeState[n];
         if (state == kNodeFree || state == kNodePassable) {
             state = code;
-            if (code == kNodeReservedAhead || code == kNodeReservedBehind) gD.nodeTrain[n] = train;
+            if (code == kNodeReservedAhead || code == kNodeReservedBehind) nodeTrain[n] = train;
         }
     }
 }

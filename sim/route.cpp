@@ -12,6 +12,7 @@
 #include "sim/locks.h"
 #include "sim/nodes.h"
 #include "sim/occupancy.h"
+#include "sim/step.h"
 #include "sim/train_rules.h"
 #include "sim/trains.h"
 #include "state/bounds.h"
@@ -395,7 +396,9 @@ void afterRouteSet(const PathJob& job) {
 
     int linked = job.linked;
     if (linked != -1 && validTrain(linked) && validLocation(t.viaExtra[23])) {
-        // The train that comes back from the turnaround is due the turnaround time later.
+        // The train that comes back from the turnaround is due the turnaround time later. It has not
+        // appeared yet: phase 1's roster no longer describes it.
+        forgetTriggerRoster();
         TrainRecord& back = trainTable[linked];
         int place = t.viaExtra[23];
         if (back.schedArrival < 1) back.schedArrival = (int16_t)(gD.clockMinute - gD.bansenKind[place]);

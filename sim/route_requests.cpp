@@ -273,7 +273,7 @@ void shuntingRouteRefused(int16_t i, TrainRecord& t, int r) {
 
 }  // namespace
 
-int runShuntingRoutes() {
+void runShuntingRoutes() {
     // From the last listed train to the first.
     for (int j = listedCount() - 1; j >= 0; --j) {
         int16_t i = gD.waitList[j];
@@ -283,9 +283,8 @@ int runShuntingRoutes() {
         int r = setPath(i);
         if (r == 0) {
             departOnShuntingRoute(i, t);
-            return 1;
+            return;
         }
         shuntingRouteRefused(i, t, r);
     }
-    return 0;
 }

@@ -122,9 +122,7 @@ int stepSimulation() {
 
     int routes = runNormalRoutes();
     WaitTimer(1);
-    if (routes == 0) routes = runShuntingRoutes();
-    // A route can bring the returning train of a turnaround forward (a train not yet appeared).
-    if (routes != 0) forgetTriggerRoster();
+    if (routes == 0) runShuntingRoutes();
     assert(inPlayCoversTheTrains());
     return 0;
 }

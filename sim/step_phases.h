@@ -44,8 +44,8 @@ void handleArrival(int16_t train, int stopKind, int reprocess, int16_t other);
 void doArrivalWork(int16_t train, int runIn, int reprocess);
 // Phase 3: at most one normal route. The number of routes set (0 or 1).
 int runNormalRoutes();
-// Phase 4: at most one shunting route. The number of routes set (0 or 1).
-int runShuntingRoutes();
+// Phase 4: at most one shunting route.
+void runShuntingRoutes();
 
 // Appends the train to gD.waitList: 0, or -1 when the list is full (the train waits unlisted).
 int appendToWaitList(int16_t train);
