@@ -7,11 +7,9 @@
 #include <new>
 #include <string>
 
-#include "kit/backend.h"
 #include "kit/kit.h"
-#include "kit/sdl.h"
+#include "tests/kit/sdl_picture_fixture.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/temp_dir.h"
 
 // The largest single allocation of the process, so a test can see what a load reserved.
 static size_t largestAllocation = 0;
@@ -47,23 +45,10 @@ std::string claimingPng(uint32_t w, uint32_t h) {
     return png.substr(0, 12) + body + crc + png.substr(33);
 }
 
-struct PictureLimits : ::testing::Test {
-    TempDir dir;
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        useSdlBackendIfPossible();
-        selectBackend(sdlBackendIfLinked());
-        SetGraphMode(1920, 1024, 32, 60);
-        ASSERT_EQ(DxLib_Init(), 0);
-    }
-    void TearDown() override {
-        DxLib_End();
-        selectBackend(nullBackend());
-    }
+struct PictureLimits : SdlPictureTest {
     int load(const std::string& bytes) {
-        dir.write("p.png", bytes);
         largestAllocation = 0;
-        return LoadGraph("p.png");
+        return loadPicture(bytes);
     }
 };
 

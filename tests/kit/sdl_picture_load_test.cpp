@@ -5,16 +5,13 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "kit/backend.h"
 #include "kit/kit.h"
-#include "kit/sdl.h"
 #include "kit/sdl/sdl_internal.h"
+#include "tests/kit/sdl_picture_fixture.h"
 #include "tests/support/picture_files.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -104,34 +101,8 @@ std::string interlacedPng(int w, int h, const std::vector<uint32_t>& argb) {
     return out;
 }
 
-struct PictureLoad : ::testing::Test {
-    TempDir dir;
-    int probe = -1;
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        useSdlBackendIfPossible();
-        selectBackend(sdlBackendIfLinked());
-        SetGraphMode(1920, 1024, 32, 60);
-        ASSERT_EQ(DxLib_Init(), 0);
-        SetDrawScreen(DX_SCREEN_BACK);
-        SetDrawMode(DX_DRAWMODE_NEAREST);
-        DrawBox(0, 0, 1920, 1024, GetColor(255, 255, 255), 1);
-        probe = MakeSoftImage(1, 1);
-    }
-    void TearDown() override {
-        DxLib_End();
-        selectBackend(nullBackend());
-    }
-    int load(const std::string& bytes) {
-        dir.write("p.png", bytes);
-        return LoadGraph("p.png");
-    }
-    uint32_t pixel(int x, int y) {
-        int r = 0, g = 0, b = 0;
-        GetDrawScreenSoftImage(x, y, x + 1, y + 1, probe);
-        GetPixelSoftImage(probe, 0, 0, &r, &g, &b);
-        return (uint32_t)(r << 16 | g << 8 | b);
-    }
+struct PictureLoad : SdlPictureTest {
+    int load(const std::string& bytes) { return loadPicture(bytes); }
 };
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The SDL kit on SDL's dummy video driver with a white back buffer, for the picture tests: a picture
+// file written to the test's folder and loaded, and the colour of a pixel of the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/sdl.h"
+#include "tests/support/temp_dir.h"
+
+struct SdlPictureTest : ::testing::Test {
+    TempDir dir;
+    int probe = -1;
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        useSdlBackendIfPossible();
+        selectBackend(sdlBackendIfLinked());
+        SetGraphMode(1920, 1024, 32, 60);
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        SetDrawMode(DX_DRAWMODE_NEAREST);
+        DrawBox(0, 0, 1920, 1024, GetColor(255, 255, 255), 1);
+        probe = MakeSoftImage(1, 1);
+    }
+    void TearDown() override {
+        DxLib_End();
+        selectBackend(nullBackend());
+    }
+    int loadPicture(const std::string& bytes) {
+        dir.write("p.png", bytes);
+        return LoadGraph("p.png");
+    }
+    // The colour of one pixel of the draw screen, 0xRRGGBB.
+    uint32_t pixel(int x, int y) {
+        int r = 0, g = 0, b = 0;
+        GetDrawScreenSoftImage(x, y, x + 1, y + 1, probe);
+        GetPixelSoftImage(probe, 0, 0, &r, &g, &b);
+        return (uint32_t)(r << 16 | g << 8 | b);
+    }
+};
