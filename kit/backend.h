@@ -165,6 +165,10 @@ struct KitBackend {
     // once and sets the clock to its end at once, which is what waiting in steps of a millisecond
     // comes to when nothing but the waits moves the clock. nullptr for a real clock.
     void (*advanceClockTo)(int ms);
+    // A backend that takes only a picture's size from its header (the headless one) gives the bytes
+    // it needs here: the kit reads no more of a picture file (a movie it reads whole). 0: the whole
+    // file.
+    int pictureHeadBytes;
 };
 
 // The headless sound: every load taken, nothing heard. Also what the kit uses while the active
@@ -245,3 +249,5 @@ int kitLooksLikeMovie(const unsigned char* bytes, size_t size);
 // The one place where the kit reads a whole asset file (pictures, sounds, movies) by its
 // system path. 0 with the bytes, -1 when the file is missing or unreadable. Any thread.
 int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes);
+// The same for the first maxBytes bytes of the file (all of a shorter one).
+int kitReadFileHead(const char* systemPath, std::vector<unsigned char>& bytes, size_t maxBytes);

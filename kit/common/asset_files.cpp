@@ -357,7 +357,10 @@ void endAssetFiles() {
 
 // [SECTION] whole asset files
 
-int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes) {
+namespace {
+
+// The first `limit` bytes of an asset file (all of a shorter one); a limit below 0 reads it whole.
+int readAsset(const char* systemPath, std::vector<unsigned char>& bytes, int64_t limit) {
     // The largest asset is the movie; nothing the game ships comes near this.
     constexpr int64_t kMaxAssetBytes = (int64_t)1 << 30;
     bytes.clear();
@@ -370,6 +373,7 @@ int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes) {
         FileRead_close(h);
         return -1;
     }
+    if (limit >= 0 && size > limit) size = limit;
     bytes.resize((size_t)size);
     int64_t done = 0;
     while (done < size) {
@@ -384,4 +388,12 @@ int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes) {
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int kitReadFile(const char* systemPath, std::vector<unsigned char>& bytes) { return readAsset(systemPath, bytes, -1); }
+
+int kitReadFileHead(const char* systemPath, std::vector<unsigned char>& bytes, size_t maxBytes) {
+    return readAsset(systemPath, bytes, (int64_t)maxBytes);
 }

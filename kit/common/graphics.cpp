@@ -307,8 +307,12 @@ int loadMovie(std::vector<unsigned char>& bytes) {
 int LoadGraph(const char* fileName) {
     if (!DxLib_IsInit()) return -1;
     std::vector<unsigned char> bytes;
-    if (kitReadFile(fileName, bytes) != 0) return -1;
-    if (kitLooksLikeMovie(bytes.data(), bytes.size())) return loadMovie(bytes);
+    const int head = activeBackend()->pictureHeadBytes;
+    if ((head > 0 ? kitReadFileHead(fileName, bytes, (size_t)head) : kitReadFile(fileName, bytes)) != 0) return -1;
+    if (kitLooksLikeMovie(bytes.data(), bytes.size())) {
+        if (head > 0 && kitReadFile(fileName, bytes) != 0) return -1;
+        return loadMovie(bytes);
+    }
     int w = 0, h = 0;
     int image = activeBackend()->loadImage(bytes.data(), bytes.size(), &w, &h);
     if (image < 0) return -1;

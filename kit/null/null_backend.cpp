@@ -91,6 +91,9 @@ uint32_t be32(const unsigned char* p) { return (uint32_t)p[0] << 24 | (uint32_t)
 uint32_t le32(const unsigned char* p) { return (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0]; }
 uint32_t le16(const unsigned char* p) { return (uint32_t)p[1] << 8 | p[0]; }
 
+// The bytes of a picture file that pictureSize reads at most.
+constexpr int kPictureHeadBytes = 64;
+
 // The size of a PNG or BMP picture from its header; 0 when the bytes are neither.
 int pictureSize(const unsigned char* b, size_t n, int* w, int* h) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -422,7 +425,7 @@ const KitBackend backend = {
     nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,
     nullGetWindowRect, nullSetWindowPos, nullMonitorCount, nullMonitorInfo,    nullCursorPos,
     nullSystemMetric, &soundBackend,      &movieBackend,      nullInputCanArrive,
-    counts,          &countOnly,        nullAdvanceClockTo,
+    counts,          &countOnly,        nullAdvanceClockTo, kPictureHeadBytes,
 };
 
 }  // namespace

@@ -319,6 +319,7 @@ const KitBackend backend = {
     nullptr,
     nullptr,
     nullptr,
+    0,
 };
 
 }  // namespace
