@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -15,11 +16,6 @@
 #include "kit/text.h"
 
 namespace {
-
-int exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
 
 // ASCII case-insensitive equality that leaves the trail bytes of CP932 characters alone.
 int sameNameIgnoringCase(const char* a, const char* b) {
@@ -92,6 +88,118 @@ int compareNames(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+namespace {
+
+// Host paths are made in fixed buffers: opening, renaming and removing a file (the data tool saves
+// its snapshots from inside the game loop) then takes no heap memory.
+constexpr size_t kHostPathMax = 4096;
+struct HostPath {
+    char s[kHostPathMax];
+};
+
+// systemPath with its separators mapped into out; 0, or -1 when it does not fit.
+int mapPathTo(const char* systemPath, HostPath& out) {
+    const char* in = systemPath ? systemPath : "";
+    size_t n = std::strlen(in);
+    if (n >= sizeof out.s) return -1;
+    // Only a '\\' that is not the trail byte of a CP932 character is a separator.
+    for (size_t i = 0; i < n; ++i) {
+        out.s[i] = in[i];
+        if (isCp932Lead((unsigned char)in[i]) && i + 1 < n) {
+            out.s[i + 1] = in[i + 1];
+            ++i;
+            continue;
+        }
+        if (in[i] == '\\') out.s[i] = '/';
+    }
+    out.s[n] = '\0';
+    return 0;
+}
+
+int existsAt(const char* path) {
+    struct stat st {};
+    return stat(path, &st) == 0;
+}
+
+// Appends text to the path of `length` bytes; 0, or -1 when it does not fit.
+int appendTo(HostPath& path, size_t& length, const char* text, size_t n) {
+    if (length + n >= sizeof path.s) return -1;
+    std::memcpy(path.s + length, text, n);
+    length += n;
+    path.s[length] = '\0';
+    return 0;
+}
+
+// The host path of an existing file or folder (see resolveExisting); 0, or -1 when there is none.
+int resolveExistingTo(const char* systemPath, HostPath& out) {
+    HostPath mapped;
+    if (mapPathTo(systemPath, mapped) != 0 || mapped.s[0] == '\0') return -1;
+    if (existsAt(mapped.s)) {
+        out = mapped;
+        return 0;
+    }
+    const size_t total = std::strlen(mapped.s);
+    size_t done = 0;  // the resolved part in out
+    out.s[0] = '\0';
+    size_t pos = 0;
+    if (mapped.s[0] == '/') {
+        appendTo(out, done, "/", 1);
+        pos = 1;
+    }
+    while (pos <= total) {
+        const char* slash = std::strchr(mapped.s + pos, '/');
+        const size_t partLength = slash ? (size_t)(slash - (mapped.s + pos)) : total - pos;
+        const char* part = mapped.s + pos;
+        pos = slash ? (size_t)(slash - mapped.s) + 1 : total + 1;
+        const int more = pos <= total;
+        if (partLength == 0 || (partLength == 1 && part[0] == '.')) continue;
+        const size_t before = done;
+        if (appendTo(out, done, part, partLength) != 0) return -1;
+        if ((partLength == 2 && part[0] == '.' && part[1] == '.') || existsAt(out.s)) {
+            if (more && appendTo(out, done, "/", 1) != 0) return -1;
+            continue;
+        }
+        // Not under this spelling: the folder's entries, ignoring case.
+        out.s[before] = '\0';
+        done = before;
+        char wanted[kHostPathMax];
+        std::memcpy(wanted, part, partLength);
+        wanted[partLength] = '\0';
+        DIR* dir = opendir(done == 0 ? "." : out.s);
+        if (!dir) return -1;
+        char match[sizeof(dirent::d_name)] = "";
+        while (dirent* entry = readdir(dir)) {
+            if (sameNameIgnoringCase(entry->d_name, wanted)) {
+                // Several spellings: take the smallest name so the choice does not depend on the
+                // order the folder lists them in.
+                if (match[0] == '\0' || std::strcmp(entry->d_name, match) < 0)
+                    std::snprintf(match, sizeof match, "%s", entry->d_name);
+            }
+        }
+        closedir(dir);
+        if (match[0] == '\0') return -1;
+        if (appendTo(out, done, match, std::strlen(match)) != 0) return -1;
+        if (more && appendTo(out, done, "/", 1) != 0) return -1;
+    }
+    return 0;
+}
+
+// The host path a file is written to: its folder as it exists (any case), its name as given.
+int writePathTo(const char* systemPath, HostPath& out) {
+    if (mapPathTo(systemPath, out) != 0) return -1;
+    char* slash = std::strrchr(out.s, '/');
+    if (!slash || slash == out.s) return 0;
+    *slash = '\0';
+    HostPath folder;
+    const int found = resolveExistingTo(out.s, folder);
+    *slash = '/';
+    if (found != 0) return 0;
+    size_t length = std::strlen(folder.s);
+    return appendTo(folder, length, slash, std::strlen(slash)) == 0 ? (out = folder, 0) : -1;
+}
+
+}  // namespace
+
 std::string mapPath(const char* systemPath) {
     std::string out = systemPath ? systemPath : "";
     // Only a '\\' that is not the trail byte of a CP932 character is a separator.
@@ -106,54 +214,20 @@ std::string mapPath(const char* systemPath) {
 }
 
 std::string resolveExisting(const char* systemPath) {
-    std::string mapped = mapPath(systemPath);
-    if (mapped.empty()) return std::string();
-    if (exists(mapped)) return mapped;
-    std::string done = mapped[0] == '/' ? "/" : "";
-    size_t pos = mapped[0] == '/' ? 1 : 0;
-    while (pos <= mapped.size()) {
-        size_t slash = mapped.find('/', pos);
-        std::string part = mapped.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        pos = slash == std::string::npos ? mapped.size() + 1 : slash + 1;
-        if (part.empty() || part == ".") continue;
-        std::string exact = done + part;
-        if (part == ".." || exists(exact)) {
-            done = exact + (pos <= mapped.size() ? "/" : "");
-            continue;
-        }
-        DIR* dir = opendir(done.empty() ? "." : done.c_str());
-        if (!dir) return std::string();
-        std::string match;
-        while (dirent* entry = readdir(dir)) {
-            if (sameNameIgnoringCase(entry->d_name, part.c_str())) {
-                // Several spellings: take the smallest name so the choice does not depend on the
-                // order the folder lists them in.
-                if (match.empty() || std::strcmp(entry->d_name, match.c_str()) < 0) match = entry->d_name;
-            }
-        }
-        closedir(dir);
-        if (match.empty()) return std::string();
-        done += match;
-        if (pos <= mapped.size()) done += "/";
-    }
-    return done;
+    HostPath found;
+    return resolveExistingTo(systemPath, found) == 0 ? std::string(found.s) : std::string();
 }
 
 FILE* openFile(const char* systemPath, const char* mode) {
     if (!systemPath || !mode) return nullptr;
+    HostPath path;
     if (mode[0] == 'r') {
-        std::string found = resolveExisting(systemPath);
-        if (found.empty()) return nullptr;
-        return std::fopen(found.c_str(), mode);
+        if (resolveExistingTo(systemPath, path) != 0) return nullptr;
+        return std::fopen(path.s, mode);
     }
     // A write goes to the folder as it exists (any case), under the name as given.
-    std::string mapped = mapPath(systemPath);
-    size_t slash = mapped.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        std::string folder = resolveExisting(mapped.substr(0, slash).c_str());
-        if (!folder.empty()) mapped = folder + mapped.substr(slash);
-    }
-    return std::fopen(mapped.c_str(), mode);
+    if (writePathTo(systemPath, path) != 0) return nullptr;
+    return std::fopen(path.s, mode);
 }
 
 int appendToFile(const char* systemPath, const char* bytes, size_t size) {
@@ -180,21 +254,15 @@ int appendToFile(const char* systemPath, const char* bytes, size_t size) {
 }
 
 int removeFile(const char* systemPath) {
-    std::string found = resolveExisting(systemPath);
-    if (found.empty()) return -1;
-    return std::remove(found.c_str()) == 0 ? 0 : -1;
+    HostPath found;
+    if (resolveExistingTo(systemPath, found) != 0) return -1;
+    return std::remove(found.s) == 0 ? 0 : -1;
 }
 
 int renameFile(const char* fromSystemPath, const char* toSystemPath) {
-    std::string from = resolveExisting(fromSystemPath);
-    if (from.empty()) return -1;
-    std::string to = mapPath(toSystemPath);
-    size_t slash = to.find_last_of('/');
-    if (slash != std::string::npos && slash > 0) {
-        std::string folder = resolveExisting(to.substr(0, slash).c_str());
-        if (!folder.empty()) to = folder + to.substr(slash);
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+    HostPath from, to;
+    if (resolveExistingTo(fromSystemPath, from) != 0 || writePathTo(toSystemPath, to) != 0) return -1;
+    return std::rename(from.s, to.s) == 0 ? 0 : -1;
 }
 
 int getFileWriteTime(const char* systemPath, DateData* out) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -75,12 +76,20 @@ int ChangeWindowMode(int windowed) { settings.windowed = windowed; return 0; }
 
 int SetMainWindowText(const char* title) {
     // The game sets its caption again every ten game minutes, mostly to the same text: an unchanged
-    // title is neither converted nor sent again (no allocation in a frame).
+    // title is neither converted nor sent again, and a changed one (the end's countdown, the idle
+    // texts) is converted in a fixed buffer into strings whose room was taken once: no allocation in
+    // a frame for any title of the game's length.
+    constexpr size_t kTitleRoom = 1024;
     static std::string lastTitle;
+    if (lastTitle.capacity() < kTitleRoom) lastTitle.reserve(kTitleRoom);
+    if (titleText.capacity() < kTitleRoom) titleText.reserve(kTitleRoom);
     const char* text = title ? title : "";
     if (lastTitle == text && !titleText.empty()) return 0;
     lastTitle = text;
-    titleText = cp932ToUtf8(text);
+    char utf8[kTitleRoom];
+    const size_t length = std::strlen(text);
+    if (3 * length + 1 <= sizeof utf8) titleText.assign(utf8, cp932ToUtf8Into(text, length, utf8, sizeof utf8));
+    else titleText = cp932ToUtf8(text);
     if (initDone) activeBackend()->setTitle(titleText.c_str());
     return 0;
 }

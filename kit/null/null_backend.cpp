@@ -158,6 +158,7 @@ int nullInit(const KitWindowSettings& s, const char* titleUtf8) {
     window.rect = {x, y, x + outerW, y + outerH};
     window.display = display;
     window.scale = s.scaleX;
+    window.title.reserve(1024);  // the game's captions are shorter: a new one takes no heap memory
     window.title = titleUtf8 ? titleUtf8 : "";
     window.raised = 0;
     window.cursorShown = 0;

@@ -40,6 +40,30 @@ TEST(PathBoundary, WritesKeepTheNameAsGivenInTheExistingFolder) {
     EXPECT_EQ(removeFile("savedata\\VD2023SV02.bin"), -1);
 }
 
+// Folder by folder in another case, with "." and ".." on the way, and a path longer than any host path
+// refused without harm.
+TEST(PathBoundary, NestedFoldersInAnotherCaseAndOverlongPaths) {
+    TempDir dir;
+    dir.write("User/Data/Vd2023vU0.bin", "u");
+    EXPECT_EQ(resolveExisting("user\\DATA\\vd2023vu0.BIN"), "User/Data/Vd2023vU0.bin");
+    EXPECT_EQ(resolveExisting("user\\.\\data\\..\\Data\\vd2023vu0.bin"), "User/Data/../Data/Vd2023vU0.bin");
+    EXPECT_EQ(resolveExisting("user\\data\\"), "User/Data/");
+    EXPECT_EQ(resolveExisting("user\\nothing\\vd2023vu0.bin"), "");
+    FILE* f = openFile("user\\data\\Vd2023vU1.bin.tmp", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(renameFile("USER\\data\\vd2023vu1.bin.TMP", "user\\data\\Vd2023vU1.bin"), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/User/Data/Vd2023vU1.bin"));
+
+    const std::string overlong = "user\\" + std::string(5000, 'a') + ".bin";
+    EXPECT_EQ(openFile(overlong.c_str(), "wb"), nullptr);
+    EXPECT_EQ(openFile(overlong.c_str(), "rb"), nullptr);
+    EXPECT_EQ(resolveExisting(overlong.c_str()), "");
+    EXPECT_EQ(renameFile("user\\data\\Vd2023vU1.bin", overlong.c_str()), -1);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/User/Data/Vd2023vU1.bin"));
+    EXPECT_EQ(removeFile(overlong.c_str()), -1);
+}
+
 TEST(PathBoundary, FileWriteTimeIsLocalTime) {
     TempDir dir;
     dir.write("SaveData/Vd2023sv03.bin", "x");
