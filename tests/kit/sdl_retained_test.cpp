@@ -116,6 +116,7 @@ struct SdlRetained : ::testing::Test {
         DrawGraph(0, 0, background, 0);
         if (f.border >= 0) DrawBlendGraph(0, 0, nextBackground, 0, mask, f.border, 64);
         for (int i = 0; i < 60; ++i) DrawRotaGraph(300 + i * 20, 240 + (i % 3) * 6, 1.0, i * 0.1, arrow, 1);
+        DrawRotaGraph(470, 240, 0.5, 0.7, car, 1);  // a turned half-size car the moved car reaches into
         DrawGraph(f.carX, f.carY, car, 1);
         DrawRotaGraph(500, 300, 1.0, f.arrowAngle, arrow, 1);
         DrawRotaGraph(520, 305, 1.0, 1.2, arrow, 1);  // overlapped by the turning one
@@ -139,6 +140,8 @@ struct SdlRetained : ::testing::Test {
         }
         if (f.extraCar) DrawGraph(700, 700, car, 1);
         DrawExtendGraph(f.mirroredX + 40, 800, f.mirroredX, 812, arrow, 1);
+        DrawExtendGraph(f.mirroredX + 67, 830, f.mirroredX + 7, 849, arrow, 1);  // mirrored and stretched
+        DrawExtendGraph(1070, 833, 1010, 852, arrow, 1);  // the same, unmoved, partly under the moved one
     }
 
     std::vector<uint32_t> screen() {
