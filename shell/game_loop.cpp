@@ -1,7 +1,6 @@
 // The game loop: its iterations, the screen it draws, its schedules and its pacing.
 #include "shell/game_loop.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -146,27 +145,31 @@ void noteCarOrMark(int i, int s) {
 }
 
 // Without any node sprite (none loaded: headless tests) the first pass draws nothing and only finds
-// the cars and marks. Most nodes are free (state 0): the map is looked at sixteen nodes to a block,
-// all blocks first without a branch, then only the blocks that hold a node in use.
-constexpr int kNodeBlock = 16;
-constexpr int kBlockWords = (kNodes / kNodeBlock + 63) / 64;
+// the cars and marks. Most nodes are free (state 0): the map is looked at 64 nodes to a chunk, a chunk
+// with a node in use sixteen to a block, and only such blocks node by node.
+constexpr int kNodeChunk = 64, kNodeBlock = 16;
 static_assert(kNodes % kNodeBlock == 0);
 
+// The bits of the states of `count` nodes from `first` on, or-ed together: 0 when all are free.
+template <int count>
+uint64_t stateBits(int first) {
+    uint64_t w[count / 4];
+    std::memcpy(w, &gD.nodeState[first], sizeof w);
+    uint64_t any = 0;
+    for (uint64_t x : w) any |= x;
+    return any;
+}
+
 void findCarsAndMarks(int n) {
-    uint64_t busy[kBlockWords] = {};
-    const int full = n / kNodeBlock;
-    for (int b = 0; b < full; ++b) {
-        uint64_t w[kNodeBlock / 4];
-        std::memcpy(w, &gD.nodeState[b * kNodeBlock], sizeof w);
-        busy[b / 64] |= (uint64_t)((w[0] | w[1] | w[2] | w[3]) != 0) << (b % 64);
-    }
-    for (int k = 0; k < kBlockWords; ++k) {
-        for (uint64_t bits = busy[k]; bits != 0; bits &= bits - 1) {
-            const int first = (k * 64 + std::countr_zero(bits)) * kNodeBlock;
-            for (int i = first; i < first + kNodeBlock; ++i) noteCarOrMark(i, gD.nodeState[i]);
+    int i = 0;
+    for (; i + kNodeChunk <= n; i += kNodeChunk) {
+        if (stateBits<kNodeChunk>(i) == 0) continue;
+        for (int b = i; b < i + kNodeChunk; b += kNodeBlock) {
+            if (stateBits<kNodeBlock>(b) == 0) continue;
+            for (int k = b; k < b + kNodeBlock; ++k) noteCarOrMark(k, gD.nodeState[k]);
         }
     }
-    for (int i = full * kNodeBlock; i < n; ++i) noteCarOrMark(i, gD.nodeState[i]);
+    for (; i < n; ++i) noteCarOrMark(i, gD.nodeState[i]);
 }
 
 void drawNodes() {

@@ -41,7 +41,7 @@ std::mutex registryMutex;
 NamedLock namedLocks[kMaxNames];
 std::atomic<int> nameCount{0};  // the names before it are complete and never change
 std::atomic<Slot*> chunks[kMaxChunks];
-std::atomic<int> firstMaybeFree{0};  // no slot below it is free
+std::atomic<int> firstMaybeFree{0};  // where the search for a free slot begins (a hint)
 
 std::recursive_mutex* findLock(const char* name) {
     const int n = nameCount.load(std::memory_order_acquire);
@@ -58,7 +58,7 @@ Slot* slotOf(int handle) {
 }
 
 int newHandle(std::recursive_mutex* lock) {
-    int start = firstMaybeFree.load();
+    const int start = firstMaybeFree.load(std::memory_order_relaxed);
     for (int h = start; h < kChunkSize * kMaxChunks; ++h) {
         Slot* slot = slotOf(h);
         if (!slot) {
@@ -68,9 +68,10 @@ int newHandle(std::recursive_mutex* lock) {
             slot = slotOf(h);
         }
         std::recursive_mutex* expected = nullptr;
-        if (slot->compare_exchange_strong(expected, lock)) {
-            // Only when no close lowered the mark meanwhile; a mark left low is merely scanned from.
-            firstMaybeFree.compare_exchange_strong(start, h + 1);
+        if (slot->load(std::memory_order_relaxed) == nullptr && slot->compare_exchange_strong(expected, lock)) {
+            // The mark is a hint: one moved past a slot that another thread freed meanwhile only
+            // leaves that slot unused, and one left low is merely scanned from.
+            firstMaybeFree.store(h + 1, std::memory_order_relaxed);
             return h;
         }
     }
@@ -169,10 +170,10 @@ int releaseNamedLock(int handle) {
 
 int closeNamedLock(int handle) {
     Slot* slot = slotOf(handle);
-    if (!slot || slot->exchange(nullptr) == nullptr) return -1;
-    int mark = firstMaybeFree.load();
-    while (handle < mark && !firstMaybeFree.compare_exchange_weak(mark, handle)) {
-    }
+    // Closing one handle twice at once from two threads is the callers' fault, as on Windows.
+    if (!slot || slot->load(std::memory_order_acquire) == nullptr) return -1;
+    slot->store(nullptr, std::memory_order_release);
+    if (handle < firstMaybeFree.load(std::memory_order_relaxed)) firstMaybeFree.store(handle, std::memory_order_relaxed);
     return 0;
 }
 
