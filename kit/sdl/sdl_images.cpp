@@ -47,6 +47,7 @@ int targetImage = -1;  // -1: the screen
 SDL_Texture* scratch = nullptr;
 int scratchW = 0, scratchH = 0;
 std::vector<uint32_t> blendPixels;
+std::vector<int> blendColumns;
 
 SdlImage* imageOf(int image) {
     if (image < 0 || (size_t)image >= images.size() || !images[image].live) return nullptr;
@@ -530,6 +531,8 @@ void imagesEnd() {
     scratchW = scratchH = 0;
     blendPixels.clear();
     blendPixels.shrink_to_fit();
+    blendColumns.clear();
+    blendColumns.shrink_to_fit();
     targetImage = -1;
 }
 
@@ -700,13 +703,16 @@ void drawBlend(const KitBlendDraw& d) {
         part = SDL_Rect{inside.x - d.x, inside.y - d.y, inside.w, inside.h};
     }
     blendPixels.resize((size_t)part.w * part.h);
+    // The mask's column under each column of the part, worked out once per drawing, not per pixel.
+    blendColumns.resize((size_t)part.w);
+    for (int x = part.x; x < part.x + part.w; ++x) blendColumns[x - part.x] = d.mx + (int)((long long)x * d.mw / d.sw);
     for (int y = part.y; y < part.y + part.h; ++y) {
         int my = d.my + (int)((long long)y * d.mh / d.sh);
         const uint32_t* maskRow = &mask->pixels[(size_t)my * mask->w];
         const uint32_t* srcRow = &im->pixels[(size_t)(d.sy + y) * im->w + d.sx];
         uint32_t* out = &blendPixels[(size_t)(y - part.y) * part.w];
         for (int x = part.x; x < part.x + part.w; ++x) {
-            uint32_t m = maskRow[d.mx + (int)((long long)x * d.mw / d.sw)];
+            uint32_t m = maskRow[blendColumns[x - part.x]];
             int level = (int)(((m >> 16 & 0xFF) + (m >> 8 & 0xFF) + (m & 0xFF)) / 3);
             uint32_t c = srcRow[x];
             uint32_t a = d.trans ? c >> 24 : 255;
