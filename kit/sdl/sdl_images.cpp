@@ -46,7 +46,6 @@ std::vector<SdlImage> images;
 int targetImage = -1;  // -1: the screen
 SDL_Texture* scratch = nullptr;
 int scratchW = 0, scratchH = 0;
-std::vector<uint32_t> blendPixels;
 std::vector<int> blendColumns;
 
 SdlImage* imageOf(int image) {
@@ -529,8 +528,6 @@ void imagesEnd() {
     if (scratch) SDL_DestroyTexture(scratch);
     scratch = nullptr;
     scratchW = scratchH = 0;
-    blendPixels.clear();
-    blendPixels.shrink_to_fit();
     blendColumns.clear();
     blendColumns.shrink_to_fit();
     targetImage = -1;
@@ -702,24 +699,7 @@ void drawBlend(const KitBlendDraw& d) {
         if (!SDL_IntersectRect(&clip, &whole, &inside)) return;
         part = SDL_Rect{inside.x - d.x, inside.y - d.y, inside.w, inside.h};
     }
-    blendPixels.resize((size_t)part.w * part.h);
-    // The mask's column under each column of the part, worked out once per drawing, not per pixel.
-    blendColumns.resize((size_t)part.w);
-    for (int x = part.x; x < part.x + part.w; ++x) blendColumns[x - part.x] = d.mx + (int)((long long)x * d.mw / d.sw);
-    for (int y = part.y; y < part.y + part.h; ++y) {
-        int my = d.my + (int)((long long)y * d.mh / d.sh);
-        const uint32_t* maskRow = &mask->pixels[(size_t)my * mask->w];
-        const uint32_t* srcRow = &im->pixels[(size_t)(d.sy + y) * im->w + d.sx];
-        uint32_t* out = &blendPixels[(size_t)(y - part.y) * part.w];
-        for (int x = part.x; x < part.x + part.w; ++x) {
-            uint32_t m = maskRow[blendColumns[x - part.x]];
-            int level = (int)(((m >> 16 & 0xFF) + (m >> 8 & 0xFF) + (m & 0xFF)) / 3);
-            uint32_t c = srcRow[x];
-            uint32_t a = d.trans ? c >> 24 : 255;
-            a = a * (uint32_t)alphaOf[level] / 255;
-            out[x - part.x] = a << 24 | (c & 0xFFFFFF);
-        }
-    }
+    // The scratch texture takes the blended pixels straight (locked), without a copy of its own.
     if (!scratch || scratchW < part.w || scratchH < part.h) {
         if (scratch) SDL_DestroyTexture(scratch);
         scratchW = part.w > scratchW ? part.w : scratchW;
@@ -732,7 +712,27 @@ void drawBlend(const KitBlendDraw& d) {
         SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
     }
     SDL_Rect used{0, 0, part.w, part.h};
-    if (SDL_UpdateTexture(scratch, &used, blendPixels.data(), part.w * 4) != 0) return;
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scratch, &used, &locked, &pitch) != 0) return;
+    // The mask's column under each column of the part, worked out once per drawing, not per pixel.
+    blendColumns.resize((size_t)part.w);
+    for (int x = part.x; x < part.x + part.w; ++x) blendColumns[x - part.x] = d.mx + (int)((long long)x * d.mw / d.sw);
+    for (int y = part.y; y < part.y + part.h; ++y) {
+        int my = d.my + (int)((long long)y * d.mh / d.sh);
+        const uint32_t* maskRow = &mask->pixels[(size_t)my * mask->w];
+        const uint32_t* srcRow = &im->pixels[(size_t)(d.sy + y) * im->w + d.sx];
+        uint32_t* out = (uint32_t*)((unsigned char*)locked + (size_t)(y - part.y) * (size_t)pitch);
+        for (int x = part.x; x < part.x + part.w; ++x) {
+            uint32_t m = maskRow[blendColumns[x - part.x]];
+            int level = (int)(((m >> 16 & 0xFF) + (m >> 8 & 0xFF) + (m & 0xFF)) / 3);
+            uint32_t c = srcRow[x];
+            uint32_t a = d.trans ? c >> 24 : 255;
+            a = a * (uint32_t)alphaOf[level] / 255;
+            out[x - part.x] = a << 24 | (c & 0xFFFFFF);
+        }
+    }
+    SDL_UnlockTexture(scratch);
     SDL_Rect dst{d.x + part.x, d.y + part.y, part.w, part.h};
     SDL_RenderCopy(renderer, scratch, &used, &dst);
     touchTarget();
