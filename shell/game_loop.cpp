@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kit/kit.h"
 #include "kit/sound.h"
@@ -144,40 +147,47 @@ void noteCarOrMark(int i, int s) {
     else if (isMark(s)) markNodes[marks++] = (int16_t)i;
 }
 
-// Without any node sprite (none loaded: headless tests) the first pass draws nothing and only finds
-// the cars and marks. Most nodes are free (state 0): the map is looked at 64 nodes to a chunk, a chunk
-// with a node in use sixteen to a block, and only such blocks node by node.
-constexpr int kNodeChunk = 64, kNodeBlock = 16;
-static_assert(kNodes % kNodeBlock == 0);
+}  // namespace
 
-// The bits of the states of `count` nodes from `first` on, or-ed together: 0 when all are free.
-template <int count>
-uint64_t stateBits(int first) {
-    uint64_t w[count / 4];
-    std::memcpy(w, &gD.nodeState[first], sizeof w);
-    uint64_t any = 0;
-    for (uint64_t x : w) any |= x;
-    return any;
-}
-
-void findCarsAndMarks(int n) {
+NodePassLists findCarAndMarkNodes(const int16_t* states, int n, int16_t* carList, int16_t* markList) {
+    NodePassLists found{0, 0};
+    auto note = [&](int i) {
+        int s = states[i];
+        if (!isCarOrMark(s)) return;
+        if (isCar(s)) carList[found.cars++] = (int16_t)i;
+        else if (isMark(s)) markList[found.marks++] = (int16_t)i;
+    };
     int i = 0;
-    for (; i + kNodeChunk <= n; i += kNodeChunk) {
-        if (stateBits<kNodeChunk>(i) == 0) continue;
-        for (int b = i; b < i + kNodeChunk; b += kNodeBlock) {
-            if (stateBits<kNodeBlock>(b) == 0) continue;
-            for (int k = b; k < b + kNodeBlock; ++k) noteCarOrMark(k, gD.nodeState[k]);
-        }
+#if defined(__SSE2__)
+    // Most nodes hold no car or mark, though many are not free (signals, reserved routes): 32 nodes are
+    // compared with the range 1..248 at once, and only the nodes in range are looked at one by one, in
+    // their order.
+    const __m128i low = _mm_setzero_si128(), high = _mm_set1_epi16(249);
+    auto inRange = [&](int first) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + first));
+        return (uint32_t)_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi16(s, low), _mm_cmplt_epi16(s, high)));
+    };
+    for (; i + 32 <= n; i += 32) {
+        uint64_t m = (uint64_t)inRange(i) | (uint64_t)inRange(i + 8) << 16 | (uint64_t)inRange(i + 16) << 32 |
+                     (uint64_t)inRange(i + 24) << 48;
+        // Two mask bits a node.
+        for (; m != 0; m &= m - 1, m &= m - 1) note(i + __builtin_ctzll(m) / 2);
     }
-    for (; i < n; ++i) noteCarOrMark(i, gD.nodeState[i]);
+#endif
+    for (; i < n; ++i) note(i);
+    return found;
 }
+
+namespace {
 
 void drawNodes() {
     int n = gD.nodeCount < 0 ? 0 : gD.nodeCount > kNodes ? kNodes : gD.nodeCount;
     cars = marks = 0;
     const int sprites = smallMark[0] != -1 || smallMark[1] != -1 || smallMark[2] != -1 || smallMark[3] != -1;
     if (!sprites) {
-        findCarsAndMarks(n);
+        NodePassLists found = findCarAndMarkNodes(gD.nodeState, n, carNodes, markNodes);
+        cars = found.cars;
+        marks = found.marks;
     } else {
         for (int i = 0; i < n; ++i) {
             int s = gD.nodeState[i];

@@ -39,6 +39,13 @@ const char* snapshotNameAt(int minute, int tick);
 // tool's own minutes with nullptr. The build uses it to write states at the editions' start times from
 // the same day the tool runs.
 void setSnapshotMinutes(const int32_t* minutes);
+// The nodes of `states[0..n)` that hold a car (1..199) and those that hold a route mark or a closed
+// platform's glyph (201..208, 241..248), each list in node order: what the loop draws in its second and
+// third node passes. The lists need room for n nodes.
+struct NodePassLists {
+    int cars, marks;
+};
+NodePassLists findCarAndMarkNodes(const int16_t* states, int n, int16_t* carList, int16_t* markList);
 // The music handle the loop plays now (the fading one while it fades), -1 none.
 int gameMusicHandle();
 // 1 while the music fades out before a switch.

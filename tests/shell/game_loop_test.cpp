@@ -249,6 +249,46 @@ TEST(GameLoopTables, FramePeriodBySpeed) {
         EXPECT_EQ(framePeriodFor(c.speed, c.debugSpeed, c.current), c.period) << c.speed << " " << c.debugSpeed;
 }
 
+// The second and third node passes draw the nodes found here: every car (1..199) and every mark or
+// closed-platform glyph (201..208, 241..248), in node order, whatever else the map holds and however
+// long it is.
+TEST(GameLoopTables, NodePassFindsEveryCarAndMarkInNodeOrder) {
+    const int16_t edges[] = {0, 1, 2, 199, 200, 201, 208, 209, 240, 241, 248, 249, 250, 251, 252, 253, 254,
+                             255, 9999, 10000, 10001, 32767, -1, -32768, 100, 205, 245};
+    struct Case {
+        const char* what;
+        int n;
+        int fill;  // 0: the edge values over and over; 1: a seeded mix like a busy map
+    } cases[] = {
+        {"whole map, edge values", kNodes, 0}, {"whole map, busy", kNodes, 1},
+        {"one short of a block", 31, 0},        {"one past a block", 33, 0},
+        {"odd length, busy", 1199, 1},          {"a few nodes", 7, 0},
+        {"no nodes", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16_t> map(kNodes + 64, 7);  // beyond n: cars that must not be found
+        uint32_t seed = 12345;
+        for (int i = 0; i < c.n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            int16_t mixed[] = {0, 0, 0, 0, 251, 252, 253, 254, (int16_t)(10000 + (seed >> 20 & 1023)), 12, 203, 244, 199, 249};
+            map[i] = c.fill == 0 ? edges[i % (int)(sizeof edges / sizeof edges[0])]
+                                 : mixed[(seed >> 16) % (sizeof mixed / sizeof mixed[0])];
+        }
+        std::vector<int16_t> wantCars, wantMarks;
+        for (int i = 0; i < c.n; ++i) {
+            int s = map[i];
+            if (s >= 1 && s <= 199) wantCars.push_back((int16_t)i);
+            if ((s >= 201 && s <= 208) || (s >= 241 && s <= 248)) wantMarks.push_back((int16_t)i);
+        }
+        std::vector<int16_t> carList(kNodes + 64, -1), markList(kNodes + 64, -1);
+        NodePassLists found = findCarAndMarkNodes(map.data(), c.n, carList.data(), markList.data());
+        carList.resize(found.cars);
+        markList.resize(found.marks);
+        EXPECT_EQ(carList, wantCars) << c.what;
+        EXPECT_EQ(markList, wantMarks) << c.what;
+    }
+}
+
 TEST(GameLoopTables, ScheduleIndexesByMinute) {
     struct Case {
         int minute, background, music;
