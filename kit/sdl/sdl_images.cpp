@@ -35,6 +35,9 @@ struct SdlImage {
     std::vector<unsigned char> file;
     int blank = 0;  // made by createImage and not yet used: its texture comes at its first use
     int broken = 0;  // its pixels could not be decoded: it draws nothing
+    // Every pixel of its texture is opaque (a decoded picture without a transparent pixel, its keyed
+    // black included, and not changed since): a plain copy of it onto the screen needs no blending.
+    int opaque = 0;
     // A copy of the texture's pixels for the blend transition, read back when first needed and
     // dropped whenever the texture changes. A BMP (or a PNG first used as a blend's picture or mask)
     // is decoded into it, and its texture is made from it at its first drawing.
@@ -55,7 +58,19 @@ SdlImage* imageOf(int image) {
 
 // Something was drawn into the current target: its pixel copy is out of date.
 void touchTarget() {
-    if (SdlImage* t = imageOf(targetImage)) t->pixelsValid = 0;
+    if (SdlImage* t = imageOf(targetImage)) {
+        t->pixelsValid = 0;
+        t->opaque = 0;
+    }
+}
+
+int opaqueCopiesOn = 1;
+long opaqueCopyCount = 0;
+
+int allOpaque(const uint32_t* pixels, size_t count) {
+    uint32_t all = 0xFF000000u;
+    for (size_t i = 0; i < count; ++i) all &= pixels[i];
+    return all == 0xFF000000u;
 }
 
 int addImage(SDL_Texture* tex, int w, int h, int alpha) {
@@ -71,6 +86,7 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
     im.file.clear();
     im.blank = 0;
     im.broken = 0;
+    im.opaque = 0;
     im.pixels.clear();
     im.pixelsValid = 0;
     return (int)slot;
@@ -194,6 +210,7 @@ struct PngOutput {
     int keyed = 0;
     SDL_Texture* texture = nullptr;  // made by the decoder when `whole` is not given
     int w = 0, h = 0, hasAlpha = 0;
+    int opaque = 0;  // every pixel decoded (keyed) is opaque
 };
 
 constexpr int kBandRows = 32;
@@ -250,21 +267,25 @@ int decodePng(const unsigned char* bytes, size_t size, PngOutput& out) {
     buffer.assign((size_t)w * (size_t)bandRows, 0);
     rows.resize((size_t)bandRows);
     for (int y = 0; y < bandRows; ++y) rows[y] = (png_bytep)&buffer[(size_t)y * w];
+    int opaque = 1;
     if (bandRows == out.h) {
         png_read_image(png, rows.data());
         if (key) keyBlack(buffer.data(), buffer.size());
+        opaque = allOpaque(buffer.data(), buffer.size());
         if (out.texture && SDL_UpdateTexture(out.texture, nullptr, buffer.data(), out.w * 4) != 0) png_error(png, "upload");
     } else {
         for (int y = 0; y < out.h; y += bandRows) {
             int n = out.h - y < bandRows ? out.h - y : bandRows;
             png_read_rows(png, rows.data(), nullptr, (png_uint_32)n);
             if (key) keyBlack(buffer.data(), (size_t)w * n);
+            opaque &= allOpaque(buffer.data(), (size_t)w * n);
             SDL_Rect part{0, y, out.w, n};
             if (SDL_UpdateTexture(out.texture, &part, buffer.data(), out.w * 4) != 0) png_error(png, "upload");
         }
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    out.opaque = opaque;
     return 0;
 }
 
@@ -437,6 +458,7 @@ int haveTexture(SdlImage& im) {
             SDL_DestroyTexture(im.tex);
             im.tex = nullptr;
         }
+        im.opaque = im.tex && allOpaque(im.pixels.data(), im.pixels.size());
         return im.tex != nullptr;
     }
     if (im.file.empty()) return 0;
@@ -450,6 +472,7 @@ int haveTexture(SdlImage& im) {
     }
     std::vector<unsigned char>().swap(im.file);
     im.tex = out.texture;
+    im.opaque = out.opaque;
     return 1;
 }
 
@@ -573,6 +596,9 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) 
 
 int loadedPictureDecodes() { return pictureDecodes; }
 
+void setOpaqueCopies(int on) { opaqueCopiesOn = on; }
+long opaqueCopies() { return opaqueCopyCount; }
+
 // The texture is made at the picture's first use (a copy of the screen made at the start is first
 // used in a game); a size the renderer cannot take is refused now.
 int createImage(int width, int height, int alpha) {
@@ -591,6 +617,7 @@ void updateImage(int image, const uint32_t* argb, int w, int h) {
     if (!im || w != im->w || h != im->h || !haveTexture(*im)) return;
     SDL_UpdateTexture(im->tex, nullptr, argb, w * 4);
     im->pixelsValid = 0;
+    im->opaque = 0;
 }
 
 void deleteImage(int image) {
@@ -631,7 +658,16 @@ void drawImage(const KitImageDraw& d) {
         SDL_SetTextureScaleMode(im->tex, mode);
         im->scaleMode = mode;
     }
-    SDL_SetTextureBlendMode(im->tex, d.trans ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    // Blending a pixel of full alpha gives the pixel itself, so an opaque picture copied onto the screen
+    // is copied without blending (several times faster on the software renderer). Only onto the screen,
+    // whose own alpha nobody reads, and not turned or mirrored, where the corners outside the picture
+    // are blended in as transparent.
+    int blend = d.trans;
+    if (blend && im->opaque && opaqueCopiesOn && targetImage == -1 && d.angle == 0.0 && d.dw > 0 && d.dh > 0) {
+        blend = 0;
+        opaqueCopyCount += 1;
+    }
+    SDL_SetTextureBlendMode(im->tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
     SDL_FRect dst{(float)d.dx, (float)d.dy, (float)d.dw, (float)d.dh};
     int flip = SDL_FLIP_NONE;
@@ -768,6 +804,7 @@ void copyToImage(int, int x, int y, int w, int h, int image, int dx, int dy) {
     SDL_Rect r{dx, dy, w, h};
     SDL_UpdateTexture(im->tex, &r, pixels.data(), w * 4);
     im->pixelsValid = 0;
+    im->opaque = 0;
 }
 
 int savePng(int x, int y, int w, int h, const char* hostPath) {

@@ -32,6 +32,11 @@ int decodePicture(const unsigned char* bytes, size_t size, std::vector<uint32_t>
                   int* hasAlpha);
 // How many times a loaded PNG was decoded (at its first drawing or first pixel read), for tests.
 int loadedPictureDecodes();
+// 1 (the default): a picture whose every pixel is opaque is copied onto the screen without blending
+// (the same pixels); 0 blends it as any other, for tests that compare the two. opaqueCopies counts the
+// copies made without blending.
+void setOpaqueCopies(int on);
+long opaqueCopies();
 int createImage(int width, int height, int alpha);
 void deleteImage(int image);
 int setDrawTarget(int image);

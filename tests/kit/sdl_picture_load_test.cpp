@@ -316,3 +316,98 @@ TEST_F(PictureLoad, AMadePictureIsBlackOrClearAtItsFirstUse) {
     EXPECT_EQ(pixel(56, 302), 0xFFFFFFu);
     EXPECT_EQ(MakeGraph(0, 8), -1);
 }
+
+namespace {
+
+// A 24-bit BMP of the given colour (0xRRGGBB), one pixel of it black when `withBlack`.
+std::string solidBmp(int w, int h, uint32_t rgb, bool withBlack) {
+    std::string out = bmp24(w, h, false);
+    size_t stride = ((size_t)w * 3 + 3) & ~(size_t)3;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            char* q = &out[54 + (size_t)y * stride + (size_t)x * 3];
+            bool black = withBlack && x == 2 && y == 3;
+            q[0] = black ? 0 : (char)rgb;
+            q[1] = black ? 0 : (char)(rgb >> 8);
+            q[2] = black ? 0 : (char)(rgb >> 16);
+        }
+    return out;
+}
+
+}  // namespace
+
+// A picture whose every pixel is opaque is copied onto the screen without blending; the pixels are the
+// same as blended, and a picture with one transparent pixel (its own alpha, or the black a picture
+// without alpha is keyed on) is still blended.
+TEST_F(PictureLoad, OpaquePicturesDrawTheSameCopiedAsBlended) {
+    const int w = 40, h = 30;
+    std::vector<uint32_t> opaque = rows(w, h), nearlyOpaque = rows(w, h), withBlack = rows(w, h);
+    nearlyOpaque[(size_t)5 * w + 9] = 0xFE102030u;
+    withBlack[(size_t)7 * w + 3] = 0xFF000000u;
+    struct Picture {
+        const char* what;
+        std::string bytes;
+        const char* name;
+        bool copied;  // drawn without blending where it may be
+    };
+    const Picture pictures[] = {
+        {"opaque with alpha", pngFile(w, h, opaque), "a.png", true},
+        {"opaque without alpha", pngFile(w, h, opaque, false), "b.png", true},
+        {"one pixel of alpha 254", pngFile(w, h, nearlyOpaque), "c.png", false},
+        {"one black pixel, no alpha", pngFile(w, h, withBlack, false), "d.png", false},
+        {"interlaced, opaque", interlacedPng(w, h, opaque), "e.png", true},
+        {"a BMP", solidBmp(w, h, 0x3060C0, false), "f.bmp", true},
+        {"a BMP with a black pixel", solidBmp(w, h, 0x3060C0, true), "g.bmp", false},
+    };
+    struct Drawing {
+        const char* what;
+        void (*draw)(int picture, int part);
+        bool copyable;  // a copy that may go without blending for an opaque picture
+    };
+    const Drawing drawings[] = {
+        {"plain", [](int p, int) { DrawGraph(13, 17, p, 1); }, true},
+        {"a part of it", [](int, int part) { DrawGraph(61, 9, part, 1); }, true},
+        {"stretched, nearest", [](int p, int) { DrawExtendGraph(5, 60, 5 + 97, 60 + 53, p, 1); }, true},
+        {"stretched, linear",
+         [](int p, int) {
+             SetDrawMode(DX_DRAWMODE_BILINEAR);
+             DrawExtendGraph(111, 60, 111 + 71, 60 + 77, p, 1);
+             SetDrawMode(DX_DRAWMODE_NEAREST);
+         },
+         true},
+        {"half size at a half pixel", [](int p, int) { DrawRotaGraph(150, 25, 0.5, 0.0, p, 1); }, true},
+        {"turned", [](int p, int) { DrawRotaGraph(60, 160, 1.0, 0.4, p, 1); }, false},
+        {"mirrored", [](int p, int) { DrawExtendGraph(140, 140, 140 - w, 140 + h, p, 1); }, false},
+    };
+    struct CopiesBackOn {
+        CopiesBackOn() { sdlkit::setOpaqueCopies(1); }
+        ~CopiesBackOn() { sdlkit::setOpaqueCopies(1); }
+    } backOn;
+    const int areaW = 200, areaH = 200;
+    std::vector<uint32_t> blended((size_t)areaW * areaH), copied((size_t)areaW * areaH);
+    for (const Picture& pic : pictures) {
+        dir.write(pic.name, pic.bytes);
+        int picture = LoadGraph(pic.name);
+        ASSERT_NE(picture, -1) << pic.what;
+        int part = DerivationGraph(3, 4, 20, 15, picture);
+        for (const Drawing& d : drawings) {
+            for (int on : {0, 1}) {
+                sdlkit::setOpaqueCopies(on);
+                // A background of every colour under the picture, so a blended and a copied pixel differ
+                // wherever the picture is not opaque.
+                ClearDrawScreen();
+                for (int y = 0; y < areaH; y += 10)
+                    for (int x = 0; x < areaW; x += 10)
+                        DrawBox(x, y, x + 10, y + 10, GetColor(x, y, (x * y) & 0xFF), 1);
+                long before = sdlkit::opaqueCopies();
+                d.draw(picture, part);
+                sdlkit::retained::readPixels(0, 0, areaW, areaH, (on ? copied : blended).data());
+                long made = sdlkit::opaqueCopies() - before;
+                EXPECT_EQ(made, on && pic.copied && d.copyable ? 1 : 0) << pic.what << ", " << d.what;
+            }
+            size_t differ = 0;
+            for (size_t i = 0; i < blended.size(); ++i) differ += blended[i] != copied[i];
+            EXPECT_EQ(differ, 0u) << pic.what << ", " << d.what;
+        }
+    }
+}
