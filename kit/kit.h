@@ -92,6 +92,12 @@ int SetDrawMode(int mode);
 
 // transFlag 1: the picture's alpha (or its transparent colour) applies; 0: drawn opaque.
 int DrawGraph(int x, int y, int graph, int transFlag);
+// A list of pictures, each drawn as DrawGraph draws it, in the list's order: for a panel that draws
+// the same pictures at the same places tick after tick. -1 when any of them could not be drawn.
+struct KitGraphAt {
+    int x, y, graph;
+};
+int DrawGraphList(const KitGraphAt* list, int n, int transFlag);
 // Stretched into the rectangle (x1, y1)-(x2, y2), right and bottom edges excluded.
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int transFlag);
 // Centred on (x, y), scaled by extRate and turned by angle (radians, clockwise).

@@ -24,9 +24,7 @@ struct DrawnTable {
     int32_t counts[6][5] = {};
     int32_t digits[3][11] = {};
     int n = 0;
-    struct Digit {
-        int x, y, graph;
-    } at[5 * 5 * 10];
+    KitGraphAt at[5 * 5 * 10];
 };
 static_assert(sizeof DrawnTable::counts == sizeof gD.scoreCount);
 static_assert(sizeof DrawnTable::digits == sizeof smallDigit);
@@ -104,7 +102,7 @@ void drawScoreTable() {
     const int recovery = recoveryMode();
     if (t.valid && t.recovery == recovery && std::memcmp(t.counts, gD.scoreCount, sizeof t.counts) == 0 &&
         std::memcmp(t.digits, smallDigit, sizeof t.digits) == 0) {
-        for (int k = 0; k < t.n; ++k) DrawGraph(t.at[k].x, t.at[k].y, t.at[k].graph, 1);
+        DrawGraphList(t.at, t.n, 1);
         return;
     }
     t.valid = 0;

@@ -162,16 +162,18 @@ NodePassLists findCarAndMarkNodes(const int16_t* states, int n, int16_t* carList
     // Most nodes hold no car or mark, though many are not free (signals, reserved routes): 32 nodes are
     // compared with the range 1..248 at once, and only the nodes in range are looked at one by one, in
     // their order.
-    const __m128i low = _mm_setzero_si128(), high = _mm_set1_epi16(249);
-    auto inRange = [&](int first) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states + first));
-        return (uint32_t)_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi16(s, low), _mm_cmplt_epi16(s, high)));
+    const __m128i one = _mm_set1_epi16(1), span = _mm_set1_epi16(247), zero = _mm_setzero_si128();
+    auto inRange = [&](int first) {  // all ones in the lanes of 1..248: s - 1 is 0..247 unsigned
+        __m128i s = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(states + first)), one);
+        return _mm_cmpeq_epi16(_mm_subs_epu16(s, span), zero);
     };
     for (; i + 32 <= n; i += 32) {
-        uint64_t m = (uint64_t)inRange(i) | (uint64_t)inRange(i + 8) << 16 | (uint64_t)inRange(i + 16) << 32 |
-                     (uint64_t)inRange(i + 24) << 48;
-        // Two mask bits a node.
-        for (; m != 0; m &= m - 1, m &= m - 1) note(i + __builtin_ctzll(m) / 2);
+        // A byte a node, from the lanes of sixteen nodes at a time.
+        __m128i low = _mm_packs_epi16(inRange(i), inRange(i + 8));
+        __m128i high = _mm_packs_epi16(inRange(i + 16), inRange(i + 24));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) continue;
+        uint32_t m = (uint32_t)_mm_movemask_epi8(low) | (uint32_t)_mm_movemask_epi8(high) << 16;
+        for (; m != 0; m &= m - 1) note(i + __builtin_ctz(m));
     }
 #endif
     for (; i < n; ++i) note(i);

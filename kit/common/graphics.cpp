@@ -395,6 +395,24 @@ int DrawGraph(int x, int y, int graph, int transFlag) {
     return drawImage(kDrawGraph, g, graph, x, y, g->w, g->h, 0.0, transFlag);
 }
 
+int DrawGraphList(const KitGraphAt* list, int n, int transFlag) {
+    const KitBackend* b = activeBackend();
+    if (movies.empty() && b->countOnly && *b->countOnly) {
+        // Only counted: what each DrawGraph would add, without a call apiece.
+        int drawn = 0, result = 0;
+        for (int k = 0; k < n; ++k) {
+            if (graphOf(list[k].graph)) drawn += 1;
+            else result = -1;
+        }
+        b->drawCounts[kDrawGraph] += drawn;
+        return result;
+    }
+    int result = 0;
+    for (int k = 0; k < n; ++k)
+        if (DrawGraph(list[k].x, list[k].y, list[k].graph, transFlag) != 0) result = -1;
+    return result;
+}
+
 int DrawExtendGraph(int x1, int y1, int x2, int y2, int graph, int transFlag) {
     Graph* g = graphOf(graph);
     if (!g) return -1;

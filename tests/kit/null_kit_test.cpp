@@ -170,6 +170,15 @@ TEST_F(NullKit, CountedDrawingsAreTheRecordedOnes) {
     };
     const Call calls[] = {
         {"picture", [](int g, int, int) { return DrawGraph(1, 2, g, 1); }, 0},
+        {"list of pictures", [](int g, int, int) {
+             const KitGraphAt list[2] = {{1, 2, g}, {3, 4, g}};
+             return DrawGraphList(list, 2, 1);
+         }, 0},
+        {"list with a missing picture", [](int g, int, int) {
+             const KitGraphAt list[3] = {{1, 2, g}, {3, 4, -1}, {5, 6, g}};
+             return DrawGraphList(list, 3, 1);
+         }, -1},
+        {"empty list", [](int, int, int) { return DrawGraphList(nullptr, 0, 1); }, 0},
         {"stretched", [](int g, int, int) { return DrawExtendGraph(0, 0, 5, 5, g, 0); }, 0},
         {"turned", [](int g, int, int) { return DrawRotaGraph(5, 5, 0.5, 1.0, g, 1); }, 0},
         {"turned by no angle", [](int g, int, int) { return DrawRotaGraph(5, 5, 1.0, std::nan(""), g, 1); }, -1},
@@ -194,7 +203,7 @@ TEST_F(NullKit, CountedDrawingsAreTheRecordedOnes) {
         EXPECT_EQ(DrawBlendGraph(0, 0, stale, 1, mask, 10, 255), -1);
         int counted[kDrawKinds] = {};
         for (const NullDrawRecord& r : nullDrawLog()) counted[r.kind] += 1;
-        const int expected[kDrawKinds] = {1, 1, 1, 1, 1, 3, 0, 0, 0, 0};
+        const int expected[kDrawKinds] = {5, 1, 1, 1, 1, 3, 0, 0, 0, 0};
         for (int kind = 0; kind < kDrawKinds; ++kind) {
             EXPECT_EQ(nullDrawCount(kind), expected[kind]) << "kind " << kind << (recorded ? ", recorded" : "");
             if (recorded) {
