@@ -43,6 +43,12 @@ struct SdlImage {
     // is decoded into it, and its texture is made from it at its first drawing.
     std::vector<uint32_t> pixels;
     int pixelsValid = 0;
+    // The level of every pixel ((red + green + blue) / 3) for a picture used as a blend's mask, made at
+    // that first use and dropped with the pixel copy. A grey BMP (the screen-sized blend mask) keeps only
+    // these from its load: its colours are its levels, and its pixel copy is made from them if it is
+    // ever drawn or blended itself.
+    std::vector<uint8_t> levels;
+    int levelsValid = 0;
 };
 
 std::vector<SdlImage> images;
@@ -60,6 +66,7 @@ SdlImage* imageOf(int image) {
 void touchTarget() {
     if (SdlImage* t = imageOf(targetImage)) {
         t->pixelsValid = 0;
+        t->levelsValid = 0;
         t->opaque = 0;
     }
 }
@@ -89,6 +96,8 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
     im.opaque = 0;
     im.pixels.clear();
     im.pixelsValid = 0;
+    im.levels.clear();
+    im.levelsValid = 0;
     return (int)slot;
 }
 
@@ -118,6 +127,19 @@ int ensurePixels(SdlImage& im) {
     if (clipped) SDL_RenderSetClipRect(renderer, &clip);
     im.pixelsValid = ok;
     return ok;
+}
+
+// The levels of a picture used as a blend's mask. 1 when they are there.
+int ensureLevels(SdlImage& im) {
+    if (im.levelsValid) return 1;
+    if (!ensurePixels(im)) return 0;
+    im.levels.resize(im.pixels.size());
+    for (size_t i = 0; i < im.pixels.size(); ++i) {
+        uint32_t m = im.pixels[i];
+        im.levels[i] = (uint8_t)(((m >> 16 & 0xFF) + (m >> 8 & 0xFF) + (m & 0xFF)) / 3);
+    }
+    im.levelsValid = 1;
+    return 1;
 }
 
 void targetSize(int* w, int* h) {
@@ -351,14 +373,29 @@ uint32_t le32(const unsigned char* p) { return (uint32_t)p[0] | (uint32_t)p[1] <
 // straight into 0xAARRGGBB, without SDL's two surfaces: the blend mask is a screen-sized one. Read as
 // SDL reads it: every row whole with its padding to four bytes, bottom-up unless the height is negative.
 // 1 decoded, 0 refused, -1 another kind of BMP (for SDL).
-int decodePlainBmp(const unsigned char* b, size_t size, int32_t w, int32_t h, std::vector<uint32_t>& out) {
+// Where the rows of the common BMP are: 1 with them, 0 refused, -1 another kind of BMP (for SDL).
+int plainBmpRows(const unsigned char* b, size_t size, int32_t h, int32_t w, size_t* offset, size_t* stride,
+                 size_t* rows) {
     if (size < 54) return -1;
-    uint32_t offset = le32(b + 10), headerSize = le32(b + 14);
+    uint32_t at = le32(b + 10), headerSize = le32(b + 14);
     int bits = b[28] | b[29] << 8;
-    if (headerSize < 40 || bits != 24 || le32(b + 30) != 0 || offset < 14 + headerSize) return -1;
+    if (headerSize < 40 || bits != 24 || le32(b + 30) != 0 || at < 14 + headerSize) return -1;
     if (h == 0) return 0;
-    size_t rows = (size_t)(h < 0 ? -h : h), stride = ((size_t)w * 3 + 3) & ~(size_t)3;
-    if (offset > size || (size - offset) / stride < rows) return 0;
+    *rows = (size_t)(h < 0 ? -h : h);
+    *stride = ((size_t)w * 3 + 3) & ~(size_t)3;
+    *offset = at;
+    if (at > size || (size - at) / *stride < *rows) return 0;
+    return 1;
+}
+
+// The common BMP (24 bits, uncompressed, a Windows header, the pixels where the header says) read
+// straight into 0xAARRGGBB, without SDL's two surfaces: the blend mask is a screen-sized one. Read as
+// SDL reads it: every row whole with its padding to four bytes, bottom-up unless the height is negative.
+// 1 decoded, 0 refused, -1 another kind of BMP (for SDL).
+int decodePlainBmp(const unsigned char* b, size_t size, int32_t w, int32_t h, std::vector<uint32_t>& out) {
+    size_t offset = 0, stride = 0, rows = 0;
+    int layout = plainBmpRows(b, size, h, w, &offset, &stride, &rows);
+    if (layout != 1) return layout;
     out.resize((size_t)w * rows);
     for (size_t y = 0; y < rows; ++y) {
         const unsigned char* in = b + offset + (h < 0 ? y : rows - 1 - y) * stride;
@@ -369,14 +406,44 @@ int decodePlainBmp(const unsigned char* b, size_t size, int32_t w, int32_t h, st
     return 1;
 }
 
+// The BMP header's size (width at 18, height at 22, signed, bottom-up when positive), checked before
+// anything is reserved for it. 0, or -1 when refused.
+int bmpSize(const unsigned char* bytes, size_t size, int32_t* w, int32_t* h) {
+    if (size < 26 || size > (size_t)INT32_MAX) return -1;
+    *w = (int32_t)(bytes[18] | bytes[19] << 8 | bytes[20] << 16 | (uint32_t)bytes[21] << 24);
+    *h = (int32_t)(bytes[22] | bytes[23] << 8 | bytes[24] << 16 | (uint32_t)bytes[25] << 24);
+    if (*w <= 0 || *w > (int32_t)kMaxPictureSide || *h == INT32_MIN || (*h < 0 ? -*h : *h) > (int32_t)kMaxPictureSide)
+        return -1;
+    return 0;
+}
+
+// A common BMP whose every pixel is grey, read into one level a pixel. 1 read; 0 when it is not such a
+// BMP (it is then read as any other).
+int decodeGreyBmp(const unsigned char* b, size_t size, std::vector<uint8_t>& out, int* width, int* height) {
+    int32_t w = 0, h = 0;
+    size_t offset = 0, stride = 0, rows = 0;
+    if (bmpSize(b, size, &w, &h) != 0 || plainBmpRows(b, size, h, w, &offset, &stride, &rows) != 1) return 0;
+    out.resize((size_t)w * rows);
+    for (size_t y = 0; y < rows; ++y) {
+        const unsigned char* in = b + offset + (h < 0 ? y : rows - 1 - y) * stride;
+        uint8_t* row = &out[y * (size_t)w];
+        for (int32_t x = 0; x < w; ++x, in += 3) {
+            if (in[0] != in[1] || in[1] != in[2]) {
+                std::vector<uint8_t>().swap(out);
+                return 0;
+            }
+            row[x] = in[0];
+        }
+    }
+    *width = w;
+    *height = (int)rows;
+    return 1;
+}
+
 int decodeBmp(const unsigned char* bytes, size_t size, std::vector<uint32_t>& out, int* width, int* height,
               int* hasAlpha) {
-    // The BMP header's size (width at 18, height at 22, signed, bottom-up when positive) is checked
-    // before SDL reserves the surface for it.
-    if (size < 26 || size > (size_t)INT32_MAX) return -1;
-    int32_t w = (int32_t)(bytes[18] | bytes[19] << 8 | bytes[20] << 16 | (uint32_t)bytes[21] << 24);
-    int32_t h = (int32_t)(bytes[22] | bytes[23] << 8 | bytes[24] << 16 | (uint32_t)bytes[25] << 24);
-    if (w <= 0 || w > (int32_t)kMaxPictureSide || h == INT32_MIN || (h < 0 ? -h : h) > (int32_t)kMaxPictureSide) return -1;
+    int32_t w = 0, h = 0;
+    if (bmpSize(bytes, size, &w, &h) != 0) return -1;
     int plain = decodePlainBmp(bytes, size, w, h, out);
     if (plain >= 0) {
         *width = w;
@@ -415,11 +482,24 @@ void reportBroken(SdlImage& im) {
                  im.h);
 }
 
+// The pixel copy of a grey picture kept as levels: black is the transparent colour, as for any picture
+// without alpha.
+void pixelsFromLevels(SdlImage& im) {
+    im.pixels.resize(im.levels.size());
+    for (size_t i = 0; i < im.levels.size(); ++i)
+        im.pixels[i] = im.levels[i] == 0 ? 0u : 0xFF000000u | (uint32_t)im.levels[i] * 0x010101u;
+    im.pixelsValid = 1;
+}
+
 // The pixel copy of a picture that has no texture yet: decoded from its file when that is still kept.
 // 1 when the pixels are there.
 int decodeFileToPixels(SdlImage& im) {
     if (im.blank) return haveTexture(im);  // its pixels are read back from the texture
     if (im.pixelsValid) return 1;
+    if (im.levelsValid) {
+        pixelsFromLevels(im);
+        return 1;
+    }
     if (im.broken || im.file.empty()) return 0;
     PngOutput out;
     out.whole = &im.pixels;
@@ -452,6 +532,7 @@ int haveTexture(SdlImage& im) {
         im.blank = 0;
         return 1;
     }
+    if (!im.pixelsValid && im.levelsValid) pixelsFromLevels(im);
     if (im.pixelsValid) {
         im.tex = newTexture(im.w, im.h);
         if (im.tex && SDL_UpdateTexture(im.tex, nullptr, im.pixels.data(), im.w * 4) != 0) {
@@ -582,8 +663,15 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) 
         images[image].file.assign(bytes, bytes + size);
         return image;
     }
-    // A BMP (the blend mask, the thumbnails) is decoded now into its pixel copy: the mask is only ever
-    // read there.
+    // A BMP (the blend mask, the thumbnails) is decoded now into its pixel copy, or a grey one into its
+    // levels: the mask is only ever read there.
+    std::vector<uint8_t> levels;
+    if (decodeGreyBmp(bytes, size, levels, width, height)) {
+        int image = addImage(nullptr, *width, *height, 1);
+        images[image].levels.swap(levels);
+        images[image].levelsValid = 1;
+        return image;
+    }
     std::vector<uint32_t> pixels;
     int hasAlpha = 0;
     if (decodePicture(bytes, size, pixels, width, height, &hasAlpha) != 0) return -1;
@@ -617,6 +705,7 @@ void updateImage(int image, const uint32_t* argb, int w, int h) {
     if (!im || w != im->w || h != im->h || !haveTexture(*im)) return;
     SDL_UpdateTexture(im->tex, nullptr, argb, w * 4);
     im->pixelsValid = 0;
+    im->levelsValid = 0;
     im->opaque = 0;
 }
 
@@ -710,14 +799,14 @@ void prepareBlend(const KitBlendDraw& d) {
     SdlImage* im = imageOf(d.image);
     SdlImage* mask = imageOf(d.mask);
     if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return;
-    if (ensurePixels(*im)) ensurePixels(*mask);
+    if (ensurePixels(*im)) ensureLevels(*mask);
 }
 
 void drawBlend(const KitBlendDraw& d) {
     SdlImage* im = imageOf(d.image);
     SdlImage* mask = imageOf(d.mask);
     if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return;
-    if (!ensurePixels(*im) || !ensurePixels(*mask)) return;
+    if (!ensurePixels(*im) || !ensureLevels(*mask)) return;
     // The visible part of each mask level: the border moves a soft edge of `range` levels from below
     // the darkest level (border 0: everything shows) to above the brightest (border 256: nothing).
     int alphaOf[256];
@@ -756,12 +845,11 @@ void drawBlend(const KitBlendDraw& d) {
     for (int x = part.x; x < part.x + part.w; ++x) blendColumns[x - part.x] = d.mx + (int)((long long)x * d.mw / d.sw);
     for (int y = part.y; y < part.y + part.h; ++y) {
         int my = d.my + (int)((long long)y * d.mh / d.sh);
-        const uint32_t* maskRow = &mask->pixels[(size_t)my * mask->w];
+        const uint8_t* maskRow = &mask->levels[(size_t)my * mask->w];
         const uint32_t* srcRow = &im->pixels[(size_t)(d.sy + y) * im->w + d.sx];
         uint32_t* out = (uint32_t*)((unsigned char*)locked + (size_t)(y - part.y) * (size_t)pitch);
         for (int x = part.x; x < part.x + part.w; ++x) {
-            uint32_t m = maskRow[blendColumns[x - part.x]];
-            int level = (int)(((m >> 16 & 0xFF) + (m >> 8 & 0xFF) + (m & 0xFF)) / 3);
+            int level = maskRow[blendColumns[x - part.x]];
             uint32_t c = srcRow[x];
             uint32_t a = d.trans ? c >> 24 : 255;
             a = a * (uint32_t)alphaOf[level] / 255;
@@ -804,6 +892,7 @@ void copyToImage(int, int x, int y, int w, int h, int image, int dx, int dy) {
     SDL_Rect r{dx, dy, w, h};
     SDL_UpdateTexture(im->tex, &r, pixels.data(), w * 4);
     im->pixelsValid = 0;
+    im->levelsValid = 0;
     im->opaque = 0;
 }
 

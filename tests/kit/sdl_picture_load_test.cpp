@@ -319,19 +319,11 @@ TEST_F(PictureLoad, AMadePictureIsBlackOrClearAtItsFirstUse) {
 
 namespace {
 
-// A 24-bit BMP of the given colour (0xRRGGBB), one pixel of it black when `withBlack`.
+// A BMP of one colour (0xRRGGBB), one pixel of it black when `withBlack`.
 std::string solidBmp(int w, int h, uint32_t rgb, bool withBlack) {
-    std::string out = bmp24(w, h, false);
-    size_t stride = ((size_t)w * 3 + 3) & ~(size_t)3;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            char* q = &out[54 + (size_t)y * stride + (size_t)x * 3];
-            bool black = withBlack && x == 2 && y == 3;
-            q[0] = black ? 0 : (char)rgb;
-            q[1] = black ? 0 : (char)(rgb >> 8);
-            q[2] = black ? 0 : (char)(rgb >> 16);
-        }
-    return out;
+    std::vector<uint32_t> argb((size_t)w * h, 0xFF000000u | rgb);
+    if (withBlack) argb[(size_t)3 * w + 2] = 0xFF000000u;
+    return bmpFile(w, h, argb);
 }
 
 }  // namespace
@@ -410,4 +402,57 @@ TEST_F(PictureLoad, OpaquePicturesDrawTheSameCopiedAsBlended) {
             EXPECT_EQ(differ, 0u) << pic.what << ", " << d.what;
         }
     }
+}
+
+// A grey BMP mask is kept as its levels alone: a blend through it draws as through the same mask
+// written as a PNG or as a BMP of colours of the same levels, and the mask drawn itself (its black
+// transparent) draws as the PNG does.
+TEST_F(PictureLoad, AGreyMaskBlendsAndDrawsAsTheSameMaskInColour) {
+    const int w = 64, h = 48;
+    std::vector<uint32_t> grey((size_t)w * h), coloured((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t l = (uint32_t)(x * 7 + y * 13) & 0xFF;
+            if (x == 5 && y == 6) l = 0;
+            if (l == 255) l = 254;
+            grey[(size_t)y * w + x] = 0xFF000000u | l * 0x010101u;
+            // Not grey, but (red + green + blue) / 3 is the same level; black stays black.
+            coloured[(size_t)y * w + x] = l == 0 ? 0xFF000000u : 0xFF000000u | (l + 1) << 16 | (l - 1) << 8 | l;
+        }
+    dir.write("grey.bmp", bmpFile(w, h, grey));
+    dir.write("grey.png", pngFile(w, h, grey, false));
+    dir.write("colour.bmp", bmpFile(w, h, coloured));
+    int picture = load(pngFile(w, h, rows(w, h)));
+    const int masks[] = {LoadGraph("grey.bmp"), LoadGraph("grey.png"), LoadGraph("colour.bmp")};
+    const int areaW = 300, areaH = 60;
+    std::vector<uint32_t> shown((size_t)areaW * areaH);
+    std::vector<std::vector<uint32_t>> seen;
+    for (int mask : masks) {
+        ASSERT_NE(mask, -1);
+        ClearDrawScreen();
+        DrawBox(0, 0, areaW, areaH, GetColor(20, 200, 90), 1);
+        for (int k = 0; k < 4; ++k) DrawBlendGraph(k * (w + 4), 0, picture, 1, mask, 40 + 60 * k, 64 + 60 * k);
+        DrawGraph(4 * (w + 4), 0, mask, 1);
+        sdlkit::retained::readPixels(0, 0, areaW, areaH, shown.data());
+        seen.push_back(shown);
+    }
+    auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int fromX, int toX) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            int x = (int)(i % areaW);
+            if (x >= fromX && x < toX) n += a[i] != b[i];
+        }
+        return n;
+    };
+    EXPECT_EQ(differing(seen[0], seen[1], 0, areaW), 0u) << "grey BMP against PNG";
+    EXPECT_EQ(differing(seen[0], seen[2], 0, 4 * (w + 4)), 0u) << "grey BMP against colours of its levels";
+    EXPECT_NE(seen[0][(size_t)10 * areaW + 4 * (w + 4) + 10], 0xFF14C85Au) << "the mask itself drawn";
+    EXPECT_EQ(seen[0][(size_t)6 * areaW + 4 * (w + 4) + 5] & 0xFFFFFF, 0x14C85Au) << "its black is transparent";
+    // Drawn once, the grey mask still blends the same.
+    ClearDrawScreen();
+    DrawBox(0, 0, areaW, areaH, GetColor(20, 200, 90), 1);
+    for (int k = 0; k < 4; ++k) DrawBlendGraph(k * (w + 4), 0, picture, 1, masks[0], 40 + 60 * k, 64 + 60 * k);
+    DrawGraph(4 * (w + 4), 0, masks[0], 1);
+    sdlkit::retained::readPixels(0, 0, areaW, areaH, shown.data());
+    EXPECT_EQ(differing(seen[0], shown, 0, areaW), 0u) << "after the mask was drawn";
 }
