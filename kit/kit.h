@@ -158,7 +158,11 @@ constexpr int DX_FONTTYPE_EDGE = 1;
 constexpr int DX_FONTTYPE_ANTIALIASING = 2;
 constexpr int DX_FONTTYPE_ANTIALIASING_EDGE = 3;
 
-unsigned int GetColor(int r, int g, int b);
+// Inline: panels ask for their colours in every drawing.
+inline unsigned int GetColor(int r, int g, int b) {
+    auto clamp = [](int v) { return (unsigned int)(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
 // A font by face name ("ＭＳＰゴシック", "ＭＳＰ明朝", "Tahoma"; any other face falls back to a font
 // with Japanese glyphs), pixel size, thickness (-1 the default, 7 and above bold) and type. Edged types
 // draw a one-pixel edge. -1 only when no font file at all can be opened.

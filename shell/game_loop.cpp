@@ -259,17 +259,17 @@ void drawScorePanel() {
         DrawStringToHandle(518, 735, top, grey, fontHandle[2]);
         DrawStringToHandle(518, 752, bottom, grey, fontHandle[2]);
     }
-    for (int l = 0; l < kLocations; ++l) {
-        for (int e = 0; e < 2; ++e) {
-            ScorePopup& p = scorePopup[l][e];
-            if (p.timer <= 0) continue;
-            int node = p.node >= 0 && p.node < kNodes ? p.node : 0;
-            int y = gD.nodeY[node] - 22;
-            if (e == 0) drawNumber28(p.points, gD.nodeX[node] + 40, y, 2);
-            else drawNumber28(p.points, gD.nodeX[node] - 48, y, 1);
-            p.timer -= 1;
-            if (p.timer == 0) p = {0, 0, 0};
-        }
+    // Location by location, the first entry before the second; most are idle.
+    ScorePopup* entries = &scorePopup[0][0];
+    for (int k = 0; k < kLocations * 2; ++k) {
+        ScorePopup& p = entries[k];
+        if (p.timer <= 0) continue;
+        int node = p.node >= 0 && p.node < kNodes ? p.node : 0;
+        int y = gD.nodeY[node] - 22;
+        if (k % 2 == 0) drawNumber28(p.points, gD.nodeX[node] + 40, y, 2);
+        else drawNumber28(p.points, gD.nodeX[node] - 48, y, 1);
+        p.timer -= 1;
+        if (p.timer == 0) p = {0, 0, 0};
     }
 }
 

@@ -108,8 +108,8 @@ void drawInstructionBox() {
         if (count < kListRoom) waiting[count++] = p;
     }
 
-    for (int16_t& t : gD.trackTimer)
-        if (t >= 1 && t <= 99) t -= 1;
+    // Timers 1..99 run down by one (written without a branch: all thirty at once).
+    for (int16_t& t : gD.trackTimer) t = (int16_t)(t - ((unsigned)(t - 1) < 99u));
 
     int drawn = 0;
     if (gD.selection <= -100) drawn = drawInstruction(x, y);

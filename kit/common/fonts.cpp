@@ -65,11 +65,6 @@ void kitResetFontTable() {
     defaultSize = 16;
 }
 
-unsigned int GetColor(int r, int g, int b) {
-    auto clamp = [](int v) { return (unsigned int)(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
-}
-
 int CreateFontToHandle(const char* fontName, int size, int thick, int fontType) {
     if (!DxLib_IsInit()) return -1;
     if (size <= 0) size = defaultSize;
@@ -106,6 +101,8 @@ int DeleteFontToHandle(int fontHandle) {
 }
 
 int DrawStringToHandle(int x, int y, const char* text, unsigned int color, int fontHandle, unsigned int edgeColor) {
+    // Only counted: the length is not needed.
+    if (text && fontOf(fontHandle) && kitCountedOnly(kDrawText)) return 0;
     return drawText(x, y, text, text ? std::strlen(text) : 0, color, fontHandle, edgeColor);
 }
 
