@@ -142,10 +142,12 @@ void drawContents(int b) {
 }  // namespace
 
 int drawBoards() {
+    // Which boards show is asked once: drawing them changes neither their layout nor the closed platforms.
+    int shownBoards[kBoards], count = 0;
     for (int b = 0; b < kBoards; ++b)
-        if (shown(b)) drawHighlights(b);
+        if (shown(b)) shownBoards[count++] = b;
+    for (int k = 0; k < count; ++k) drawHighlights(shownBoards[k]);
     DrawGraph(0, 0, lastNPicture, 1);
-    for (int b = 0; b < kBoards; ++b)
-        if (shown(b)) drawContents(b);
+    for (int k = 0; k < count; ++k) drawContents(shownBoards[k]);
     return 0;
 }

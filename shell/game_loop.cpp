@@ -159,22 +159,29 @@ NodePassLists findCarAndMarkNodes(const int16_t* states, int n, int16_t* carList
     };
     int i = 0;
 #if defined(__SSE2__)
-    // Most nodes hold no car or mark, though many are not free (signals, reserved routes): 32 nodes are
-    // compared with the range 1..248 at once, and only the nodes in range are looked at one by one, in
-    // their order.
-    const __m128i one = _mm_set1_epi16(1), span = _mm_set1_epi16(247), zero = _mm_setzero_si128();
-    auto inRange = [&](int first) {  // all ones in the lanes of 1..248: s - 1 is 0..247 unsigned
-        __m128i s = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(states + first)), one);
-        return _mm_cmpeq_epi16(_mm_subs_epu16(s, span), zero);
+    // Most nodes hold no car or mark, though many are not free (signals, reserved routes): the states
+    // are narrowed to a byte (0..255, saturated) and sixteen compared with the range 1..248 at once,
+    // 64 nodes skipped with one test, and only the nodes in range looked at one by one, in their order.
+    const __m128i one = _mm_set1_epi8(1), span = _mm_set1_epi8((char)247), zero = _mm_setzero_si128();
+    auto outside = [&](int first) {  // a byte a node, 0 for the nodes in 1..248: s - 1 is 0..247
+        const __m128i* at = reinterpret_cast<const __m128i*>(states + first);
+        __m128i bytes = _mm_packus_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+        return _mm_subs_epu8(_mm_sub_epi8(bytes, one), span);
     };
-    for (; i + 32 <= n; i += 32) {
-        // A byte a node, from the lanes of sixteen nodes at a time.
-        __m128i low = _mm_packs_epi16(inRange(i), inRange(i + 8));
-        __m128i high = _mm_packs_epi16(inRange(i + 16), inRange(i + 24));
-        if (_mm_movemask_epi8(_mm_or_si128(low, high)) == 0) continue;
-        uint32_t m = (uint32_t)_mm_movemask_epi8(low) | (uint32_t)_mm_movemask_epi8(high) << 16;
-        for (; m != 0; m &= m - 1) note(i + __builtin_ctz(m));
+    auto visit = [&](int first, __m128i away) {
+        for (uint32_t m = (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(away, zero)); m != 0; m &= m - 1)
+            note(first + __builtin_ctz(m));
+    };
+    for (; i + 64 <= n; i += 64) {
+        __m128i a = outside(i), b = outside(i + 16), c = outside(i + 32), d = outside(i + 48);
+        __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) == 0) continue;
+        visit(i, a);
+        visit(i + 16, b);
+        visit(i + 32, c);
+        visit(i + 48, d);
     }
+    for (; i + 16 <= n; i += 16) visit(i, outside(i));
 #endif
     for (; i < n; ++i) note(i);
     return found;

@@ -1,5 +1,6 @@
 // The event ticker on the panel: the lines age as they are drawn.
 #include <cstdint>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "shell/image_sheets.h"
@@ -31,7 +32,10 @@ int drawTicker() {
     for (int i = first, j = 0; i < live; ++i, ++j) {
         char text[sizeof gD.tickerText[i] + 1];
         const unsigned int colour = gD.ticker[i].kind == 1 ? arrivalColour : departureColour;
-        DrawStringToHandle(x + 8, y + 2 + kLineHeight * j, recordText(gD.tickerText[i], text), colour, fontHandle[2]);
+        // A line that ends inside its field is drawn from the field; only a full one is copied to end it.
+        const char* line = std::memchr(gD.tickerText[i], '\0', sizeof gD.tickerText[i]) ? gD.tickerText[i]
+                                                                                       : recordText(gD.tickerText[i], text);
+        DrawStringToHandle(x + 8, y + 2 + kLineHeight * j, line, colour, fontHandle[2]);
     }
     return 0;
 }

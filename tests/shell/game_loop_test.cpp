@@ -261,7 +261,8 @@ TEST(GameLoopTables, NodePassFindsEveryCarAndMarkInNodeOrder) {
         int fill;  // 0: the edge values over and over; 1: a seeded mix like a busy map
     } cases[] = {
         {"whole map, edge values", kNodes, 0}, {"whole map, busy", kNodes, 1},
-        {"one short of a block", 31, 0},        {"one past a block", 33, 0},
+        {"one short of a block", 63, 0},        {"one past a block", 65, 0},
+        {"blocks of sixteen and a rest", 83, 1},
         {"odd length, busy", 1199, 1},          {"a few nodes", 7, 0},
         {"no nodes", 0, 0},
     };
