@@ -49,6 +49,9 @@ struct SdlImage {
     // ever drawn or blended itself.
     std::vector<uint8_t> levels;
     int levelsValid = 0;
+    // Blend drawings that read the picture's pixels from its texture straight into the blend's scratch
+    // texture, without a pixel copy of their own (see drawBlend).
+    int blendReads = 0;
 };
 
 std::vector<SdlImage> images;
@@ -72,6 +75,7 @@ void touchTarget() {
 }
 
 int opaqueCopiesOn = 1;
+long blendTextureReads = 0;
 long opaqueCopyCount = 0;
 
 int allOpaque(const uint32_t* pixels, size_t count) {
@@ -98,6 +102,7 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
     im.pixelsValid = 0;
     im.levels.clear();
     im.levelsValid = 0;
+    im.blendReads = 0;
     return (int)slot;
 }
 
@@ -686,6 +691,7 @@ int loadedPictureDecodes() { return pictureDecodes; }
 
 void setOpaqueCopies(int on) { opaqueCopiesOn = on; }
 long opaqueCopies() { return opaqueCopyCount; }
+long blendsReadFromTextures() { return blendTextureReads; }
 
 // The texture is made at the picture's first use (a copy of the screen made at the start is first
 // used in a game); a size the renderer cannot take is refused now.
@@ -795,18 +801,33 @@ void prepareDraw(const KitImageDraw& d) {
     if (im && d.image != targetImage) haveTexture(*im);
 }
 
+namespace {
+
+// A fade of a few dozen drawings (the splash, a screen's copy fading out) blends a picture already shown
+// from its texture: each drawing reads the part it needs into the scratch texture, a copy within memory
+// already in use, where a pixel copy of its own would be a screen's worth of fresh memory, slow to touch
+// the first time. A picture blended longer (a background's day-long transitions) gets its pixel copy.
+constexpr int kBlendReadsBeforeCopy = 32;
+
+int blendsFromTexture(const SdlImage& im) {
+    return im.tex && !im.pixelsValid && im.blendReads < kBlendReadsBeforeCopy;
+}
+
+}  // namespace
+
 void prepareBlend(const KitBlendDraw& d) {
     SdlImage* im = imageOf(d.image);
     SdlImage* mask = imageOf(d.mask);
     if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return;
-    if (ensurePixels(*im)) ensureLevels(*mask);
+    if (blendsFromTexture(*im) || ensurePixels(*im)) ensureLevels(*mask);
 }
 
 void drawBlend(const KitBlendDraw& d) {
     SdlImage* im = imageOf(d.image);
     SdlImage* mask = imageOf(d.mask);
     if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return;
-    if (!ensurePixels(*im) || !ensureLevels(*mask)) return;
+    int fromTexture = blendsFromTexture(*im);
+    if ((!fromTexture && !ensurePixels(*im)) || !ensureLevels(*mask)) return;
     // The visible part of each mask level: the border moves a soft edge of `range` levels from below
     // the darkest level (border 0: everything shows) to above the brightest (border 256: nothing).
     int alphaOf[256];
@@ -840,20 +861,38 @@ void drawBlend(const KitBlendDraw& d) {
     void* locked = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(scratch, &used, &locked, &pitch) != 0) return;
+    if (fromTexture) {
+        // Changing the render target drops the clip rectangle; the clipped redraw goes on with it.
+        SDL_Rect clip{};
+        SDL_bool clipped = SDL_RenderIsClipEnabled(renderer);
+        SDL_RenderGetClipRect(renderer, &clip);
+        SDL_SetRenderTarget(renderer, im->tex);
+        SDL_Rect from{d.sx + part.x, d.sy + part.y, part.w, part.h};
+        int read = SDL_RenderReadPixels(renderer, &from, SDL_PIXELFORMAT_ARGB8888, locked, pitch) == 0;
+        restoreDrawTarget();
+        if (clipped) SDL_RenderSetClipRect(renderer, &clip);
+        if (!read) {
+            SDL_UnlockTexture(scratch);
+            return;
+        }
+        im->blendReads += 1;
+        blendTextureReads += 1;
+    }
     // The mask's column under each column of the part, worked out once per drawing, not per pixel.
     blendColumns.resize((size_t)part.w);
     for (int x = part.x; x < part.x + part.w; ++x) blendColumns[x - part.x] = d.mx + (int)((long long)x * d.mw / d.sw);
     for (int y = part.y; y < part.y + part.h; ++y) {
         int my = d.my + (int)((long long)y * d.mh / d.sh);
         const uint8_t* maskRow = &mask->levels[(size_t)my * mask->w];
-        const uint32_t* srcRow = &im->pixels[(size_t)(d.sy + y) * im->w + d.sx];
         uint32_t* out = (uint32_t*)((unsigned char*)locked + (size_t)(y - part.y) * (size_t)pitch);
-        for (int x = part.x; x < part.x + part.w; ++x) {
-            int level = maskRow[blendColumns[x - part.x]];
-            uint32_t c = srcRow[x];
+        // From the texture the row was read into its place in the scratch texture: blended in place.
+        const uint32_t* srcRow = fromTexture ? out : &im->pixels[(size_t)(d.sy + y) * im->w + d.sx + part.x];
+        for (int i = 0; i < part.w; ++i) {
+            int level = maskRow[blendColumns[i]];
+            uint32_t c = srcRow[i];
             uint32_t a = d.trans ? c >> 24 : 255;
             a = a * (uint32_t)alphaOf[level] / 255;
-            out[x - part.x] = a << 24 | (c & 0xFFFFFF);
+            out[i] = a << 24 | (c & 0xFFFFFF);
         }
     }
     SDL_UnlockTexture(scratch);

@@ -37,6 +37,9 @@ int loadedPictureDecodes();
 // copies made without blending.
 void setOpaqueCopies(int on);
 long opaqueCopies();
+// How many blend drawings read their picture's pixels straight from its texture (a picture already shown,
+// blended for a short fade), for tests.
+long blendsReadFromTextures();
 int createImage(int width, int height, int alpha);
 void deleteImage(int image);
 int setDrawTarget(int image);

@@ -456,3 +456,45 @@ TEST_F(PictureLoad, AGreyMaskBlendsAndDrawsAsTheSameMaskInColour) {
     sdlkit::retained::readPixels(0, 0, areaW, areaH, shown.data());
     EXPECT_EQ(differing(seen[0], shown, 0, areaW), 0u) << "after the mask was drawn";
 }
+
+// A picture already shown and then blended is read from its texture for a fade's few dozen drawings and
+// then gets a pixel copy of its own; every drawing equals the same picture's blend from its decoded pixels.
+TEST_F(PictureLoad, AShownPictureBlendsAsADecodedOne) {
+    const int w = 48, h = 36;
+    std::vector<uint32_t> argb = rows(w, h), mask((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            argb[(size_t)y * w + x] = (argb[(size_t)y * w + x] & 0xFFFFFF) | (uint32_t)(255 - 3 * x) << 24;
+            mask[(size_t)y * w + x] = 0xFF000000u | ((uint32_t)(x * 5 + y * 2) & 0xFF) * 0x010101u;
+        }
+    dir.write("shown.png", pngFile(w, h, argb));
+    dir.write("decoded.png", pngFile(w, h, argb));
+    dir.write("mask.png", pngFile(w, h, mask, false));
+    int shown = LoadGraph("shown.png"), decoded = LoadGraph("decoded.png"), maskPicture = LoadGraph("mask.png");
+    ASSERT_NE(shown, -1);
+    ASSERT_NE(decoded, -1);
+    DrawGraph(500, 500, shown, 1);
+    const int shownPart = DerivationGraph(5, 3, 30, 25, shown), decodedPart = DerivationGraph(5, 3, 30, 25, decoded);
+    const int areaW = 120, areaH = 50;
+    std::vector<uint32_t> fromTexture((size_t)areaW * areaH), fromPixels((size_t)areaW * areaH);
+    long readsBefore = sdlkit::blendsReadFromTextures();
+    const int drawings = 40;
+    for (int k = 0; k < drawings; ++k) {
+        for (int which : {0, 1}) {
+            int picture = which ? decoded : shown, part = which ? decodedPart : shownPart;
+            ClearDrawScreen();
+            DrawBox(0, 0, areaW, areaH, GetColor(200, 40 + k, 90), 1);
+            DrawBlendGraph(2, 2, k % 2 ? part : picture, k % 3 != 0, maskPicture, 6 * k, 32 + k);
+            DrawBlendGraph(-20, 10, picture, 1, maskPicture, 255 - 6 * k, 255);
+            sdlkit::retained::readPixels(0, 0, areaW, areaH, (which ? fromPixels : fromTexture).data());
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < fromPixels.size(); ++i) differ += fromPixels[i] != fromTexture[i];
+        EXPECT_EQ(differ, 0u) << "drawing " << k;
+    }
+    // Some of the shown picture's drawings came from its texture (then from its pixel copy); none of the
+    // other's, which was decoded into its pixel copy at its first blend.
+    long reads = sdlkit::blendsReadFromTextures() - readsBefore;
+    EXPECT_GT(reads, 0);
+    EXPECT_LT(reads, 2 * drawings);
+}
