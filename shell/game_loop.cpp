@@ -189,6 +189,29 @@ NodePassLists findCarAndMarkNodes(const int16_t* states, int n, int16_t* carList
 
 namespace {
 
+// One pop-up: its points beside its node (the first entry right of it, the second left), then a tick
+// older; cleared when its time is up.
+void drawScorePopup(int k) {
+    ScorePopup& p = (&scorePopup[0][0])[k];
+    int node = p.node >= 0 && p.node < kNodes ? p.node : 0;
+    int y = gD.nodeY[node] - 22;
+    if (k % 2 == 0) drawNumber28(p.points, gD.nodeX[node] + 40, y, 2);
+    else drawNumber28(p.points, gD.nodeX[node] - 48, y, 1);
+    p.timer -= 1;
+    if (p.timer == 0) p = {0, 0, 0};
+}
+
+}  // namespace
+
+void drawScorePopups() {
+    // Location by location, the first entry before the second; most are idle.
+    ScorePopup* entries = &scorePopup[0][0];
+    for (int k = 0; k < kLocations * 2; ++k)
+        if (entries[k].timer > 0) drawScorePopup(k);
+}
+
+namespace {
+
 void drawNodes() {
     int n = gD.nodeCount < 0 ? 0 : gD.nodeCount > kNodes ? kNodes : gD.nodeCount;
     cars = marks = 0;
@@ -266,18 +289,7 @@ void drawScorePanel() {
         DrawStringToHandle(518, 735, top, grey, fontHandle[2]);
         DrawStringToHandle(518, 752, bottom, grey, fontHandle[2]);
     }
-    // Location by location, the first entry before the second; most are idle.
-    ScorePopup* entries = &scorePopup[0][0];
-    for (int k = 0; k < kLocations * 2; ++k) {
-        ScorePopup& p = entries[k];
-        if (p.timer <= 0) continue;
-        int node = p.node >= 0 && p.node < kNodes ? p.node : 0;
-        int y = gD.nodeY[node] - 22;
-        if (k % 2 == 0) drawNumber28(p.points, gD.nodeX[node] + 40, y, 2);
-        else drawNumber28(p.points, gD.nodeX[node] - 48, y, 1);
-        p.timer -= 1;
-        if (p.timer == 0) p = {0, 0, 0};
-    }
+    drawScorePopups();
 }
 
 void takeThumbnail() {

@@ -46,6 +46,9 @@ struct NodePassLists {
     int cars, marks;
 };
 NodePassLists findCarAndMarkNodes(const int16_t* states, int n, int16_t* carList, int16_t* markList);
+// The score pop-ups of the panel: each one whose timer is above 0 is drawn beside its node, in
+// location order (first entry, then second), and its timer drops by 1; at 0 the entry is cleared.
+void drawScorePopups();
 // The music handle the loop plays now (the fading one while it fades), -1 none.
 int gameMusicHandle();
 // 1 while the music fades out before a switch.

@@ -21,6 +21,7 @@
 #include "shell/entry.h"
 #include "shell/game_loop.h"
 #include "shell/game_setup.h"
+#include "shell/image_sheets.h"
 #include "shell/input.h"
 #include "shell/instr_buttons.h"
 #include "shell/loop_state.h"
@@ -30,7 +31,9 @@
 #include "sim/game_clock.h"
 #include "sim/pairs.h"
 #include "sim/run_numbers.h"
+#include "sim/scoring.h"
 #include "state/build_profile.h"
+#include "state/game_data.h"
 #include "state/init_file.h"
 #include "state/keys.h"
 #include "state/op_log_files.h"
@@ -288,6 +291,58 @@ TEST(GameLoopTables, NodePassFindsEveryCarAndMarkInNodeOrder) {
         EXPECT_EQ(carList, wantCars) << c.what;
         EXPECT_EQ(markList, wantMarks) << c.what;
     }
+}
+
+// The panel's score pop-ups: every entry with time left is drawn beside its node in location order
+// (first entry, then second) and ages by a tick; one whose time runs out is cleared; the others stay as
+// they are. The entries are spread over the whole table, its ends among them.
+TEST_F(GameLoopTest, ScorePopupsAreDrawnInOrderAndAge) {
+    for (int d = 0; d < 11; ++d) largeDigit[d] = MakeGraph(36, 36);
+    clearScorePopups();
+    struct Case {
+        int entry;  // location * 2 + (0 first, 1 second)
+        ScorePopup popup;
+        int drawn;  // 1 when it is drawn (its timer is above 0)
+    } cases[] = {
+        {0, {150, 30, 0}, 1}, {1, {20, 1, 0}, 1},   {2, {3, 5, 0}, 1},     {5, {44, 2, 0}, 1},
+        {8, {9, -2, 0}, 0},   {29, {7, 2, 0}, 1},   {41, {99, 0, 0}, 0},   {57, {12, 1, 0}, 1},
+        {58, {300, 1, 0}, 1}, {59, {45, 3, 0}, 1},
+    };
+    for (int k = 0; k < (int)(sizeof cases / sizeof cases[0]); ++k) {
+        Case& c = cases[k];
+        c.popup.node = (int16_t)(100 + k);  // a node of its own, at a height of its own
+        gD.nodeX[100 + k] = 600;
+        gD.nodeY[100 + k] = (int16_t)(200 + 40 * k);
+        (&scorePopup[0][0])[c.entry] = c.popup;
+    }
+    nullClearDrawLog();
+    nullRecordDraws(1);
+    drawScorePopups();
+    nullRecordDraws(0);
+    std::vector<int> drawnAt, expectedAt;  // the heights drawn at, in drawing order, one per pop-up
+    for (const NullDrawRecord& r : nullDrawLog())
+        if (r.kind == kDrawGraph && (drawnAt.empty() || drawnAt.back() != r.y1)) drawnAt.push_back(r.y1);
+    for (int k = 0; k < (int)(sizeof cases / sizeof cases[0]); ++k)
+        if (cases[k].drawn) expectedAt.push_back(200 + 40 * k - 22);
+    EXPECT_EQ(drawnAt, expectedAt);
+    for (const Case& c : cases) {
+        const ScorePopup& p = (&scorePopup[0][0])[c.entry];
+        if (!c.drawn) {
+            EXPECT_EQ(p.timer, c.popup.timer) << c.entry;
+            EXPECT_EQ(p.points, c.popup.points) << c.entry;
+        } else if (c.popup.timer == 1) {
+            EXPECT_TRUE(p.points == 0 && p.timer == 0 && p.node == 0) << c.entry;
+        } else {
+            EXPECT_EQ(p.timer, c.popup.timer - 1) << c.entry;
+            EXPECT_EQ(p.node, c.popup.node) << c.entry;
+        }
+    }
+    // The first entry's points start right of its node, the second's end left of it.
+    const std::vector<NullDrawRecord>& log = nullDrawLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().x1, 640);
+    for (int d = 0; d < 11; ++d) DeleteGraph(largeDigit[d]), largeDigit[d] = -1;
+    clearScorePopups();
 }
 
 TEST(GameLoopTables, ScheduleIndexesByMinute) {
