@@ -2,6 +2,8 @@
 #include "shell/input.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "shell/instr_buttons.h"
@@ -177,6 +179,18 @@ const MenuButton& menuButton(int i) {
 int readKeyOperation(int mode) {
     char key[256];
     GetHitKeyStateAll(key);
+    // Nearly every poll finds no key down: nothing below can then be chosen, and only a track key out
+    // of range (which is logged below) needs the whole pass.
+    uint64_t words[sizeof key / sizeof(uint64_t)];
+    std::memcpy(words, key, sizeof key);
+    uint64_t down = 0;
+    for (uint64_t w : words) down |= w;
+    if (down == 0) {
+        if (mode != 1) return kOpNone;
+        int outOfRange = 0;
+        for (int p = 12; p < kLocations; ++p) outOfRange |= gD.bansenKey[p] > 255;
+        if (!outOfRange) return kOpNone;
+    }
     if (key[KEY_INPUT_ESCAPE]) return kOpMenu;
     struct KeyCode {
         int key, code;

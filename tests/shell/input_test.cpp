@@ -130,6 +130,9 @@ TEST_F(InputTest, KeysDecodeByTheFirstRuleThatApplies) {
         {"Z in the result screen", {KEY_INPUT_Z, KEY_INPUT_A}, 2, 3, 2023, 12},
         {"A", {KEY_INPUT_A, KEY_INPUT_Q}, 0, 1, 2023, 11},
         {"Q", {KEY_INPUT_Q}, 0, 1, 2023, 21},
+        {"no key down in a game", {}, 1, 2, 2023, -1},
+        {"no key down in the title menu", {}, 0, 1, 2023, -1},
+        {"no key down on the result screen", {}, 2, 3, 2023, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
