@@ -13,6 +13,9 @@ std::string mapPath(const char* systemPath);
 // The host path of an existing file or folder whose name matches systemPath ignoring ASCII case,
 // folder by folder; the exact spelling is tried first. Empty when there is none.
 std::string resolveExisting(const char* systemPath);
+// How many times a folder's entries were read to find a name in any case (a folder unchanged since it
+// was searched for that name is not read again), for tests.
+long folderSearchScans();
 
 // fopen through the boundary. Reading modes ("r...") fall back to a case-insensitive match;
 // writing modes create the file under the spelling given.

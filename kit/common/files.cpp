@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "kit/kit.h"
 #include "kit/text.h"
@@ -130,6 +131,87 @@ int appendTo(HostPath& path, size_t& length, const char* text, size_t n) {
     return 0;
 }
 
+// What a search of a folder for a name in any case found (the name as spelled there, or nothing),
+// remembered while the folder stays as it was: the archive lookup tries the archive of every folder level
+// of every file the program opens, mostly in folders that have none, and each try searched the folders
+// of its path again. A folder's modification time changes whenever an entry is made, removed or renamed
+// in it, so a remembered search is used only while the folder (same device, same inode) has the times it
+// had when it was searched; a file made later (an archive put into the play folder) is found at the next
+// lookup. A search is remembered only when the folder's last change was well before it, so that a change
+// within the same tick of the file system's clock cannot go unnoticed. Fixed room, no heap memory (files
+// are opened inside the game loop), one lock (files are opened from more than one thread).
+struct FolderSearch {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    char wanted[256] = "";
+    char match[256] = "";  // "" when no entry has that name
+};
+constexpr int kFolderSearches = 128;
+constexpr time_t kSettledSeconds = 3;  // a folder changed longer ago than this is taken as settled
+FolderSearch folderSearches[kFolderSearches];
+int folderSearchesUsed = 0, nextFolderSearch = 0;
+std::mutex folderSearchLock;
+long folderScans = 0;
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The remembered search of the folder for wanted: 1 with match filled, 0 when there is none.
+int rememberedSearch(const struct stat& folder, const char* wanted, char* match, size_t matchSize) {
+    std::lock_guard<std::mutex> hold(folderSearchLock);
+    for (int i = 0; i < folderSearchesUsed; ++i) {
+        const FolderSearch& f = folderSearches[i];
+        if (f.dev == folder.st_dev && f.ino == folder.st_ino && sameTime(f.mtime, folder.st_mtim) &&
+            sameTime(f.ctime, folder.st_ctim) && std::strcmp(f.wanted, wanted) == 0) {
+            std::snprintf(match, matchSize, "%s", f.match);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void rememberSearch(const struct stat& folder, const timespec& searchedAt, const char* wanted, const char* match) {
+    if (std::strlen(wanted) >= sizeof FolderSearch::wanted || std::strlen(match) >= sizeof FolderSearch::match) return;
+    if (searchedAt.tv_sec - folder.st_mtim.tv_sec <= kSettledSeconds) return;
+    std::lock_guard<std::mutex> hold(folderSearchLock);
+    FolderSearch& f = folderSearches[nextFolderSearch];
+    nextFolderSearch = (nextFolderSearch + 1) % kFolderSearches;
+    if (folderSearchesUsed < kFolderSearches) folderSearchesUsed += 1;
+    f.dev = folder.st_dev;
+    f.ino = folder.st_ino;
+    f.mtime = folder.st_mtim;
+    f.ctime = folder.st_ctim;
+    std::snprintf(f.wanted, sizeof f.wanted, "%s", wanted);
+    std::snprintf(f.match, sizeof f.match, "%s", match);
+}
+
+// Searches the folder for an entry named wanted in any case: 0 with its name in match, -1 when the folder
+// cannot be read. match is "" when no entry has that name.
+int searchFolder(const char* folderPath, const char* wanted, char* match, size_t matchSize) {
+    match[0] = '\0';
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct stat folder {};
+    const int known = stat(folderPath, &folder) == 0;
+    if (known && rememberedSearch(folder, wanted, match, matchSize)) return 0;
+    DIR* dir = opendir(folderPath);
+    if (!dir) return -1;
+    {
+        std::lock_guard<std::mutex> hold(folderSearchLock);
+        folderScans += 1;
+    }
+    while (dirent* entry = readdir(dir)) {
+        if (sameNameIgnoringCase(entry->d_name, wanted)) {
+            // Several spellings: take the smallest name so the choice does not depend on the
+            // order the folder lists them in.
+            if (match[0] == '\0' || std::strcmp(entry->d_name, match) < 0) std::snprintf(match, matchSize, "%s", entry->d_name);
+        }
+    }
+    closedir(dir);
+    if (known) rememberSearch(folder, now, wanted, match);
+    return 0;
+}
+
 // The host path of an existing file or folder (see resolveExisting); 0, or -1 when there is none.
 int resolveExistingTo(const char* systemPath, HostPath& out) {
     HostPath mapped;
@@ -165,19 +247,8 @@ int resolveExistingTo(const char* systemPath, HostPath& out) {
         char wanted[kHostPathMax];
         std::memcpy(wanted, part, partLength);
         wanted[partLength] = '\0';
-        DIR* dir = opendir(done == 0 ? "." : out.s);
-        if (!dir) return -1;
         char match[sizeof(dirent::d_name)] = "";
-        while (dirent* entry = readdir(dir)) {
-            if (sameNameIgnoringCase(entry->d_name, wanted)) {
-                // Several spellings: take the smallest name so the choice does not depend on the
-                // order the folder lists them in.
-                if (match[0] == '\0' || std::strcmp(entry->d_name, match) < 0)
-                    std::snprintf(match, sizeof match, "%s", entry->d_name);
-            }
-        }
-        closedir(dir);
-        if (match[0] == '\0') return -1;
+        if (searchFolder(done == 0 ? "." : out.s, wanted, match, sizeof match) != 0 || match[0] == '\0') return -1;
         if (appendTo(out, done, match, std::strlen(match)) != 0) return -1;
         if (more && appendTo(out, done, "/", 1) != 0) return -1;
     }
@@ -211,6 +282,11 @@ std::string mapPath(const char* systemPath) {
         if (out[i] == '\\') out[i] = '/';
     }
     return out;
+}
+
+long folderSearchScans() {
+    std::lock_guard<std::mutex> hold(folderSearchLock);
+    return folderScans;
 }
 
 std::string resolveExisting(const char* systemPath) {

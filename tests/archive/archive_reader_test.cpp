@@ -1,13 +1,17 @@
 // The reader on archives written by the test writer: every storage form under every key setting,
 // code pages, nested folders, the lookup rules, seek/tell/read at the boundaries, the search, the
 // open-file limit and asynchronous reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "archive/archive_format.h"
 #include "archive_test_support.h"
+#include "kit/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -352,4 +356,28 @@ TEST(ArchiveReader, ArchivesOpenedBeforeAKeyChangeKeepTheirKeys) {
     EXPECT_EQ(readPath("k\\f"), "one");  // the archive stays open with the key it was opened with
     releaseUnusedArchives();
     EXPECT_EQ(readPath("k\\f"), "<none>");  // reopened with the wrong key: refused, nothing on disk
+}
+
+// A folder searched for a name in any case is not read again while it stays unchanged, and an archive
+// put into the folder later is found at the next lookup, as a missing archive is always looked for again.
+TEST(ArchiveReader, AnArchiveMadeLaterIsFoundAtTheNextLookup) {
+    TempDir dir;
+    resetReader(kKey);
+    dir.write("Play/Vd2023a/x.png", "on disk");
+    // Folders last changed an hour ago: settled, so their searches are remembered.
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const std::string folder : {"", "/Play", "/Play/Vd2023a"})
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir.path() + folder).c_str(), anHourAgo, 0), 0) << folder;
+    long before = folderSearchScans();
+    EXPECT_EQ(readPath("play\\vd2023a\\X.PNG"), "on disk");
+    long first = folderSearchScans() - before;
+    before = folderSearchScans();
+    EXPECT_EQ(readPath("play\\vd2023a\\X.PNG"), "on disk");
+    long second = folderSearchScans() - before;
+    EXPECT_GT(first, 0);
+    EXPECT_LT(second, first);
+    ASSERT_EQ(writeArchiveFile(dir.path() + "/Play/Vd2023a.bin",
+                               buildArchive({{"x.png", "in the archive", kStorePlain, 0, 0}}, writerOptions(kKey))),
+              0);
+    EXPECT_EQ(readPath("play\\vd2023a\\X.PNG"), "in the archive");
 }
