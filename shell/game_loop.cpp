@@ -1,6 +1,7 @@
 // The game loop: its iterations, the screen it draws, its schedules and its pacing.
 #include "shell/game_loop.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #if defined(__SSE2__)
@@ -205,8 +206,28 @@ void drawScorePopup(int k) {
 
 void drawScorePopups() {
     // Location by location, the first entry before the second; most are idle.
+    constexpr int kEntries = kLocations * 2;
     ScorePopup* entries = &scorePopup[0][0];
-    for (int k = 0; k < kLocations * 2; ++k)
+    int k = 0;
+#if defined(__SSE2__)
+    // Eight entries are 24 16-bit lanes, three loads; entry e's timer is its lane 3e + 1. The timers
+    // above 0 of eight entries are found at once, and only those entries are drawn, in their order.
+    static_assert(sizeof(ScorePopup) == 3 * sizeof(int16_t) && offsetof(ScorePopup, timer) == sizeof(int16_t));
+    constexpr uint64_t kTimerLanes = [] {
+        uint64_t bits = 0;
+        for (int e = 0; e < 8; ++e) bits |= 3ull << (2 * (3 * e + 1));  // two mask bits a lane
+        return bits;
+    }();
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= kEntries; k += 8) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(&entries[k]);
+        uint64_t m = (uint64_t)_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_loadu_si128(at), zero)) |
+                     (uint64_t)_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_loadu_si128(at + 1), zero)) << 16 |
+                     (uint64_t)_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_loadu_si128(at + 2), zero)) << 32;
+        for (m &= kTimerLanes; m != 0; m &= m - 1, m &= m - 1) drawScorePopup(k + __builtin_ctzll(m) / 6);
+    }
+#endif
+    for (; k < kEntries; ++k)
         if (entries[k].timer > 0) drawScorePopup(k);
 }
 
