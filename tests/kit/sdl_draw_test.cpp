@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "kit/sdl.h"
 #include "kit/sdl/sdl_internal.h"
+#include "tests/kit/sdl_picture_fixture.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,33 +24,8 @@ namespace {
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kClear = 0x00000000;
 constexpr uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kBlack = 0x000000;
 
-struct SdlKit : ::testing::Test {
-    TempDir dir;
-    int probe = -1;
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        useSdlBackendIfPossible();
-        selectBackend(sdlBackendIfLinked());
-        SetGraphMode(1920, 1024, 32, 60);
-        SetWindowSizeExtendRate(0.5, -1.0);
-        ASSERT_EQ(DxLib_Init(), 0);
-        SetDrawScreen(DX_SCREEN_BACK);
-        SetDrawMode(DX_DRAWMODE_NEAREST);
-        DrawBox(0, 0, 1920, 1024, GetColor(255, 255, 255), 1);
-        probe = MakeSoftImage(1, 1);
-    }
-    void TearDown() override {
-        DxLib_End();
-        SetWindowSizeExtendRate(1.0, -1.0);
-        selectBackend(nullBackend());
-    }
-    // The colour of one pixel of the draw screen, 0xRRGGBB.
-    uint32_t pixel(int x, int y) {
-        int r = 0, g = 0, b = 0;
-        GetDrawScreenSoftImage(x, y, x + 1, y + 1, probe);
-        GetPixelSoftImage(probe, 0, 0, &r, &g, &b);
-        return (uint32_t)(r << 16 | g << 8 | b);
-    }
+struct SdlKit : SdlPictureTest {
+    SdlKit() { windowScale = 0.5; }
     // Pixels in a rectangle darker than mid-grey.
     int darkPixels(int x1, int y1, int x2, int y2) {
         int soft = MakeSoftImage(x2 - x1, y2 - y1);

@@ -1,5 +1,6 @@
-// The SDL kit on SDL's dummy video driver with a white back buffer, for the picture tests: a picture
-// file written to the test's folder and loaded, and the colour of a pixel of the screen.
+// The SDL kit on SDL's dummy video driver with a white back buffer, for the picture and drawing tests: a
+// picture file written to the test's folder and loaded, and the colour of a pixel of the screen. A fixture
+// that wants a smaller window sets windowScale before SetUp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +17,13 @@
 struct SdlPictureTest : ::testing::Test {
     TempDir dir;
     int probe = -1;
+    double windowScale = 1.0;
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         useSdlBackendIfPossible();
         selectBackend(sdlBackendIfLinked());
         SetGraphMode(1920, 1024, 32, 60);
+        if (windowScale != 1.0) SetWindowSizeExtendRate(windowScale, -1.0);
         ASSERT_EQ(DxLib_Init(), 0);
         SetDrawScreen(DX_SCREEN_BACK);
         SetDrawMode(DX_DRAWMODE_NEAREST);
@@ -29,6 +32,7 @@ struct SdlPictureTest : ::testing::Test {
     }
     void TearDown() override {
         DxLib_End();
+        if (windowScale != 1.0) SetWindowSizeExtendRate(1.0, -1.0);
         selectBackend(nullBackend());
     }
     int loadPicture(const std::string& bytes) {
