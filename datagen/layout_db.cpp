@@ -1,6 +1,7 @@
 // The path, coordinate, name, type, lock and layout databases: base paths through the track nodes, the
 // nodes' screen positions, user destination and train names, train types, lock pairs and the screen
 // layout of the locations, panels and departure boards.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -251,7 +252,10 @@ void layoutRow(const ScanFields& f) {
     }
     if (id != 30) return;
     int code = csvNumber(f.text[3]);
-    int32_t packed = x * 10000 + y + 10001000;
+    // A button position is packed as x * 10000 + y + 10001000; a bad row's numbers of any size are held
+    // within an int instead of overflowing.
+    long long wide = 10000LL * x + y + 10001000LL;
+    int32_t packed = wide > INT32_MAX ? INT32_MAX : wide < INT32_MIN ? INT32_MIN : (int32_t)wide;
     if (code > lastPlatform && code <= lastPlatform + 8) gD.hdr[code - lastPlatform + 7] = packed;
     else if (code == 91) gD.hdr[16] = packed;
     else if (code == 92) gD.hdr[17] = packed;

@@ -76,6 +76,29 @@ TEST_F(LayoutDbTest, PathsBeyondTheTableLandInTheLastSlot) {
     EXPECT_EQ(gD.pathNo[159], 160) << "the 160th and 161st paths both went into slot 159";
 }
 
+TEST_F(LayoutDbTest, ButtonPositionsOfAnySizeStayWithinAnInt) {
+    const struct {
+        const char* x;
+        const char* y;
+        int32_t expected;
+    } cases[] = {
+        {"7", "8", 70008 + 10001000},
+        {"1001290", "0", INT32_MAX},  // 10,012,900,000 and more
+        {"-1001290", "0", INT32_MIN},
+        {"213748", "0", 2147481000},  // the last x that fits
+        {"213749", "0", INT32_MAX},
+        {"-214", "-1000", -214 * 10000 - 1000 + 10001000},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        write("user/2023UserZahyouBase.csv", "header\n0,1,2,3,x\n");
+        write("user/2023UserLockDB.csv", "header\n");
+        write("user/2023UserMSG3.csv", std::string("header\n30,") + c.x + "," + c.y + ",91,0,0,0,x\n");
+        ASSERT_EQ(readZahyouBase(), 0);
+        EXPECT_EQ(gD.hdr[16], c.expected) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(LayoutDbTest, CoordinatesLocksAndLayout) {
     std::string nodes = "header\n7,100,200,90,x\n";
     for (int n = 1; n < 1300; ++n) nodes += "0," + std::to_string(n) + ",0,0,x\n";
