@@ -140,24 +140,19 @@ int isMark(int s) { return (s >= 201 && s <= 208) || (s >= 241 && s <= 248); }
 // The nodes the second and third passes draw, found by the first: the map does not change between
 // the passes, and most nodes hold no car or mark.
 int16_t carNodes[kNodes], markNodes[kNodes];
-int cars = 0, marks = 0;
 
-void noteCarOrMark(int i, int s) {
+// Node i, in state s, onto the car or the mark list when it holds either.
+void noteCarOrMark(int i, int s, int16_t* carList, int16_t* markList, NodePassLists& found) {
     if (!isCarOrMark(s)) return;
-    if (isCar(s)) carNodes[cars++] = (int16_t)i;
-    else if (isMark(s)) markNodes[marks++] = (int16_t)i;
+    if (isCar(s)) carList[found.cars++] = (int16_t)i;
+    else if (isMark(s)) markList[found.marks++] = (int16_t)i;
 }
 
 }  // namespace
 
 NodePassLists findCarAndMarkNodes(const int16_t* states, int n, int16_t* carList, int16_t* markList) {
     NodePassLists found{0, 0};
-    auto note = [&](int i) {
-        int s = states[i];
-        if (!isCarOrMark(s)) return;
-        if (isCar(s)) carList[found.cars++] = (int16_t)i;
-        else if (isMark(s)) markList[found.marks++] = (int16_t)i;
-    };
+    auto note = [&](int i) { noteCarOrMark(i, states[i], carList, markList, found); };
     int i = 0;
 #if defined(__SSE2__)
     // Most nodes hold no car or mark, though many are not free (signals, reserved routes): the states
@@ -235,28 +230,26 @@ namespace {
 
 void drawNodes() {
     int n = gD.nodeCount < 0 ? 0 : gD.nodeCount > kNodes ? kNodes : gD.nodeCount;
-    cars = marks = 0;
     const int sprites = smallMark[0] != -1 || smallMark[1] != -1 || smallMark[2] != -1 || smallMark[3] != -1;
+    NodePassLists found{0, 0};
     if (!sprites) {
-        NodePassLists found = findCarAndMarkNodes(gD.nodeState, n, carNodes, markNodes);
-        cars = found.cars;
-        marks = found.marks;
+        found = findCarAndMarkNodes(gD.nodeState, n, carNodes, markNodes);
     } else {
         for (int i = 0; i < n; ++i) {
             int s = gD.nodeState[i];
-            noteCarOrMark(i, s);
+            noteCarOrMark(i, s, carNodes, markNodes, found);
             int g = nodeSprite(s);
             if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 1.0, gD.nodeAngle[i] * kDegree, g, 1);
         }
     }
     DrawGraph(0, 0, beforePicture, 1);
     loopDrawPlatformPanels();
-    for (int k = 0; k < cars; ++k) {
+    for (int k = 0; k < found.cars; ++k) {
         int i = carNodes[k];
         DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 0.5, (gD.nodeAngle[i] + gD.nodeDrawAngle[i]) * kDegree,
                       trainImage[gD.nodeState[i]], 1);
     }
-    for (int k = 0; k < marks; ++k) {
+    for (int k = 0; k < found.marks; ++k) {
         int i = markNodes[k];
         int s = gD.nodeState[i];
         int g = s <= 208 ? glyph22[s - 200] : glyph22[s - 240];

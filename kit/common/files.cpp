@@ -98,22 +98,25 @@ struct HostPath {
     char s[kHostPathMax];
 };
 
+// Turns the separators of a path of n bytes into '/' in place. Only a '\\' that is not the trail byte of
+// a CP932 character is a separator.
+void mapSeparators(char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (isCp932Lead((unsigned char)s[i]) && i + 1 < n) {
+            ++i;
+            continue;
+        }
+        if (s[i] == '\\') s[i] = '/';
+    }
+}
+
 // systemPath with its separators mapped into out; 0, or -1 when it does not fit.
 int mapPathTo(const char* systemPath, HostPath& out) {
     const char* in = systemPath ? systemPath : "";
     size_t n = std::strlen(in);
     if (n >= sizeof out.s) return -1;
-    // Only a '\\' that is not the trail byte of a CP932 character is a separator.
-    for (size_t i = 0; i < n; ++i) {
-        out.s[i] = in[i];
-        if (isCp932Lead((unsigned char)in[i]) && i + 1 < n) {
-            out.s[i + 1] = in[i + 1];
-            ++i;
-            continue;
-        }
-        if (in[i] == '\\') out.s[i] = '/';
-    }
-    out.s[n] = '\0';
+    std::memcpy(out.s, in, n + 1);
+    mapSeparators(out.s, n);
     return 0;
 }
 
@@ -273,14 +276,7 @@ int writePathTo(const char* systemPath, HostPath& out) {
 
 std::string mapPath(const char* systemPath) {
     std::string out = systemPath ? systemPath : "";
-    // Only a '\\' that is not the trail byte of a CP932 character is a separator.
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (isCp932Lead((unsigned char)out[i]) && i + 1 < out.size()) {
-            ++i;
-            continue;
-        }
-        if (out[i] == '\\') out[i] = '/';
-    }
+    mapSeparators(out.data(), out.size());
     return out;
 }
 
