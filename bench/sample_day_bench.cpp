@@ -238,21 +238,43 @@ BENCHMARK(startUpToTitleProcess)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // [SECTION] in this process on SDL's dummy driver
 
+// Besides the whole time, where it goes (averaged over the iterations, in ms): up to the splash's flip,
+// from there to the fade's first frame (the start pictures loaded, the title's pictures first drawn),
+// the fade's other frames, the title menu's first frame; and the first iteration alone (the process's
+// first start: nothing cached, every page fresh).
 void startUpToTitle(benchmark::State& state) {
     if (enterPlayFolder() != 0) return state.SkipWithError("no play folder");
+    double splash = 0, loading = 0, fade = 0, title = 0, first = -1;
     for (auto _ : state) {
-        double start = now(), shown = 0;
+        double start = now(), last = start, shown = 0;
+        int flips = 0;
+        resetTitleMenu();  // the frame count of the run before would end this one at its splash
         sample::play(
             Deliverable::Ed2023,
             [&](int) {
-                if (titleMenu.frame < 1) return 0;
-                shown = now();
-                return 1;  // the window closed on the title menu's first frame
+                if (shown != 0) return 1;
+                double t = now();
+                flips += 1;
+                if (titleMenu.frame >= 1) {
+                    title += t - last;
+                    shown = t;
+                    return 1;  // the window closed on the title menu's first frame
+                }
+                (flips == 1 ? splash : flips == 2 ? loading : fade) += t - last;
+                last = t;
+                return 0;
             },
             1);
         if (shown == 0) return state.SkipWithError("the title menu never showed");
+        if (first < 0) first = shown - start;
         state.SetIterationTime(shown - start);
     }
+    double n = (double)state.iterations() / 1000.0;
+    state.counters["splash_ms"] = splash / n;
+    state.counters["loading_ms"] = loading / n;
+    state.counters["fade_ms"] = fade / n;
+    state.counters["title_ms"] = title / n;
+    state.counters["first_ms"] = first * 1000.0;
 }
 BENCHMARK(startUpToTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
