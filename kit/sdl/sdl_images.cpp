@@ -59,6 +59,7 @@ int targetImage = -1;  // -1: the screen
 SDL_Texture* scratch = nullptr;
 int scratchW = 0, scratchH = 0;
 std::vector<int> blendColumns;
+std::vector<uint8_t> blendAlphas;  // a row's alphas from its mask levels
 
 SdlImage* imageOf(int image) {
     if (image < 0 || (size_t)image >= images.size() || !images[image].live) return nullptr;
@@ -639,6 +640,8 @@ void imagesEnd() {
     scratchW = scratchH = 0;
     blendColumns.clear();
     blendColumns.shrink_to_fit();
+    blendAlphas.clear();
+    blendAlphas.shrink_to_fit();
     targetImage = -1;
 }
 
@@ -796,6 +799,11 @@ void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill) {
     touchTarget();
 }
 
+int imageIsOpaque(int image) {
+    SdlImage* im = imageOf(image);
+    return im && im->opaque && opaqueCopiesOn;
+}
+
 void prepareDraw(const KitImageDraw& d) {
     SdlImage* im = imageOf(d.image);
     if (im && d.image != targetImage) haveTexture(*im);
@@ -811,6 +819,24 @@ constexpr int kBlendReadsBeforeCopy = 32;
 
 int blendsFromTexture(const SdlImage& im) {
     return im.tex && !im.pixelsValid && im.blendReads < kBlendReadsBeforeCopy;
+}
+
+// A blend is worked out in bands of about this many pixels (a quarter of a megabyte).
+constexpr int kBlendBandPixels = 1 << 16;
+
+// One row of a blend: each pixel's colour with the alpha its mask level gives (times its own alpha when
+// the picture is drawn with transparency). The levels' alphas are looked up first, a byte a pixel, so
+// that the pixels are then worked in one loop the compiler can turn into vector code.
+void blendRow(uint32_t* out, const uint32_t* src, const uint8_t* alphas, int n, int trans) {
+    if (trans) {
+        for (int i = 0; i < n; ++i) {
+            uint32_t c = src[i];
+            uint32_t x = (c >> 24) * alphas[i];  // at most 255 * 255
+            out[i] = ((x + 1 + (x >> 8)) >> 8) << 24 | (c & 0xFFFFFF);  // x / 255, exact in that range
+        }
+    } else {
+        for (int i = 0; i < n; ++i) out[i] = (uint32_t)alphas[i] << 24 | (src[i] & 0xFFFFFF);
+    }
 }
 
 }  // namespace
@@ -830,26 +856,34 @@ void drawBlend(const KitBlendDraw& d) {
     if ((!fromTexture && !ensurePixels(*im)) || !ensureLevels(*mask)) return;
     // The visible part of each mask level: the border moves a soft edge of `range` levels from below
     // the darkest level (border 0: everything shows) to above the brightest (border 256: nothing).
-    int alphaOf[256];
+    uint8_t alphaOf[256];
     int threshold = d.border * (256 + d.range) / 256 - d.range;
     for (int m = 0; m < 256; ++m) {
         int a = (m - threshold) * 255 / d.range;
-        alphaOf[m] = a < 0 ? 0 : a > 255 ? 255 : a;
+        alphaOf[m] = (uint8_t)(a < 0 ? 0 : a > 255 ? 255 : a);
     }
-    // Only the part inside the clip rectangle is worked out (each pixel depends on its own place alone):
-    // a redraw of a small damaged part of the screen does not blend the whole picture.
-    SDL_Rect part{0, 0, d.sw, d.sh};
+    // Only the part inside the target and its clip rectangle is worked out (each pixel depends on its own
+    // place alone): a redraw of a small damaged part of the screen does not blend the whole picture, nor a
+    // picture partly off the target its hidden part.
+    int tw = 0, th = 0;
+    targetSize(&tw, &th);
+    SDL_Rect whole{d.x, d.y, d.sw, d.sh}, onTarget{0, 0, tw, th}, inside{};
+    if (!SDL_IntersectRect(&onTarget, &whole, &inside)) return;
     if (SDL_RenderIsClipEnabled(renderer)) {
-        SDL_Rect clip{}, whole{d.x, d.y, d.sw, d.sh}, inside{};
+        SDL_Rect clip{};
         SDL_RenderGetClipRect(renderer, &clip);
-        if (!SDL_IntersectRect(&clip, &whole, &inside)) return;
-        part = SDL_Rect{inside.x - d.x, inside.y - d.y, inside.w, inside.h};
+        if (!SDL_IntersectRect(&clip, &inside, &inside)) return;
     }
+    SDL_Rect part{inside.x - d.x, inside.y - d.y, inside.w, inside.h};
+    // Worked a band of rows at a time, so the scratch texture stays small however large the picture, and
+    // each band is still in the processor's cache when it is read back, blended and copied onto the target.
+    int bandRows = part.w >= kBlendBandPixels ? 1 : kBlendBandPixels / part.w;
+    if (bandRows > part.h) bandRows = part.h;
     // The scratch texture takes the blended pixels straight (locked), without a copy of its own.
-    if (!scratch || scratchW < part.w || scratchH < part.h) {
+    if (!scratch || scratchW < part.w || scratchH < bandRows) {
         if (scratch) SDL_DestroyTexture(scratch);
         scratchW = part.w > scratchW ? part.w : scratchW;
-        scratchH = part.h > scratchH ? part.h : scratchH;
+        scratchH = bandRows > scratchH ? bandRows : scratchH;
         scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
         if (!scratch) {
             scratchW = scratchH = 0;
@@ -857,47 +891,59 @@ void drawBlend(const KitBlendDraw& d) {
         }
         SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
     }
-    SDL_Rect used{0, 0, part.w, part.h};
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(scratch, &used, &locked, &pitch) != 0) return;
-    if (fromTexture) {
-        // Changing the render target drops the clip rectangle; the clipped redraw goes on with it.
-        SDL_Rect clip{};
-        SDL_bool clipped = SDL_RenderIsClipEnabled(renderer);
-        SDL_RenderGetClipRect(renderer, &clip);
-        SDL_SetRenderTarget(renderer, im->tex);
-        SDL_Rect from{d.sx + part.x, d.sy + part.y, part.w, part.h};
-        int read = SDL_RenderReadPixels(renderer, &from, SDL_PIXELFORMAT_ARGB8888, locked, pitch) == 0;
-        restoreDrawTarget();
-        if (clipped) SDL_RenderSetClipRect(renderer, &clip);
-        if (!read) {
-            SDL_UnlockTexture(scratch);
-            return;
+    // The mask's column under each column of the part, worked out once per drawing, not per pixel; a mask
+    // of the picture's width (the screen-sized mask under a screen-sized picture) is read along its row.
+    int maskAlong = d.mw == d.sw;
+    if (blendAlphas.size() < (size_t)part.w) blendAlphas.resize((size_t)part.w);
+    if (!maskAlong) {
+        blendColumns.resize((size_t)part.w);
+        for (int x = part.x; x < part.x + part.w; ++x)
+            blendColumns[x - part.x] = d.mx + (int)((long long)x * d.mw / d.sw);
+    }
+    // Changing the render target drops the clip rectangle; the clipped redraw goes on with it.
+    SDL_Rect clip{};
+    SDL_bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &clip);
+    for (int top = part.y; top < part.y + part.h; top += bandRows) {
+        int n = part.y + part.h - top < bandRows ? part.y + part.h - top : bandRows;
+        SDL_Rect used{0, 0, part.w, n};
+        void* locked = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(scratch, &used, &locked, &pitch) != 0) return;
+        if (fromTexture) {
+            SDL_SetRenderTarget(renderer, im->tex);
+            SDL_Rect from{d.sx + part.x, d.sy + top, part.w, n};
+            int read = SDL_RenderReadPixels(renderer, &from, SDL_PIXELFORMAT_ARGB8888, locked, pitch) == 0;
+            restoreDrawTarget();
+            if (clipped) SDL_RenderSetClipRect(renderer, &clip);
+            if (!read) {
+                SDL_UnlockTexture(scratch);
+                return;
+            }
         }
+        for (int y = top; y < top + n; ++y) {
+            int my = d.my + (int)((long long)y * d.mh / d.sh);
+            const uint8_t* maskRow = &mask->levels[(size_t)my * mask->w];
+            uint32_t* out = (uint32_t*)((unsigned char*)locked + (size_t)(y - top) * (size_t)pitch);
+            // From the texture the row was read into its place in the scratch texture: blended in place.
+            const uint32_t* srcRow = fromTexture ? out : &im->pixels[(size_t)(d.sy + y) * im->w + d.sx + part.x];
+            uint8_t* alphas = blendAlphas.data();
+            if (maskAlong) {
+                const uint8_t* levels = maskRow + d.mx + part.x;
+                for (int i = 0; i < part.w; ++i) alphas[i] = alphaOf[levels[i]];
+            } else {
+                for (int i = 0; i < part.w; ++i) alphas[i] = alphaOf[maskRow[blendColumns[i]]];
+            }
+            blendRow(out, srcRow, alphas, part.w, d.trans);
+        }
+        SDL_UnlockTexture(scratch);
+        SDL_Rect dst{d.x + part.x, d.y + top, part.w, n};
+        SDL_RenderCopy(renderer, scratch, &used, &dst);
+    }
+    if (fromTexture) {
         im->blendReads += 1;
         blendTextureReads += 1;
     }
-    // The mask's column under each column of the part, worked out once per drawing, not per pixel.
-    blendColumns.resize((size_t)part.w);
-    for (int x = part.x; x < part.x + part.w; ++x) blendColumns[x - part.x] = d.mx + (int)((long long)x * d.mw / d.sw);
-    for (int y = part.y; y < part.y + part.h; ++y) {
-        int my = d.my + (int)((long long)y * d.mh / d.sh);
-        const uint8_t* maskRow = &mask->levels[(size_t)my * mask->w];
-        uint32_t* out = (uint32_t*)((unsigned char*)locked + (size_t)(y - part.y) * (size_t)pitch);
-        // From the texture the row was read into its place in the scratch texture: blended in place.
-        const uint32_t* srcRow = fromTexture ? out : &im->pixels[(size_t)(d.sy + y) * im->w + d.sx + part.x];
-        for (int i = 0; i < part.w; ++i) {
-            int level = maskRow[blendColumns[i]];
-            uint32_t c = srcRow[i];
-            uint32_t a = d.trans ? c >> 24 : 255;
-            a = a * (uint32_t)alphaOf[level] / 255;
-            out[i] = a << 24 | (c & 0xFFFFFF);
-        }
-    }
-    SDL_UnlockTexture(scratch);
-    SDL_Rect dst{d.x + part.x, d.y + part.y, part.w, part.h};
-    SDL_RenderCopy(renderer, scratch, &used, &dst);
     touchTarget();
 }
 

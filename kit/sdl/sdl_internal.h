@@ -49,6 +49,8 @@ void drawBlend(const KitBlendDraw& draw);
 // What drawImage and drawBlend do first to their pictures (a picture is decoded at its first use), for a
 // drawing that is recorded now and carried out later.
 void prepareDraw(const KitImageDraw& draw);
+// Every pixel of the picture is opaque (as far as its drawing knows): a plain copy of it needs no blending.
+int imageIsOpaque(int image);
 void prepareBlend(const KitBlendDraw& draw);
 void copyToImage(int handle, int x, int y, int w, int h, int image, int dx, int dy);
 void readPixels(int x, int y, int w, int h, uint32_t* argb);
@@ -126,6 +128,9 @@ extern const KitMovieBackend movieBackend;  // the movie entries, with a shown f
 void setEnabled(int on);
 // What the last flip redrew: the pixels drawn again (the whole screen on a full redraw), for tests.
 long lastRedrawnPixels();
+// How many times a frame drawn whole took its first calls from the screen kept after them in a frame
+// before (a fade's layers under its blend), for tests.
+long layerRestores();
 }  // namespace retained
 
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.

@@ -11,6 +11,11 @@
 // before. A read of the screen (a screen copy, a screenshot), or a change of a picture that the frame
 // has already drawn, first carries out the calls recorded so far, and the rest of that frame draws at
 // once. Drawings into pictures are always carried out at once.
+//
+// A fade changes the whole screen every frame, but only in its last call (the blend); the layers under it
+// are the same calls each frame. A frame redrawn whole that begins with the same costly calls as the frame
+// before keeps the screen as those calls left it (a clear first, so it depends on the calls alone), and
+// the next frames that begin with them, their pictures at the same versions, start from a copy of it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +58,14 @@ uint32_t versionCounter = 0;
 uint32_t frame = 1;
 std::vector<uint32_t> imageVersion, imageSeen, fontVersion, fontSeen;
 long redrawn = 0;
+// The screen as the first calls of a frame left it (its clear and the layers under a fade), kept while
+// frames begin with the same calls, so that a frame redrawn whole takes them in with one copy.
+struct Layer {
+    SDL_Texture* texture = nullptr;
+    std::vector<Call> calls;  // the calls it holds the drawing of, from the frame's clear
+    std::vector<char> text;   // their texts' bytes
+} layer;
+long layersUsed = 0;
 // What the flip changed in the screen, for the window: the rectangles, or -1 for the whole screen.
 SDL_Rect shownRects[32];
 int shownCount = -1;
@@ -113,9 +126,23 @@ void onScreen(F&& work) {
     if (was != -1) sdlkit::setDrawTarget(was);
 }
 
-void executeAll() {
-    onScreen([] {
-        for (const Call& c : calls) execute(c, text.data());
+size_t layerHeld();
+void keepLayer(size_t count);
+
+// Carries out the frame's calls from its start; `keep` > 0: the screen after that many of them is kept
+// as the layer for the frames after.
+void executeAll(size_t keep = 0) {
+    onScreen([keep] {
+        size_t from = layerHeld();
+        if (from > 0) {
+            SDL_RenderCopy(renderer, layer.texture, nullptr, nullptr);
+            layersUsed += 1;
+        }
+        if (keep > from) {
+            for (; from < keep; ++from) execute(calls[from], text.data());
+            keepLayer(keep);
+        }
+        for (; from < calls.size(); ++from) execute(calls[from], text.data());
     });
 }
 
@@ -313,6 +340,73 @@ bool takeInUnclippable(Damage& d) {
     return false;
 }
 
+// [SECTION] the kept layer
+
+// How many of this frame's calls the layer holds the drawing of; 0 when it does not hold its start. The
+// calls compare with their pictures' and fonts' versions, so a picture drawn into since, or deleted and
+// loaded again, does not match.
+size_t layerHeld() {
+    size_t n = layer.calls.size();
+    if (!layer.texture || !based || n == 0 || n > calls.size()) return 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!same(layer.calls[i], layer.text.data(), calls[i], text.data())) return 0;
+    return n;
+}
+
+void dropLayer() {
+    if (layer.texture) SDL_DestroyTexture(layer.texture);
+    layer.texture = nullptr;
+    layer.calls.clear();
+    layer.text.clear();
+}
+
+// The screen now holds the drawing of the frame's first `count` calls.
+void keepLayer(size_t count) {
+    if (!layer.texture) {
+        layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenW, screenH);
+        if (!layer.texture) return;
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    int read = SDL_LockTexture(layer.texture, nullptr, &pixels, &pitch) == 0 &&
+               SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    if (pixels) SDL_UnlockTexture(layer.texture);
+    if (!read) return dropLayer();
+    layer.calls.assign(calls.begin(), calls.begin() + (long)count);
+    layer.text.assign(text.begin(), text.end());
+}
+
+// What the calls from `from` to `to` cost the software renderer, roughly in pixels passed over: a copy
+// its area, a blended, stretched or turned copy about three times that.
+long callsCost(size_t from, size_t to) {
+    long cost = 0;
+    for (size_t i = from; i < to; ++i) {
+        const Call& c = calls[i];
+        if (c.kind == kClear) continue;
+        int blended = c.kind == kBlend || (c.kind == kImage && ((c.image.trans && !imageIsOpaque(c.image.image)) ||
+                                                               !c.clipSafe || c.image.angle != 0.0));
+        cost += (blended ? 3 : 1) * area(c.bounds);
+    }
+    return cost;
+}
+
+// A frame drawn whole: when it begins with more of the same calls as the frame before than the layer
+// holds, and they cost more than a couple of copies of the screen, the screen after them is kept for the
+// next frames (a fade's frames draw the same layers under a blend that changes). A layer that this frame
+// does not begin with is dropped.
+void redrawWhole() {
+    size_t held = layerHeld(), keep = 0;
+    if (based && previousBased) {
+        size_t n = std::min(previous.size(), calls.size());
+        while (keep < n && same(previous[keep], previousText.data(), calls[keep], text.data())) ++keep;
+        if (keep <= held || keep == calls.size() || callsCost(held, keep) <= 2 * (long)screenW * screenH) keep = 0;
+    }
+    if (keep == 0 && held == 0) dropLayer();
+    executeAll(keep);
+    redrawn = (long)screenW * screenH;
+}
+
 void redrawDamage() {
     Damage d;
     diff(d);
@@ -320,11 +414,7 @@ void redrawDamage() {
     long total = 0;
     for (int i = 0; i < d.n; ++i) total += area(d.r[i]);
     // Past about half the screen the clipped passes cost more than one full redraw.
-    if (whole || total * 2 > (long)screenW * screenH) {
-        executeAll();
-        redrawn = (long)screenW * screenH;
-        return;
-    }
+    if (whole || total * 2 > (long)screenW * screenH) return redrawWhole();
     std::copy(d.r, d.r + d.n, shownRects);
     shownCount = d.n;
     onScreen([&] {
@@ -393,6 +483,9 @@ void reset(int open) {
         text.shrink_to_fit();
         previousText.shrink_to_fit();
     }
+    dropLayer();
+    layer.calls.shrink_to_fit();
+    layer.text.shrink_to_fit();
     based = previousBased = previousKept = executing = 0;
     target = -1;
     imageVersion.clear();
@@ -404,6 +497,8 @@ void reset(int open) {
 
 void setEnabled(int yes) {
     if (on()) materialize();
+    // Drawn at once, a picture's change is not noted: nothing kept can be trusted afterwards.
+    dropLayer();
     calls.clear();
     text.clear();
     based = executing = previousKept = 0;
@@ -411,6 +506,7 @@ void setEnabled(int yes) {
 }
 
 long lastRedrawnPixels() { return redrawn; }
+long layerRestores() { return layersUsed; }
 
 void clear() {
     if (atOnce()) return clearTarget();
@@ -435,8 +531,7 @@ void flip(void (*present)(const SDL_Rect* rects, int count)) {
                 if (based && previousBased && previousKept) {
                     redrawDamage();
                 } else {
-                    executeAll();
-                    redrawn = (long)screenW * screenH;
+                    redrawWhole();
                 }
             }
             std::swap(calls, previous);

@@ -498,3 +498,82 @@ TEST_F(PictureLoad, AShownPictureBlendsAsADecodedOne) {
     EXPECT_GT(reads, 0);
     EXPECT_LT(reads, 2 * drawings);
 }
+
+// A blend is worked out in bands of rows and only where it reaches the screen: at odd sizes and places,
+// partly off every edge, wider than the screen, with a mask along the picture or stretched over it, of a
+// picture already shown (read from its texture) or not, it draws what the same pixels worked out here draw
+// as a picture.
+TEST_F(PictureLoad, ABlendInBandsAndOffTheEdgesDrawsItsWorkedOutPixels) {
+    struct Case {
+        const char* name;
+        int w, h, x, y;
+        int maskW, maskH, maskX, maskY;  // the mask picture and the part of it used (DerivationGraph)
+        int partW, partH;                // the mask part's size; the picture's size: read along its rows
+        int subX, subY;                  // the picture drawn from this corner of a larger one (0: whole)
+        int trans, border, range, shown;
+    };
+    const Case cases[] = {
+        {"odd size off the left, mask along, shown", 1001, 77, -13, 5, 1001, 77, 0, 0, 1001, 77, 0, 0, 1, 100, 64, 1},
+        {"odd size off the left, small mask stretched", 1001, 77, -13, 5, 64, 32, 0, 0, 64, 32, 0, 0, 0, 30, 200, 0},
+        {"wider than the screen, off the top, a mask's part", 1930, 130, -4, -7, 1940, 140, 5, 3, 1930, 130, 0, 0, 1,
+         200, 255, 1},
+        {"off the right and the bottom", 37, 300, 1900, 900, 37, 300, 0, 0, 37, 300, 0, 0, 1, 0, 1, 1},
+        {"a part of a shown picture", 503, 211, 700, 333, 503, 211, 0, 0, 503, 211, 3, 2, 1, 150, 90, 1},
+        {"a part of a picture not shown, mask stretched", 503, 211, 701, 334, 97, 13, 0, 0, 97, 13, 3, 2, 1, 150, 90,
+         0},
+    };
+    const int screenW = 1920, screenH = 1024;
+    std::vector<uint32_t> blended((size_t)screenW * screenH), expected((size_t)screenW * screenH);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fullW = c.w + c.subX, fullH = c.h + c.subY;
+        std::vector<uint32_t> argb((size_t)fullW * fullH), levels((size_t)c.maskW * c.maskH);
+        for (int y = 0; y < fullH; ++y)
+            for (int x = 0; x < fullW; ++x)
+                argb[(size_t)y * fullW + x] = (rowColour(x, y) & 0xFFFFFF) | (uint32_t)((x * 7 + y * 5) % 256) << 24;
+        for (int y = 0; y < c.maskH; ++y)
+            for (int x = 0; x < c.maskW; ++x)
+                levels[(size_t)y * c.maskW + x] = 0xFF000000u | (uint32_t)((x * 3 + y * 11) % 256) * 0x010101u;
+        std::string tag = std::to_string(n++);
+        dir.write("pic" + tag + ".png", pngFile(fullW, fullH, argb));
+        dir.write("mask" + tag + ".bmp", bmpFile(c.maskW, c.maskH, levels));
+        int whole = LoadGraph(("pic" + tag + ".png").c_str()), maskWhole = LoadGraph(("mask" + tag + ".bmp").c_str());
+        ASSERT_NE(whole, -1);
+        ASSERT_NE(maskWhole, -1);
+        if (c.shown) DrawGraph(0, 0, whole, 1);
+        int picture = c.subX || c.subY ? DerivationGraph(c.subX, c.subY, c.w, c.h, whole) : whole;
+        int mask = c.partW != c.maskW ? DerivationGraph(c.maskX, c.maskY, c.partW, c.partH, maskWhole) : maskWhole;
+        // The blend's pixels: the picture's colours with the alpha of the mask level under each pixel.
+        int threshold = c.border * (256 + c.range) / 256 - c.range;
+        std::vector<uint32_t> worked((size_t)c.w * c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                int level = (int)(levels[(size_t)(c.maskY + y * c.partH / c.h) * c.maskW + c.maskX + x * c.partW / c.w] & 0xFF);
+                int a = (level - threshold) * 255 / c.range;
+                a = a < 0 ? 0 : a > 255 ? 255 : a;
+                uint32_t p = argb[(size_t)(c.subY + y) * fullW + c.subX + x];
+                if (c.trans) a = (int)(p >> 24) * a / 255;
+                worked[(size_t)y * c.w + x] = (uint32_t)a << 24 | (p & 0xFFFFFF);
+            }
+        dir.write("worked" + tag + ".png", pngFile(c.w, c.h, worked));
+        int workedPicture = LoadGraph(("worked" + tag + ".png").c_str());
+        ASSERT_NE(workedPicture, -1);
+        long readsBefore = sdlkit::blendsReadFromTextures();
+        DrawBox(0, 0, screenW, screenH, GetColor(40, 90, 200), 1);
+        DrawBlendGraph(c.x, c.y, picture, c.trans, mask, c.border, c.range);
+        sdlkit::retained::readPixels(0, 0, screenW, screenH, blended.data());
+        EXPECT_EQ(sdlkit::blendsReadFromTextures() - readsBefore, c.shown ? 1 : 0);
+        DrawBox(0, 0, screenW, screenH, GetColor(40, 90, 200), 1);
+        DrawGraph(c.x, c.y, workedPicture, 1);
+        sdlkit::retained::readPixels(0, 0, screenW, screenH, expected.data());
+        long differing = 0, first = -1;
+        for (size_t i = 0; i < blended.size(); ++i) {
+            if (blended[i] == expected[i]) continue;
+            if (first < 0) first = (long)i;
+            ++differing;
+        }
+        EXPECT_EQ(differing, 0) << "first at (" << first % screenW << ", " << first / screenW << ")";
+        for (int h : {picture, whole, mask, maskWhole, workedPicture}) DeleteGraph(h);
+    }
+}

@@ -258,3 +258,167 @@ TEST_F(SdlRetained, AReadBeforeTheFlipSeesTheFrameSoFar) {
     EXPECT_EQ(p[(size_t)15 * kW + 15], 0xFF00FFu);
     EXPECT_EQ(p[(size_t)15 * kW + 35], 0x00FFFFu);
 }
+
+namespace {
+
+// A fade as the game draws one: the same layers under a blend whose border rises every frame (a larger
+// opaque background, a picture the program draws into stretched, stretched panels, a picture with
+// alpha), the blend of an odd-sized picture reaching past the screen's edges, and a car over it. The kit
+// keeps the screen as the layers left it and starts the next frames from there while they begin with the
+// same calls; every frame must equal the same frame drawn at once.
+struct FadeFrame {
+    int border = 0;
+    int panelX = 100;
+    int extraPanel = 0;     // one more stretched panel among the layers
+    int drawIntoLayer = 0;  // the layers' own picture drawn into before the frame
+    int reloadPanel = 0;    // the panel's picture deleted before the frame and another loaded in its place
+    int readBetween = 0;    // the screen copied before the frame, the copy drawn over the blend
+    int readMidFrame = 0;   // the same between the layers and the blend
+    int carX = 300;
+};
+
+constexpr int kFadeW = 800, kFadeH = 600, kFadeFrames = 18;
+
+struct SdlRetainedFade : ::testing::Test {
+    TempDir dir;
+    int background = -1, overlay = -1, panel = -1, target = -1, splash = -1, mask = -1, car = -1, capture = -1;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        useSdlBackendIfPossible();
+        selectBackend(sdlBackendIfLinked());
+        SetGraphMode(kFadeW, kFadeH, 32, 60);
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        SetDrawMode(DX_DRAWMODE_NEAREST);
+        background = load("bg.png", pngFile(kFadeW, kFadeH + 100, pattern(kFadeW, kFadeH + 100, [](int x, int y) {
+                                         return 0xFF000000u | (uint32_t)(x & 0xFF) << 16 | (uint32_t)(y & 0xFF) << 8 | 0x40u;
+                                     }),
+                                     false));
+        overlay = load("overlay.png", pngFile(kFadeW, kFadeH, pattern(kFadeW, kFadeH, [](int x, int y) {
+                                             return (uint32_t)((x / 30 + y / 20) % 4 * 80) << 24 | 0x20C040u;
+                                         })));
+        splash = load("splash.png", pngFile(811, 613, pattern(811, 613, [](int x, int y) {
+                                           return 0xFF000000u | (uint32_t)((x * 3 + y) & 0xFF) << 16 | 0x0080u |
+                                                  (uint32_t)((x ^ y) & 0x7F);
+                                       }),
+                                       false));
+        mask = load("mask.bmp", bmpFile(811, 613, pattern(811, 613, [](int x, int y) {
+                                     return 0xFF000000u | (uint32_t)((x + 2 * y) % 256) * 0x010101u;
+                                 })));
+        car = load("car.png", pngFile(40, 20, pattern(40, 20, [](int x, int y) {
+                                  return (uint32_t)(150 + x * 2) << 24 | 0xFF2000u | (uint32_t)(y * 10);
+                              })));
+        target = MakeScreen(48, 48, 1);
+        capture = MakeGraph(120, 90);
+        for (int h : {background, overlay, splash, mask, car, target, capture}) ASSERT_NE(h, -1);
+    }
+    void TearDown() override {
+        sdlkit::retained::setEnabled(1);
+        DxLib_End();
+        selectBackend(nullBackend());
+    }
+    int load(const std::string& name, const std::string& bytes) {
+        dir.write(name, bytes);
+        return LoadGraph(name.c_str());
+    }
+    void loadPanel(uint32_t colour) {
+        if (panel != -1) DeleteGraph(panel);
+        panel = load("panel.png", pngFile(30, 20, pattern(30, 20, [](int x, int y) {
+                                       return (x < 3 || y < 3 ? 0xFF000000u : 0x90000000u) | (uint32_t)(x * 8) << 8;
+                                   })));
+        if (colour != 0) {  // a picture of another colour in the freed place
+            DeleteGraph(panel);
+            panel = load("panel2.png", solidPng(30, 20, colour));
+        }
+    }
+    void drawIntoTarget(uint32_t colour) {
+        SetDrawScreen(target);
+        ClearDrawScreen();
+        DrawBox(4, 4, 44, 44, colour, 1);
+        SetDrawScreen(DX_SCREEN_BACK);
+    }
+
+    void draw(const FadeFrame& f) {
+        ClearDrawScreen();
+        DrawGraph(0, -50, background, 0);
+        DrawExtendGraph(30, 20, 700, 560, target, 1);
+        DrawExtendGraph(f.panelX, 100, f.panelX + 301, 250, panel, 1);
+        DrawGraph(0, 0, overlay, 1);
+        DrawExtendGraph(120, 300, 517, 341, panel, 1);
+        if (f.extraPanel) DrawExtendGraph(50, 400, 250, 450, panel, 1);
+        if (f.readMidFrame) GetDrawScreenGraph(80, 90, 200, 180, capture);
+        DrawBlendGraph(-5, -7, splash, 1, mask, f.border, 255);
+        if (f.readBetween || f.readMidFrame) DrawGraph(600, 400, capture, 0);
+        DrawGraph(f.carX, 500, car, 1);
+    }
+
+    static uint64_t hash(const std::vector<uint32_t>& p) {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t v : p) h = (h ^ v) * 1099511628211ull;
+        return h;
+    }
+
+    // The hash of the screen after each frame of the fade, kept or drawn at once.
+    std::vector<uint64_t> play(void (*at)(int k, FadeFrame&), int kept) {
+        sdlkit::retained::setEnabled(kept);
+        loadPanel(0);
+        drawIntoTarget(0x00AA00);
+        std::vector<uint64_t> hashes;
+        std::vector<uint32_t> shown((size_t)kFadeW * kFadeH);
+        for (int k = 0; k < kFadeFrames; ++k) {
+            FadeFrame f;
+            f.border = 16 * k;
+            at(k, f);
+            if (f.drawIntoLayer) drawIntoTarget(0x0000CC + 0x100 * (uint32_t)k);
+            if (f.reloadPanel) loadPanel(0xFF808000u);
+            if (f.readBetween) GetDrawScreenGraph(80, 90, 200, 180, capture);
+            draw(f);
+            ScreenFlip();
+            sdlkit::retained::readPixels(0, 0, kFadeW, kFadeH, shown.data());
+            hashes.push_back(hash(shown));
+        }
+        return hashes;
+    }
+};
+
+struct FadeCase {
+    const char* name;
+    void (*at)(int k, FadeFrame& f);
+    int restoresAtLeast;  // frames started from the kept layers
+};
+
+}  // namespace
+
+TEST_F(SdlRetainedFade, EveryFrameOfAFadeOverKeptLayersEqualsItsDrawingAtOnce) {
+    const FadeCase cases[] = {
+        {"the layers stay", [](int, FadeFrame&) {}, kFadeFrames - 3},  // the last two frames are the same
+        {"the layers' picture is drawn into mid-fade", [](int k, FadeFrame& f) { f.drawIntoLayer = k == 7; }, 8},
+        {"a layer moves and stays", [](int k, FadeFrame& f) { f.panelX = k >= 7 ? 140 : 100; }, 8},
+        {"a layer differs in one frame", [](int k, FadeFrame& f) { f.panelX = k == 7 ? 140 : 100; }, 8},
+        {"a layer is added", [](int k, FadeFrame& f) { f.extraPanel = k >= 7; }, 8},
+        {"a layer goes", [](int k, FadeFrame& f) { f.extraPanel = k < 7; }, 8},
+        {"the panel's picture is loaded again in its place", [](int k, FadeFrame& f) { f.reloadPanel = k == 7; }, 8},
+        {"the screen is read between frames and in the middle of one",
+         [](int k, FadeFrame& f) {
+             f.readBetween = k == 5;
+             f.readMidFrame = k == 9;
+         },
+         8},
+        {"the border stops and a car moves over the blend",
+         [](int k, FadeFrame& f) {
+             f.border = k >= 6 ? 96 : 16 * k;
+             f.carX = k >= 6 ? 300 + 13 * k : 300;
+         },
+         4},
+    };
+    for (const FadeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        long before = sdlkit::retained::layerRestores();
+        std::vector<uint64_t> kept = play(c.at, 1);
+        long restores = sdlkit::retained::layerRestores() - before;
+        std::vector<uint64_t> direct = play(c.at, 0);
+        for (int k = 0; k < kFadeFrames; ++k) EXPECT_EQ(kept[(size_t)k], direct[(size_t)k]) << "frame " << k;
+        EXPECT_GE(restores, c.restoresAtLeast);
+    }
+}
