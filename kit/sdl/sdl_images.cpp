@@ -2,16 +2,24 @@
 // drawing with SDL's renderer, the blend-mask transition on the processor, screen reads and the PNG
 // screenshot writer.
 //
-// A loaded PNG is checked whole at its load (header, every chunk, the checksums) but decoded only when
-// it is first drawn or its pixels are first read: a program loads many full-screen pictures at its
-// start and shows few of them at once. It is then decoded straight into its texture, a band of rows at
-// a time, and its file bytes are dropped.
+// A loaded PNG is checked whole at its load (header, every chunk, the checksums) and decoded ahead on
+// worker threads while the program goes on loading; at its first drawing or first pixel read the main
+// thread takes its pixels (waiting for that picture only) into its texture, and its file bytes are
+// dropped.
 #include <png.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +32,8 @@ namespace {
 
 // [SECTION] image table
 
+struct DecodeJob;
+
 struct SdlImage {
     int live = 0;
     SDL_Texture* tex = nullptr;  // nullptr while a loaded picture was not yet drawn
@@ -32,6 +42,9 @@ struct SdlImage {
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
     // A loaded PNG not yet decoded; emptied when it is.
     std::vector<unsigned char> file;
+    // A loaded PNG being decoded ahead on a worker (which holds the file's bytes meanwhile); taken at
+    // the picture's first use.
+    std::shared_ptr<DecodeJob> job;
     int blank = 0;  // made by createImage and not yet used: its texture comes at its first use
     int broken = 0;  // its pixels could not be decoded: it draws nothing
     // Every pixel of its texture is opaque (a decoded picture without a transparent pixel, its keyed
@@ -95,6 +108,7 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
     im.h = h;
     im.alpha = alpha;
     im.file.clear();
+    im.job.reset();
     im.blank = 0;
     im.broken = 0;
     im.opaque = 0;
@@ -157,7 +171,67 @@ void targetSize(int* w, int* h) {
     }
 }
 
+// [SECTION] memory for pixels
+
+// Pictures, textures and the screen's surfaces are large blocks whose every page is written right
+// after the block is reserved; on small pages each first write of a page is a fault, and those faults
+// were most of the start-up's time. Blocks of several megabytes are marked for the system's large pages
+// (where it hands them out on request), so one fault maps two megabytes.
+void adviseLargePages(void* block, size_t size) {
+    constexpr uintptr_t kLargePage = (uintptr_t)2 << 20;
+    if (!block || size < 2 * kLargePage) return;
+    uintptr_t from = ((uintptr_t)block + kLargePage - 1) & ~(kLargePage - 1);
+    uintptr_t to = ((uintptr_t)block + size) & ~(kLargePage - 1);
+    if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+}
+
+SDL_malloc_func sdlMalloc = nullptr;
+SDL_calloc_func sdlCalloc = nullptr;
+SDL_realloc_func sdlRealloc = nullptr;
+SDL_free_func sdlFree = nullptr;
+
+void* takeOfferedBlock(size_t size);
+
+void* mallocAdvised(size_t size) {
+    if (void* offered = takeOfferedBlock(size)) return offered;
+    void* block = sdlMalloc(size);
+    adviseLargePages(block, size);
+    return block;
+}
+
+void* callocAdvised(size_t count, size_t size) {
+    void* block = sdlCalloc(count, size);
+    if (size != 0 && count <= SIZE_MAX / size) adviseLargePages(block, count * size);
+    return block;
+}
+
+void* reallocAdvised(void* old, size_t size) {
+    void* block = sdlRealloc(old, size);
+    adviseLargePages(block, size);
+    return block;
+}
+
 // [SECTION] decoding
+
+// Memory for a decoded picture or a texture's pixels, reserved by a decoding worker: a block of two
+// megabytes or more starts on a large page and ends on one, so that all of it can be mapped large
+// (a block of a few megabytes placed anywhere would get a large page or none); a smaller one is plain.
+// Freed with free(), as SDL frees a texture's block handed to it.
+constexpr size_t kLargePageBytes = (size_t)2 << 20;
+
+void* reservePixelMemory(size_t bytes) {
+    if (bytes < kLargePageBytes) return std::malloc(bytes);
+    size_t whole = (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    void* block = nullptr;
+    if (posix_memalign(&block, kLargePageBytes, whole) != 0) return nullptr;
+    madvise(block, whole, MADV_HUGEPAGE);
+    return block;
+}
+
+struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+using PixelMemory = std::unique_ptr<uint32_t[], FreeBlock>;
 
 struct MemoryReader {
     const unsigned char* bytes;
@@ -197,7 +271,12 @@ void keyBlack(uint32_t* pixels, size_t count) {
 // every row). `keyed`: black becomes transparent in a picture without alpha, as the kit draws it.
 struct PngOutput {
     std::vector<uint32_t>* whole = nullptr;
+    // Else, when given, the whole picture into memory reserved here by reservePixelMemory (not cleared
+    // first: every pixel is written).
+    PixelMemory* block = nullptr;
     int keyed = 0;
+    // Looked at between bands of rows: non-zero gives the decode up (a picture deleted meanwhile).
+    const std::atomic<int>* cancel = nullptr;
     SDL_Texture* texture = nullptr;  // made by the decoder when `whole` is not given
     int w = 0, h = 0, hasAlpha = 0;
     int opaque = 0;  // every pixel decoded (keyed) is opaque
@@ -248,29 +327,48 @@ int decodePng(const unsigned char* bytes, size_t size, PngOutput& out) {
     out.w = (int)w;
     out.h = (int)h;
     int key = out.keyed && !out.hasAlpha;
-    if (!out.whole) {
+    int whole = out.whole || out.block;
+    if (!whole) {
         out.texture = newTexture(out.w, out.h);
         if (!out.texture) png_error(png, "no texture");
     }
-    int bandRows = out.whole || passes > 1 ? out.h : kBandRows;
-    std::vector<uint32_t>& buffer = out.whole ? *out.whole : band;
-    buffer.assign((size_t)w * (size_t)bandRows, 0);
+    int bandRows = whole || passes > 1 ? out.h : kBandRows;
+    size_t count = (size_t)w * (size_t)bandRows;
+    uint32_t* buffer = nullptr;
+    if (out.block) {
+        out.block->reset((uint32_t*)reservePixelMemory(count * sizeof(uint32_t)));
+        if (!*out.block) png_error(png, "no memory");
+        buffer = out.block->get();
+    } else {
+        std::vector<uint32_t>& into = out.whole ? *out.whole : band;
+        into.assign(count, 0);
+        buffer = into.data();
+    }
     rows.resize((size_t)bandRows);
     for (int y = 0; y < bandRows; ++y) rows[y] = (png_bytep)&buffer[(size_t)y * w];
     int opaque = 1;
     if (bandRows == out.h) {
-        png_read_image(png, rows.data());
-        if (key) keyBlack(buffer.data(), buffer.size());
-        opaque = allOpaque(buffer.data(), buffer.size());
-        if (out.texture && SDL_UpdateTexture(out.texture, nullptr, buffer.data(), out.w * 4) != 0) png_error(png, "upload");
+        if (passes == 1) {
+            // A band at a time, so that a cancel is seen soon.
+            for (int y = 0; y < out.h; y += kBandRows) {
+                if (out.cancel && out.cancel->load(std::memory_order_relaxed)) png_error(png, "cancelled");
+                int n = out.h - y < kBandRows ? out.h - y : kBandRows;
+                png_read_rows(png, rows.data() + y, nullptr, (png_uint_32)n);
+            }
+        } else {
+            png_read_image(png, rows.data());
+        }
+        if (key) keyBlack(buffer, count);
+        opaque = allOpaque(buffer, count);
+        if (out.texture && SDL_UpdateTexture(out.texture, nullptr, buffer, out.w * 4) != 0) png_error(png, "upload");
     } else {
         for (int y = 0; y < out.h; y += bandRows) {
             int n = out.h - y < bandRows ? out.h - y : bandRows;
             png_read_rows(png, rows.data(), nullptr, (png_uint_32)n);
-            if (key) keyBlack(buffer.data(), (size_t)w * n);
-            opaque &= allOpaque(buffer.data(), (size_t)w * n);
+            if (key) keyBlack(buffer, (size_t)w * n);
+            opaque &= allOpaque(buffer, (size_t)w * n);
             SDL_Rect part{0, y, out.w, n};
-            if (SDL_UpdateTexture(out.texture, &part, buffer.data(), out.w * 4) != 0) png_error(png, "upload");
+            if (SDL_UpdateTexture(out.texture, &part, buffer, out.w * 4) != 0) png_error(png, "upload");
         }
     }
     png_read_end(png, nullptr);
@@ -438,9 +536,163 @@ int decodeBmp(const unsigned char* bytes, size_t size, std::vector<uint32_t>& ou
     return 0;
 }
 
-// [SECTION] decoding at the first use
+// [SECTION] decoding ahead
 
-int pictureDecodes = 0;
+// A loaded PNG is decoded on a small pool of worker threads as soon as it is loaded, into memory the
+// worker reserves and first writes (fresh memory is slow to touch the first time); at the picture's
+// first use the main thread waits for that picture alone, or decodes it itself when no worker has
+// begun it, and gives the pixels to its texture there (SDL's renderer is used on the main thread only).
+std::atomic<int> pictureDecodes{0};
+int decodeAheadOn = 1;
+
+enum JobState { kJobQueued, kJobRunning, kJobDone };
+
+struct DecodeJob {
+    std::vector<unsigned char> file;  // dropped once decoded
+    PixelMemory pixels;               // keyed as the kit draws them
+    int w = 0, h = 0;
+    int ok = 0, opaque = 0;
+    // The memory of the picture's texture, written once by the worker so that the main thread does not
+    // meet it fresh (software renderer only: its textures are blocks SDL reserves through the kit's
+    // allocation functions, which hand this one over).
+    int warmTexture = 0;
+    void* textureBlock = nullptr;
+    size_t textureBytes = 0;
+    JobState state = kJobQueued;  // under the pool's lock; the rest is the worker's until kJobDone
+    std::atomic<int> cancelled{0};
+    ~DecodeJob() { std::free(textureBlock); }
+};
+
+// SDL reserves a texture of the software renderer as its pixels and a few bytes of alignment.
+constexpr size_t kTextureSlack = 4096;
+
+void runDecode(DecodeJob& job) {
+    if (job.cancelled.load()) return;
+    PngOutput out;
+    out.block = &job.pixels;
+    out.keyed = 1;
+    out.cancel = &job.cancelled;
+    pictureDecodes += 1;
+    job.ok = decodePng(job.file.data(), job.file.size(), out) == 0 && out.w == job.w && out.h == job.h;
+    job.opaque = out.opaque;
+    std::vector<unsigned char>().swap(job.file);
+    if (!job.ok) {
+        job.pixels.reset();
+        return;
+    }
+    size_t bytes = (size_t)job.w * (size_t)job.h * 4;
+    if (job.warmTexture && bytes >= kLargePageBytes) {
+        job.textureBytes = bytes + kTextureSlack;
+        job.textureBlock = reservePixelMemory(job.textureBytes);
+        for (size_t at = 0; job.textureBlock && at < job.textureBytes; at += 4096) ((volatile char*)job.textureBlock)[at] = 0;
+    }
+}
+
+// A warm block offered to SDL's next reservation of a size it fits, on the thread that offers it (the
+// main thread, around the creation of a picture's texture); taken by the kit's allocation functions.
+struct OfferedBlock {
+    void* block = nullptr;
+    size_t from = 0, to = 0;
+};
+thread_local OfferedBlock offered;
+
+void* takeOfferedBlock(size_t size) {
+    if (!offered.block || size < offered.from || size > offered.to) return nullptr;
+    void* block = offered.block;
+    offered.block = nullptr;
+    return block;
+}
+
+struct DecodePool {
+    std::mutex lock;
+    std::condition_variable work, done;
+    std::deque<std::shared_ptr<DecodeJob>> queue;
+    std::vector<std::thread> workers;
+    bool stopping = false;
+
+    ~DecodePool() { stop(); }
+
+    void workerLoop() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            work.wait(held, [this] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            std::shared_ptr<DecodeJob> job = std::move(queue.front());
+            queue.pop_front();
+            job->state = kJobRunning;
+            held.unlock();
+            runDecode(*job);
+            held.lock();
+            job->state = kJobDone;
+            done.notify_all();
+            held.unlock();
+            job.reset();  // a deleted picture's pixels are freed here, off the main thread
+            held.lock();
+        }
+    }
+
+    // At most four workers, and one fewer than the processors so the main thread keeps one; at least one.
+    void submit(std::shared_ptr<DecodeJob> job) {
+        std::lock_guard<std::mutex> held(lock);
+        if (workers.empty()) {
+            unsigned processors = std::thread::hardware_concurrency();
+            unsigned count = processors > 1 ? processors - 1 : 1;
+            if (count > 4) count = 4;
+            for (unsigned i = 0; i < count; ++i) workers.emplace_back([this] { workerLoop(); });
+        }
+        queue.push_back(std::move(job));
+        work.notify_one();
+    }
+
+    // The job is done when this returns: waited for on a worker, or decoded here when still queued.
+    void finish(const std::shared_ptr<DecodeJob>& job) {
+        std::unique_lock<std::mutex> held(lock);
+        if (job->state == kJobQueued) {
+            for (auto it = queue.begin(); it != queue.end(); ++it)
+                if (*it == job) {
+                    queue.erase(it);
+                    break;
+                }
+            job->state = kJobRunning;
+            held.unlock();
+            runDecode(*job);
+            held.lock();
+            job->state = kJobDone;
+            return;
+        }
+        done.wait(held, [&] { return job->state == kJobDone; });
+    }
+
+    // A picture deleted before its first use: a queued decode is dropped, a running one gives up soon.
+    void cancel(const std::shared_ptr<DecodeJob>& job) {
+        job->cancelled = 1;
+        std::lock_guard<std::mutex> held(lock);
+        if (job->state != kJobQueued) return;
+        for (auto it = queue.begin(); it != queue.end(); ++it)
+            if (*it == job) {
+                queue.erase(it);
+                break;
+            }
+    }
+
+    // Every decode given up and the workers joined (the kit's end); the next load starts them again.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            for (auto& job : queue) job->cancelled = 1;
+            queue.clear();
+            stopping = true;
+            work.notify_all();
+        }
+        for (std::thread& t : workers) t.join();
+        workers.clear();
+        stopping = false;
+    }
+};
+
+DecodePool decodePool;
+
+// [SECTION] decoding at the first use
 
 // Says once, on stderr, that a picture that loaded cannot be shown.
 void reportBroken(SdlImage& im) {
@@ -459,6 +711,31 @@ void pixelsFromLevels(SdlImage& im) {
     im.pixelsValid = 1;
 }
 
+// The decode of a picture decoded ahead, waited for if need be and taken from the picture; nullptr
+// (reported) when the picture cannot be decoded.
+std::shared_ptr<DecodeJob> takeDecoded(SdlImage& im) {
+    std::shared_ptr<DecodeJob> job = std::move(im.job);
+    decodePool.finish(job);
+    if (job->ok) return job;
+    reportBroken(im);
+    return nullptr;
+}
+
+// The texture of a picture decoded ahead, made in the warm block its worker wrote, from its pixels.
+int textureFromDecoded(SdlImage& im, DecodeJob& job) {
+    offered = OfferedBlock{job.textureBlock, (size_t)im.w * (size_t)im.h * 4, job.textureBytes};
+    job.textureBlock = nullptr;
+    im.tex = newTexture(im.w, im.h);
+    std::free(offered.block);  // not taken (another renderer)
+    offered = OfferedBlock{};
+    if (im.tex && SDL_UpdateTexture(im.tex, nullptr, job.pixels.get(), im.w * 4) != 0) {
+        SDL_DestroyTexture(im.tex);
+        im.tex = nullptr;
+    }
+    im.opaque = im.tex && job.opaque;
+    return im.tex != nullptr;
+}
+
 // The pixel copy of a picture that has no texture yet: decoded from its file when that is still kept.
 // 1 when the pixels are there.
 int decodeFileToPixels(SdlImage& im) {
@@ -466,6 +743,13 @@ int decodeFileToPixels(SdlImage& im) {
     if (im.pixelsValid) return 1;
     if (im.levelsValid) {
         pixelsFromLevels(im);
+        return 1;
+    }
+    if (im.job) {
+        std::shared_ptr<DecodeJob> job = takeDecoded(im);
+        if (!job) return 0;
+        im.pixels.assign(job->pixels.get(), job->pixels.get() + (size_t)im.w * im.h);
+        im.pixelsValid = 1;
         return 1;
     }
     if (im.broken || im.file.empty()) return 0;
@@ -499,6 +783,12 @@ int haveTexture(SdlImage& im) {
         im.tex = tex;
         im.blank = 0;
         return 1;
+    }
+    if (im.job) {
+        // Decoded ahead: the pixels go to the texture and are dropped, as for a picture decoded straight
+        // into its texture (a blend reads them back when it needs them).
+        std::shared_ptr<DecodeJob> job = takeDecoded(im);
+        return job && textureFromDecoded(im, *job);
     }
     if (!im.pixelsValid && im.levelsValid) pixelsFromLevels(im);
     if (im.pixelsValid) {
@@ -573,6 +863,15 @@ int writePng(const char* hostPath, const std::vector<uint32_t>& argb, int w, int
 
 // [SECTION] backend calls
 
+// SDL's own allocation functions still do the work (and free every block, whenever it was made);
+// large blocks are only advised.
+void adviseSdlAllocations() {
+    if (sdlMalloc) return;
+    SDL_GetOriginalMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+    SDL_SetMemoryFunctions(mallocAdvised, callocAdvised, reallocAdvised, sdlFree);
+}
+
+
 SDL_Texture* drawTargetTexture() {
     SdlImage* t = imageOf(targetImage);
     return t ? t->tex : screen;
@@ -583,6 +882,9 @@ void restoreDrawTarget() { SDL_SetRenderTarget(renderer, drawTargetTexture()); }
 void markTargetDrawn() { touchTarget(); }
 
 void imagesEnd() {
+    for (SdlImage& im : images)
+        if (im.job) im.job->cancelled = 1;
+    decodePool.stop();
     for (SdlImage& im : images) {
         if (im.live && im.tex) SDL_DestroyTexture(im.tex);
         im = SdlImage{};
@@ -621,7 +923,18 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) 
     if (png_sig_cmp((png_const_bytep)bytes, 0, 8) == 0) {
         if (checkPng(bytes, size, width, height) != 0) return -1;
         int image = addImage(nullptr, *width, *height, 1);
-        images[image].file.assign(bytes, bytes + size);
+        if (!decodeAheadOn) {
+            images[image].file.assign(bytes, bytes + size);
+            return image;
+        }
+        auto job = std::make_shared<DecodeJob>();
+        job->file.assign(bytes, bytes + size);
+        job->w = *width;
+        job->h = *height;
+        SDL_RendererInfo info{};
+        job->warmTexture = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        images[image].job = job;
+        decodePool.submit(std::move(job));
         return image;
     }
     // A BMP (the blend mask, the thumbnails) is decoded now into its pixel copy, or a grey one into its
@@ -643,7 +956,9 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) 
     return image;
 }
 
-int loadedPictureDecodes() { return pictureDecodes; }
+int loadedPictureDecodes() { return pictureDecodes.load(); }
+
+void setDecodeAhead(int on) { decodeAheadOn = on; }
 
 void setOpaqueCopies(int on) { opaqueCopiesOn = on; }
 long opaqueCopies() { return opaqueCopyCount; }
@@ -678,6 +993,7 @@ void deleteImage(int image) {
         targetImage = -1;
         restoreDrawTarget();
     }
+    if (im->job) decodePool.cancel(im->job);
     if (im->tex) SDL_DestroyTexture(im->tex);
     *im = SdlImage{};
 }

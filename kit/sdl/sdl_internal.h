@@ -30,8 +30,12 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height);
 // A PNG or BMP file's pixels as 0xAARRGGBB; hasAlpha tells whether the file carried alpha. 0 or -1.
 int decodePicture(const unsigned char* bytes, size_t size, std::vector<uint32_t>& pixels, int* width, int* height,
                   int* hasAlpha);
-// How many times a loaded PNG was decoded (at its first drawing or first pixel read), for tests.
+// How many times a loaded PNG was decoded (ahead on a worker, or at its first drawing or first pixel
+// read), for tests.
 int loadedPictureDecodes();
+// 1 (the default): a loaded PNG is decoded ahead on a worker thread; 0: at its first use, on the main
+// thread (for tests that compare the two). Taken by the pictures loaded after the call.
+void setDecodeAhead(int on);
 // 1 (the default): a picture whose every pixel is opaque is copied onto the screen without blending
 // (the same pixels); 0 blends it as any other, for tests that compare the two. opaqueCopies counts the
 // copies made without blending.

@@ -1,6 +1,6 @@
-// A PNG is checked whole when it is loaded and decoded at its first use: a load refuses what the
-// decoder would refuse, the pixels drawn are the decoder's (across its bands of rows, interlaced or
-// not), and a picture is decoded once however often it is drawn or blended.
+// A PNG is checked whole when it is loaded and decoded ahead on a worker or at its first use: a load
+// refuses what the decoder would refuse, the pixels drawn are the decoder's (across its bands of rows,
+// interlaced or not), and a picture is decoded once however often it is drawn or blended.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -162,16 +162,17 @@ TEST_F(PictureLoad, DamagedPixelsBehindRightChecksumsDrawNothing) {
     std::string badStream = packed(raw);
     badStream[2] ^= 0x55;
     std::string bytes = kSignature + header(8, 8, 8, 2) + chunk("IDAT", badStream) + chunk("IEND", "");
+    int before = sdlkit::loadedPictureDecodes();
     int graph = load(bytes);
     ASSERT_NE(graph, -1);
     int w = 0, h = 0;
     GetGraphSize(graph, &w, &h);
     EXPECT_EQ(w, 8);
     EXPECT_EQ(h, 8);
-    int before = sdlkit::loadedPictureDecodes();
     DrawGraph(10, 10, graph, 0);
     DrawGraph(10, 10, graph, 0);
-    int mask = load(solidPng(8, 8, 0xFF808080));
+    dir.write("m.bmp", bmpFile(8, 8, std::vector<uint32_t>(64, 0xFF808080)));  // a BMP: no decode of its own to count
+    int mask = LoadGraph("m.bmp");
     DrawBlendGraph(20, 10, graph, 1, mask, 0, 255);
     // Tried once, not again at every drawing (the blend stops at it, before its mask).
     EXPECT_EQ(sdlkit::loadedPictureDecodes() - before, 1);
@@ -183,14 +184,12 @@ TEST_F(PictureLoad, PixelsAcrossBandsPlainAndInterlacedDecodedOnce) {
     const int w = 50, h = 101;
     std::vector<uint32_t> argb = rows(w, h);
     argb[(size_t)40 * w + 7] = 0xFF000000;  // black: the transparent colour of a picture without alpha
-    int atStart = sdlkit::loadedPictureDecodes();
+    int before = sdlkit::loadedPictureDecodes();
     int plain = load(pngFile(w, h, argb, false));
     dir.write("i.png", interlacedPng(w, h, argb));
     int interlaced = LoadGraph("i.png");
     ASSERT_NE(plain, -1);
     ASSERT_NE(interlaced, -1);
-    int before = sdlkit::loadedPictureDecodes();
-    EXPECT_EQ(before, atStart);  // loading decodes nothing
     DrawGraph(100, 100, plain, 1);
     DrawGraph(200, 100, interlaced, 1);
     DrawGraph(300, 100, plain, 1);
@@ -212,10 +211,10 @@ TEST_F(PictureLoad, PixelsAcrossBandsPlainAndInterlacedDecodedOnce) {
 
 TEST_F(PictureLoad, APictureFirstBlendedIsDecodedOnceAndDrawsTheSame) {
     const int w = 40, h = 70;
+    int before = sdlkit::loadedPictureDecodes();
     int picture = load(pngFile(w, h, rows(w, h)));
     int mask = load(solidPng(w, h, 0xFF000000));  // the darkest level: shown whole at border 0
     ASSERT_NE(picture, -1);
-    int before = sdlkit::loadedPictureDecodes();
     DrawBlendGraph(100, 100, picture, 1, mask, 0, 255);
     DrawBlendGraph(200, 100, picture, 1, mask, 0, 255);
     DrawGraph(300, 100, picture, 1);
