@@ -1,6 +1,12 @@
 // The kit's set-up, frame and time calls, carried out by the active backend, and the screenshot hook.
 #include "kit/kit.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,39 @@ int screenshotFrame() {
 void saveScreenshot(const char* path) {
     if (activeBackend()->savePng(0, 0, settings.width, settings.height, path) != 0)
         std::fprintf(stderr, "screenshot: cannot write %s\n", path);
+}
+
+// The C library's heap, set for a program that makes and frees blocks of megabytes (files read whole,
+// pictures, surfaces) one after another at its start. On some machines the first write of every fresh
+// page is slow, so fresh pages are kept few and large:
+//  - blocks up to the library's largest threshold come from the heap, which keeps what is freed for
+//    the next block, instead of each being a mapping of its own that goes back to the system when
+//    freed (the next one then being fresh memory again);
+//  - the heap is grown once by a quarter gigabyte of address space (memory comes only where it is
+//    written), marked for the system's large pages where it hands them out on request, so one first
+//    write maps two megabytes instead of four kilobytes;
+//  - every thread (the sound-loading worker too) takes its blocks from that one heap, so what one
+//    thread freed serves another.
+// Nothing the program computes depends on where its memory lies. Once per process.
+void tuneHeap() {
+#if defined(__GLIBC__)
+    static int done = 0;
+    if (done) return;
+    done = 1;
+    constexpr uintptr_t kLargePage = (uintptr_t)2 << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_TOP_PAD, 256 << 20);
+    uintptr_t from = (uintptr_t)sbrk(0);
+    void* volatile grow = std::malloc(kLargePage);  // volatile: the pair is not left out
+    std::free(grow);
+    uintptr_t to = (uintptr_t)sbrk(0);
+    mallopt(M_TOP_PAD, 128 << 10);  // the library's default for later growth
+    from = (from + kLargePage - 1) & ~(kLargePage - 1);
+    to &= ~(kLargePage - 1);
+    if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace
@@ -135,6 +174,7 @@ int SetWindowPosition(int x, int y) {
 
 int DxLib_Init() {
     if (initDone) return 0;
+    tuneHeap();
     windowClosed = 0;
     flipCount = 0;
     shotFrame = screenshotPath() ? screenshotFrame() : 0;

@@ -171,46 +171,6 @@ void targetSize(int* w, int* h) {
     }
 }
 
-// [SECTION] memory for pixels
-
-// Pictures, textures and the screen's surfaces are large blocks whose every page is written right
-// after the block is reserved; on small pages each first write of a page is a fault, and those faults
-// were most of the start-up's time. Blocks of several megabytes are marked for the system's large pages
-// (where it hands them out on request), so one fault maps two megabytes.
-void adviseLargePages(void* block, size_t size) {
-    constexpr uintptr_t kLargePage = (uintptr_t)2 << 20;
-    if (!block || size < 2 * kLargePage) return;
-    uintptr_t from = ((uintptr_t)block + kLargePage - 1) & ~(kLargePage - 1);
-    uintptr_t to = ((uintptr_t)block + size) & ~(kLargePage - 1);
-    if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
-}
-
-SDL_malloc_func sdlMalloc = nullptr;
-SDL_calloc_func sdlCalloc = nullptr;
-SDL_realloc_func sdlRealloc = nullptr;
-SDL_free_func sdlFree = nullptr;
-
-void* takeOfferedBlock(size_t size);
-
-void* mallocAdvised(size_t size) {
-    if (void* offered = takeOfferedBlock(size)) return offered;
-    void* block = sdlMalloc(size);
-    adviseLargePages(block, size);
-    return block;
-}
-
-void* callocAdvised(size_t count, size_t size) {
-    void* block = sdlCalloc(count, size);
-    if (size != 0 && count <= SIZE_MAX / size) adviseLargePages(block, count * size);
-    return block;
-}
-
-void* reallocAdvised(void* old, size_t size) {
-    void* block = sdlRealloc(old, size);
-    adviseLargePages(block, size);
-    return block;
-}
-
 // [SECTION] decoding
 
 // Memory for a decoded picture or a texture's pixels, reserved by a decoding worker: a block of two
@@ -596,7 +556,7 @@ struct OfferedBlock {
 };
 thread_local OfferedBlock offered;
 
-void* takeOfferedBlock(size_t size) {
+void* takeOffered(size_t size) {
     if (!offered.block || size < offered.from || size > offered.to) return nullptr;
     void* block = offered.block;
     offered.block = nullptr;
@@ -863,14 +823,7 @@ int writePng(const char* hostPath, const std::vector<uint32_t>& argb, int w, int
 
 // [SECTION] backend calls
 
-// SDL's own allocation functions still do the work (and free every block, whenever it was made);
-// large blocks are only advised.
-void adviseSdlAllocations() {
-    if (sdlMalloc) return;
-    SDL_GetOriginalMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
-    SDL_SetMemoryFunctions(mallocAdvised, callocAdvised, reallocAdvised, sdlFree);
-}
-
+void* takeOfferedBlock(size_t size) { return takeOffered(size); }
 
 SDL_Texture* drawTargetTexture() {
     SdlImage* t = imageOf(targetImage);

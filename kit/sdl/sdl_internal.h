@@ -25,6 +25,9 @@ void restoreDrawTarget();
 // Once per process, before SDL is used: SDL's large blocks (surfaces, textures) are advised onto the
 // system's large pages.
 void adviseSdlAllocations();
+// A block written ahead by a picture's decoding worker, offered to SDL's next reservation of a size it
+// fits on this thread (the picture's texture); null when none is offered. SDL frees it with free().
+void* takeOfferedBlock(size_t size);
 void imagesEnd();
 int loadImage(const unsigned char* bytes, size_t size, int* width, int* height);
 // A PNG or BMP file's pixels as 0xAARRGGBB; hasAlpha tells whether the file carried alpha. 0 or -1.
