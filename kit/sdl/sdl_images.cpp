@@ -568,6 +568,7 @@ struct DecodePool {
     std::condition_variable work, done;
     std::deque<std::shared_ptr<DecodeJob>> queue;
     std::vector<std::thread> workers;
+    int running = 0;
     bool stopping = false;
 
     ~DecodePool() { stop(); }
@@ -580,10 +581,12 @@ struct DecodePool {
             std::shared_ptr<DecodeJob> job = std::move(queue.front());
             queue.pop_front();
             job->state = kJobRunning;
+            running += 1;
             held.unlock();
             runDecode(*job);
             held.lock();
             job->state = kJobDone;
+            running -= 1;
             done.notify_all();
             held.unlock();
             job.reset();  // a deleted picture's pixels are freed here, off the main thread
@@ -604,8 +607,9 @@ struct DecodePool {
         work.notify_one();
     }
 
-    // The job is done when this returns: waited for on a worker, or decoded here when still queued.
-    void finish(const std::shared_ptr<DecodeJob>& job) {
+    // 1 when the job is done, waited for if a worker is on it; 0 when no worker had begun it: it is
+    // taken off the queue, for the caller to decode now.
+    int finish(const std::shared_ptr<DecodeJob>& job) {
         std::unique_lock<std::mutex> held(lock);
         if (job->state == kJobQueued) {
             for (auto it = queue.begin(); it != queue.end(); ++it)
@@ -613,14 +617,16 @@ struct DecodePool {
                     queue.erase(it);
                     break;
                 }
-            job->state = kJobRunning;
-            held.unlock();
-            runDecode(*job);
-            held.lock();
-            job->state = kJobDone;
-            return;
+            return 0;
         }
         done.wait(held, [&] { return job->state == kJobDone; });
+        return 1;
+    }
+
+    // Returns when no decode is queued or running.
+    void settle() {
+        std::unique_lock<std::mutex> held(lock);
+        done.wait(held, [this] { return queue.empty() && running == 0; });
     }
 
     // A picture deleted before its first use: a queued decode is dropped, a running one gives up soon.
@@ -671,11 +677,16 @@ void pixelsFromLevels(SdlImage& im) {
     im.pixelsValid = 1;
 }
 
-// The decode of a picture decoded ahead, waited for if need be and taken from the picture; nullptr
-// (reported) when the picture cannot be decoded.
+// The decode of a picture decoded ahead, taken from the picture: waited for when a worker has begun
+// it. nullptr when the picture cannot be decoded (reported), or when no worker had begun it: its file's
+// bytes are then back in the picture, to be decoded now as at a first use (straight into its texture,
+// without a whole copy of its own).
 std::shared_ptr<DecodeJob> takeDecoded(SdlImage& im) {
     std::shared_ptr<DecodeJob> job = std::move(im.job);
-    decodePool.finish(job);
+    if (!decodePool.finish(job)) {
+        im.file.swap(job->file);
+        return nullptr;
+    }
     if (job->ok) return job;
     reportBroken(im);
     return nullptr;
@@ -706,11 +717,11 @@ int decodeFileToPixels(SdlImage& im) {
         return 1;
     }
     if (im.job) {
-        std::shared_ptr<DecodeJob> job = takeDecoded(im);
-        if (!job) return 0;
-        im.pixels.assign(job->pixels.get(), job->pixels.get() + (size_t)im.w * im.h);
-        im.pixelsValid = 1;
-        return 1;
+        if (std::shared_ptr<DecodeJob> job = takeDecoded(im)) {
+            im.pixels.assign(job->pixels.get(), job->pixels.get() + (size_t)im.w * im.h);
+            im.pixelsValid = 1;
+            return 1;
+        }
     }
     if (im.broken || im.file.empty()) return 0;
     PngOutput out;
@@ -747,8 +758,8 @@ int haveTexture(SdlImage& im) {
     if (im.job) {
         // Decoded ahead: the pixels go to the texture and are dropped, as for a picture decoded straight
         // into its texture (a blend reads them back when it needs them).
-        std::shared_ptr<DecodeJob> job = takeDecoded(im);
-        return job && textureFromDecoded(im, *job);
+        if (std::shared_ptr<DecodeJob> job = takeDecoded(im)) return textureFromDecoded(im, *job);
+        if (im.broken) return 0;
     }
     if (!im.pixelsValid && im.levelsValid) pixelsFromLevels(im);
     if (im.pixelsValid) {
@@ -912,6 +923,7 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) 
 int loadedPictureDecodes() { return pictureDecodes.load(); }
 
 void setDecodeAhead(int on) { decodeAheadOn = on; }
+void settleDecodesAhead() { decodePool.settle(); }
 
 void setOpaqueCopies(int on) { opaqueCopiesOn = on; }
 long opaqueCopies() { return opaqueCopyCount; }

@@ -39,6 +39,8 @@ int loadedPictureDecodes();
 // 1 (the default): a loaded PNG is decoded ahead on a worker thread; 0: at its first use, on the main
 // thread (for tests that compare the two). Taken by the pictures loaded after the call.
 void setDecodeAhead(int on);
+// Returns when no decode ahead is queued or running (for tests that want the workers' decodes used).
+void settleDecodesAhead();
 // 1 (the default): a picture whose every pixel is opaque is copied onto the screen without blending
 // (the same pixels); 0 blends it as any other, for tests that compare the two. opaqueCopies counts the
 // copies made without blending.

@@ -182,6 +182,7 @@ TEST_F(DecodeAhead, PicturesDrawBlendAndMaskAsThoseDecodedAtTheirFirstUse) {
                 int graph = loadAs(ahead ? "ahead.png" : "first.png", kind.bytes, ahead);
                 ASSERT_NE(graph, -1);
                 int other = loadAs("other.png", rgba, ahead);
+                if (ahead) sdlkit::settleDecodesAhead();  // the workers' pixels, not a decode at the first use
                 int part = -1;
                 DrawBox(0, 0, 400, 200, GetColor(40, 90, 200), 1);
                 switch (use) {
