@@ -391,16 +391,30 @@ long callsCost(size_t from, size_t to) {
     return cost;
 }
 
+// The first blend over at least half the screen (a fade's step, whose next frames draw the same calls
+// under it); calls.size() when there is none.
+size_t firstWideBlend() {
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].kind == kBlend && 2 * area(calls[i].bounds) >= (long)screenW * screenH) return i;
+    return calls.size();
+}
+
 // A frame drawn whole: when it begins with more of the same calls as the frame before than the layer
-// holds, and they cost more than a couple of copies of the screen, the screen after them is kept for the
-// next frames (a fade's frames draw the same layers under a blend that changes). A layer that this frame
-// does not begin with is dropped.
+// holds, or with calls under a wide blend (a fade's first frame), and they cost more than a couple of
+// copies of the screen, the screen after them is kept for the next frames (a fade's frames draw the same
+// layers under a blend that changes). A layer that this frame does not begin with is dropped.
 void redrawWhole() {
     size_t held = layerHeld(), keep = 0;
-    if (based && previousBased) {
-        size_t n = std::min(previous.size(), calls.size());
-        while (keep < n && same(previous[keep], previousText.data(), calls[keep], text.data())) ++keep;
-        if (keep <= held || keep == calls.size() || callsCost(held, keep) <= 2 * (long)screenW * screenH) keep = 0;
+    auto worth = [held](size_t count) {
+        return count > held && count < calls.size() && callsCost(held, count) > 2 * (long)screenW * screenH;
+    };
+    if (based) {
+        size_t shared = 0, n = previousBased ? std::min(previous.size(), calls.size()) : 0;
+        while (shared < n && same(previous[shared], previousText.data(), calls[shared], text.data())) ++shared;
+        if (worth(shared))
+            keep = shared;
+        else if (held == 0 && worth(firstWideBlend()))
+            keep = firstWideBlend();
     }
     if (keep == 0 && held == 0) dropLayer();
     executeAll(keep);

@@ -392,7 +392,8 @@ struct FadeCase {
 
 TEST_F(SdlRetainedFade, EveryFrameOfAFadeOverKeptLayersEqualsItsDrawingAtOnce) {
     const FadeCase cases[] = {
-        {"the layers stay", [](int, FadeFrame&) {}, kFadeFrames - 3},  // the last two frames are the same
+        // Every frame after the first, which keeps its layers, but the last, which equals the one before.
+        {"the layers stay", [](int, FadeFrame&) {}, kFadeFrames - 2},
         {"the layers' picture is drawn into mid-fade", [](int k, FadeFrame& f) { f.drawIntoLayer = k == 7; }, 8},
         {"a layer moves and stays", [](int k, FadeFrame& f) { f.panelX = k >= 7 ? 140 : 100; }, 8},
         {"a layer differs in one frame", [](int k, FadeFrame& f) { f.panelX = k == 7 ? 140 : 100; }, 8},
