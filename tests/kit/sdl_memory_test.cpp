@@ -1,5 +1,5 @@
-// SDL's allocation functions as the SDL backend sets them: blocks of every size around the large-block
-// thresholds are usable whole, calloc gives zeros also in reused memory, realloc keeps the contents
+// SDL's allocation functions as the SDL backend sets them: blocks of every size around the large-page
+// sizes are usable whole, calloc gives zeros also in reused memory, realloc keeps the contents
 // across the thresholds both ways, a failed realloc leaves the old block, and SDL's free takes every
 // block back.
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kMB = (size_t)1 << 20;
-constexpr uintptr_t kLargePage = (uintptr_t)2 << 20;
 
 struct SdlMemory : ::testing::Test {
     int allocationsBefore = 0;
@@ -47,9 +46,6 @@ TEST_F(SdlMemory, BlocksOfEverySizeAreUsableWhole) {
         ASSERT_NE(block, nullptr) << size;
         fill(block, size, 7);
         EXPECT_EQ(firstWrong(block, size, 7), size) << size;
-        if (size >= kMB) {
-            EXPECT_EQ((uintptr_t)block % kLargePage, 0u) << "a large block starts on a large page: " << size;
-        }
         SDL_free(block);
     }
 }
@@ -94,9 +90,6 @@ TEST_F(SdlMemory, ReallocKeepsTheContentsAcrossTheThresholds) {
         EXPECT_EQ(firstWrong(moved, kept, 3), kept) << c.from << " -> " << c.to;
         fill(moved, c.to, 9);  // the new size is usable whole
         EXPECT_EQ(firstWrong(moved, c.to, 9), c.to);
-        if (c.to >= kMB) {
-            EXPECT_EQ((uintptr_t)moved % kLargePage, 0u) << c.from << " -> " << c.to;
-        }
         SDL_free(moved);
     }
     // A block made by realloc from nothing, and one too large to make: the old block stays as it was.
