@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kit/kit.h"
@@ -139,19 +140,25 @@ struct FixedCache {
         int font = -1;
         uint32_t color = 0, edge = 0;
         size_t length = 0;
-        char text[kKeyBytes];
         Value value{};
     };
     std::vector<Slot> slots;
     std::vector<int> buckets;  // slot + 1, 0 empty
+    // The key bytes of every slot, kKeyBytes a slot. Left unwritten when made: a page of it is touched
+    // only when a slot on it is first taken, so the start does not write a megabyte nobody reads yet.
+    std::unique_ptr<char[]> texts;
+
+    char* textOf(size_t slot) { return texts.get() + slot * kKeyBytes; }
 
     void open() {
         slots.assign(kCacheEntries, Slot{});
         buckets.assign(kBuckets, 0);
+        if (!texts) texts.reset(new char[(size_t)kCacheEntries * kKeyBytes]);
     }
     void close() {
         std::vector<Slot>().swap(slots);
         std::vector<int>().swap(buckets);
+        texts.reset();
     }
     static bool fits(const Key& k) { return k.length <= kKeyBytes; }
 
@@ -162,7 +169,7 @@ struct FixedCache {
             if (at == 0) return nullptr;
             Slot& e = slots[(size_t)at - 1];
             if (e.hash == k.hash && e.font == k.font && e.color == k.color && e.edge == k.edge &&
-                e.length == k.length && std::memcmp(e.text, k.text, k.length) == 0)
+                e.length == k.length && std::memcmp(textOf((size_t)at - 1), k.text, k.length) == 0)
                 return &e;
         }
     }
@@ -197,7 +204,7 @@ struct FixedCache {
         e.color = k.color;
         e.edge = k.edge;
         e.length = k.length;
-        std::memcpy(e.text, k.text, k.length);
+        std::memcpy(textOf(pick), k.text, k.length);
         if (full)
             reindex();  // the old key's place in the probe chains goes with it
         else
