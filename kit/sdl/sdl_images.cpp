@@ -520,11 +520,25 @@ struct DecodeJob {
     size_t textureBytes = 0;
     JobState state = kJobQueued;  // under the pool's lock; the rest is the worker's until kJobDone
     std::atomic<int> cancelled{0};
-    ~DecodeJob() { std::free(textureBlock); }
+    ~DecodeJob() { dropTextureBlock(); }
+    void dropTextureBlock();
 };
 
 // SDL reserves a texture of the software renderer as its pixels and a few bytes of alignment.
 constexpr size_t kTextureSlack = 4096;
+// The warm blocks waiting for their pictures' first use are held to this much memory: a program loads
+// more pictures than it shows soon (the start loads every sheet, the title shows a few), and a block
+// never taken is memory written for nothing. The first pictures loaded, the likeliest to be shown
+// first, get theirs.
+constexpr size_t kWarmBlocksBudget = (size_t)64 << 20;
+std::atomic<size_t> warmBlockBytes{0};
+
+void DecodeJob::dropTextureBlock() {
+    if (!textureBlock) return;
+    std::free(textureBlock);
+    textureBlock = nullptr;
+    warmBlockBytes -= textureBytes;
+}
 
 void runDecode(DecodeJob& job) {
     if (job.cancelled.load()) return;
@@ -541,11 +555,14 @@ void runDecode(DecodeJob& job) {
         return;
     }
     size_t bytes = (size_t)job.w * (size_t)job.h * 4;
-    if (job.warmTexture && bytes >= kLargePageBytes) {
-        job.textureBytes = bytes + kTextureSlack;
-        job.textureBlock = reservePixelMemory(job.textureBytes);
-        for (size_t at = 0; job.textureBlock && at < job.textureBytes; at += 4096) ((volatile char*)job.textureBlock)[at] = 0;
+    if (!job.warmTexture || bytes < kLargePageBytes) return;
+    size_t warm = bytes + kTextureSlack;
+    if ((warmBlockBytes += warm) > kWarmBlocksBudget || !(job.textureBlock = reservePixelMemory(warm))) {
+        warmBlockBytes -= warm;
+        return;
     }
+    job.textureBytes = warm;
+    for (size_t at = 0; at < warm; at += 4096) ((volatile char*)job.textureBlock)[at] = 0;
 }
 
 // A warm block offered to SDL's next reservation of a size it fits, on the thread that offers it (the
@@ -695,6 +712,7 @@ std::shared_ptr<DecodeJob> takeDecoded(SdlImage& im) {
 // The texture of a picture decoded ahead, made in the warm block its worker wrote, from its pixels.
 int textureFromDecoded(SdlImage& im, DecodeJob& job) {
     offered = OfferedBlock{job.textureBlock, (size_t)im.w * (size_t)im.h * 4, job.textureBytes};
+    if (job.textureBlock) warmBlockBytes -= job.textureBytes;
     job.textureBlock = nullptr;
     im.tex = newTexture(im.w, im.h);
     std::free(offered.block);  // not taken (another renderer)
