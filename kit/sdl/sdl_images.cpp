@@ -10,6 +10,10 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -72,6 +76,9 @@ SDL_Texture* scratch = nullptr;
 int scratchW = 0, scratchH = 0;
 std::vector<int> blendColumns;
 std::vector<uint8_t> blendAlphas;  // a row's alphas from its mask levels
+std::vector<uint32_t> blendBeneath;  // a band of the target beneath a blend
+int ownBlending = -1;  // the kit blends as the renderer does (see over()); -1 not yet checked
+int ownBlendingOn = 1;
 
 SdlImage* imageOf(int image) {
     if (image < 0 || (size_t)image >= images.size() || !images[image].live) return nullptr;
@@ -879,6 +886,9 @@ void imagesEnd() {
     blendColumns.shrink_to_fit();
     blendAlphas.clear();
     blendAlphas.shrink_to_fit();
+    blendBeneath.clear();
+    blendBeneath.shrink_to_fit();
+    ownBlending = -1;  // checked again with the next renderer
     targetImage = -1;
 }
 
@@ -1091,6 +1101,92 @@ void blendRow(uint32_t* out, const uint32_t* src, const uint8_t* alphas, int n, 
     }
 }
 
+// [SECTION] blending over the pixels beneath
+
+// The software renderer blends a pixel of alpha a (1 to 254) over one beneath as (s * a >> 8) +
+// (d * (255 - a) >> 8) in each colour and (a * 255 >> 8) + (dA * (255 - a) >> 8) in alpha; full alpha
+// is copied whole and none leaves the pixel beneath. Where the blend has the pixels beneath at hand (read
+// from the target, or a kept copy of the screen) the kit works that out itself and copies the result
+// unblended, which is several times cheaper than the renderer's blend; it does so only after checking
+// once, on every alpha, that the renderer gives the same pixels.
+uint32_t over(uint32_t s, uint32_t d) {
+    uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t na = 255 - a;
+    uint32_t rb = ((((s & 0xFF00FFu) * a) >> 8) & 0xFF00FFu) + ((((d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu);
+    uint32_t g = ((((s & 0xFF00u) * a) >> 8) & 0xFF00u) + ((((d & 0xFF00u) * na) >> 8) & 0xFF00u);
+    uint32_t alpha = (a * 255 >> 8) + ((d >> 24) * na >> 8);
+    return alpha << 24 | rb | g;
+}
+
+// out[i] = over(out[i], under[i]).
+void overRow(uint32_t* out, const uint32_t* under, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m128i ff = _mm_set1_epi16(0xFF), alphaBits = _mm_set1_epi32((int)0xFF000000u);
+    for (; i + 4 <= n; i += 4) {
+        __m128i s = _mm_loadu_si128((const __m128i*)(out + i)), d = _mm_loadu_si128((const __m128i*)(under + i));
+        __m128i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128i sw = h ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
+            __m128i dw = h ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xFF), 0xFF);  // each pixel's alpha, 4 lanes
+            __m128i top = _mm_srli_epi16(_mm_mullo_epi16(sw, _mm_or_si128(a, alphaLanes)), 8);
+            __m128i beneath = _mm_srli_epi16(_mm_mullo_epi16(dw, _mm_xor_si128(a, ff)), 8);
+            halves[h] = _mm_add_epi16(top, beneath);
+        }
+        __m128i blended = _mm_packus_epi16(halves[0], halves[1]);
+        __m128i alpha = _mm_and_si128(s, alphaBits);
+        __m128i none = _mm_cmpeq_epi32(alpha, zero), full = _mm_cmpeq_epi32(alpha, alphaBits);
+        __m128i keep = _mm_or_si128(_mm_and_si128(none, d), _mm_and_si128(full, s));
+        __m128i mixed = _mm_andnot_si128(_mm_or_si128(none, full), blended);
+        _mm_storeu_si128((__m128i*)(out + i), _mm_or_si128(keep, mixed));
+    }
+#endif
+    for (; i < n; ++i) out[i] = over(out[i], under[i]);
+}
+
+
+// Blends every alpha over a spread of pixels with the renderer and compares its pixels with over().
+int checkOwnBlending() {
+    const int w = 256, h = 256;
+    std::vector<uint32_t> top((size_t)w * h), beneath((size_t)w * h), seen((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t k = (uint32_t)(y * w + x) * 2654435761u;
+            top[(size_t)y * w + x] = (uint32_t)y << 24 | (k >> 8 & 0xFFFFFF);
+            beneath[(size_t)y * w + x] = (k * 2246822519u) ^ (uint32_t)x << 24;
+        }
+    SDL_Texture* source = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    int same = 0;
+    if (source && target && SDL_UpdateTexture(source, nullptr, top.data(), w * 4) == 0 &&
+        SDL_UpdateTexture(target, nullptr, beneath.data(), w * 4) == 0) {
+        SDL_Rect clip{};
+        SDL_bool clipped = SDL_RenderIsClipEnabled(renderer);
+        SDL_RenderGetClipRect(renderer, &clip);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(renderer, target);
+        if (SDL_RenderCopy(renderer, source, nullptr, nullptr) == 0 &&
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, seen.data(), w * 4) == 0) {
+            overRow(top.data(), beneath.data(), w * h);
+            same = top == seen;
+        }
+        restoreDrawTarget();
+        if (clipped) SDL_RenderSetClipRect(renderer, &clip);
+    }
+    if (source) SDL_DestroyTexture(source);
+    if (target) SDL_DestroyTexture(target);
+    return same;
+}
+
+int blendsOver() {
+    if (ownBlending < 0) ownBlending = checkOwnBlending();
+    return ownBlending && ownBlendingOn;
+}
+
 }  // namespace
 
 void prepareBlend(const KitBlendDraw& d) {
@@ -1100,12 +1196,18 @@ void prepareBlend(const KitBlendDraw& d) {
     if (blendsFromTexture(*im) || ensurePixels(*im)) ensureLevels(*mask);
 }
 
-void drawBlend(const KitBlendDraw& d) {
+namespace {
+
+// The blend drawn onto the target; `beneath` (with its row pitch in pixels), when given, holds the
+// target's pixels as they are, so none need be read. 1 drawn, 0 nothing drawn, -1 given up part of the way.
+int blendOnto(const KitBlendDraw& d, const uint32_t* beneath, int beneathPitch) {
     SdlImage* im = imageOf(d.image);
     SdlImage* mask = imageOf(d.mask);
-    if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return;
+    if (!im || !mask || d.image == targetImage || d.sw <= 0 || d.sh <= 0 || d.border >= 256) return 0;
     int fromTexture = blendsFromTexture(*im);
-    if ((!fromTexture && !ensurePixels(*im)) || !ensureLevels(*mask)) return;
+    if ((!fromTexture && !ensurePixels(*im)) || !ensureLevels(*mask)) return 0;
+    int overHere = blendsOver();
+    if (beneath && !overHere) return 0;
     // The visible part of each mask level: the border moves a soft edge of `range` levels from below
     // the darkest level (border 0: everything shows) to above the brightest (border 256: nothing).
     uint8_t alphaOf[256];
@@ -1120,11 +1222,11 @@ void drawBlend(const KitBlendDraw& d) {
     int tw = 0, th = 0;
     targetSize(&tw, &th);
     SDL_Rect whole{d.x, d.y, d.sw, d.sh}, onTarget{0, 0, tw, th}, inside{};
-    if (!SDL_IntersectRect(&onTarget, &whole, &inside)) return;
+    if (!SDL_IntersectRect(&onTarget, &whole, &inside)) return 0;
     if (SDL_RenderIsClipEnabled(renderer)) {
         SDL_Rect clip{};
         SDL_RenderGetClipRect(renderer, &clip);
-        if (!SDL_IntersectRect(&clip, &inside, &inside)) return;
+        if (!SDL_IntersectRect(&clip, &inside, &inside)) return 0;
     }
     SDL_Rect part{inside.x - d.x, inside.y - d.y, inside.w, inside.h};
     // Worked a band of rows at a time, so the scratch texture stays small however large the picture, and
@@ -1139,10 +1241,11 @@ void drawBlend(const KitBlendDraw& d) {
         scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
         if (!scratch) {
             scratchW = scratchH = 0;
-            return;
+            return 0;
         }
-        SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
     }
+    SDL_SetTextureBlendMode(scratch, overHere ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (overHere && !beneath && blendBeneath.size() < (size_t)part.w * bandRows) blendBeneath.resize((size_t)part.w * bandRows);
     // The mask's column under each column of the part, worked out once per drawing, not per pixel; a mask
     // of the picture's width (the screen-sized mask under a screen-sized picture) is read along its row.
     int maskAlong = d.mw == d.sw;
@@ -1161,7 +1264,14 @@ void drawBlend(const KitBlendDraw& d) {
         SDL_Rect used{0, 0, part.w, n};
         void* locked = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(scratch, &used, &locked, &pitch) != 0) return;
+        SDL_Rect dst{d.x + part.x, d.y + top, part.w, n};
+        // The target's pixels beneath the band (the renderer's queue is carried out first).
+        const uint32_t* under = beneath ? beneath + (size_t)dst.y * (size_t)beneathPitch + dst.x : blendBeneath.data();
+        int underPitch = beneath ? beneathPitch : part.w;
+        if (overHere && !beneath &&
+            SDL_RenderReadPixels(renderer, &dst, SDL_PIXELFORMAT_ARGB8888, blendBeneath.data(), part.w * 4) != 0)
+            return top == part.y ? 0 : -1;
+        if (SDL_LockTexture(scratch, &used, &locked, &pitch) != 0) return top == part.y ? 0 : -1;
         if (fromTexture) {
             SDL_SetRenderTarget(renderer, im->tex);
             SDL_Rect from{d.sx + part.x, d.sy + top, part.w, n};
@@ -1170,7 +1280,7 @@ void drawBlend(const KitBlendDraw& d) {
             if (clipped) SDL_RenderSetClipRect(renderer, &clip);
             if (!read) {
                 SDL_UnlockTexture(scratch);
-                return;
+                return top == part.y ? 0 : -1;
             }
         }
         for (int y = top; y < top + n; ++y) {
@@ -1187,9 +1297,9 @@ void drawBlend(const KitBlendDraw& d) {
                 for (int i = 0; i < part.w; ++i) alphas[i] = alphaOf[maskRow[blendColumns[i]]];
             }
             blendRow(out, srcRow, alphas, part.w, d.trans);
+            if (overHere) overRow(out, under + (size_t)(y - top) * (size_t)underPitch, part.w);
         }
         SDL_UnlockTexture(scratch);
-        SDL_Rect dst{d.x + part.x, d.y + top, part.w, n};
         SDL_RenderCopy(renderer, scratch, &used, &dst);
     }
     if (fromTexture) {
@@ -1197,7 +1307,20 @@ void drawBlend(const KitBlendDraw& d) {
         blendTextureReads += 1;
     }
     touchTarget();
+    return 1;
 }
+
+}  // namespace
+
+void drawBlend(const KitBlendDraw& d) { blendOnto(d, nullptr, 0); }
+
+int drawBlendOver(const KitBlendDraw& d, const uint32_t* beneath, int pitch) {
+    if (targetImage != -1) return 0;
+    return blendOnto(d, beneath, pitch);
+}
+
+void setOwnBlending(int on) { ownBlendingOn = on; }
+int ownBlendingUsed() { return blendsOver(); }
 
 void readPixels(int x, int y, int w, int h, uint32_t* argb) {
     for (size_t i = 0; i < (size_t)w * h; ++i) argb[i] = 0xFF000000u;

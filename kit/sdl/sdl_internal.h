@@ -55,6 +55,15 @@ int setDrawTarget(int image);
 void drawImage(const KitImageDraw& draw);
 void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill);
 void drawBlend(const KitBlendDraw& draw);
+// The blend onto the screen over `beneath`, the screen's pixels as they are to be taken (pitch in pixels),
+// read there instead of from the screen: 1 when every pixel of the blend's part on the screen was drawn,
+// 0 when nothing was drawn (nothing to blend, or not drawn this way), -1 when it gave up part of the way.
+int drawBlendOver(const KitBlendDraw& draw, const uint32_t* beneath, int pitch);
+// 1 (the default): a blend is worked out over the pixels beneath it by the kit, as the renderer blends,
+// once the renderer was seen to give the same pixels; 0 leaves the blending to the renderer, for tests.
+// ownBlendingUsed says whether the kit blends itself.
+void setOwnBlending(int on);
+int ownBlendingUsed();
 // What drawImage and drawBlend do first to their pictures (a picture is decoded at its first use), for a
 // drawing that is recorded now and carried out later.
 void prepareDraw(const KitImageDraw& draw);

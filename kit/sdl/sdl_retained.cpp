@@ -128,6 +128,7 @@ void onScreen(F&& work) {
 
 size_t layerHeld();
 void keepLayer(size_t count);
+bool blendOverLayer(const Call& c);
 
 // Carries out the frame's calls from its start; `keep` > 0: the screen after that many of them is kept
 // as the layer for the frames after.
@@ -135,8 +136,14 @@ void executeAll(size_t keep = 0) {
     onScreen([keep] {
         size_t from = layerHeld();
         if (from > 0) {
-            SDL_RenderCopy(renderer, layer.texture, nullptr, nullptr);
             layersUsed += 1;
+            // A blend over the whole screen right after the layers (a fade's step) is worked out over the
+            // kept copy itself, so the copy need not be put on the screen first.
+            if (keep > from || from >= calls.size() || !blendOverLayer(calls[from])) {
+                SDL_RenderCopy(renderer, layer.texture, nullptr, nullptr);
+            } else {
+                from += 1;
+            }
         }
         if (keep > from) {
             for (; from < keep; ++from) execute(calls[from], text.data());
@@ -351,6 +358,18 @@ size_t layerHeld() {
     for (size_t i = 0; i < n; ++i)
         if (!same(layer.calls[i], layer.text.data(), calls[i], text.data())) return 0;
     return n;
+}
+
+// The call is a blend over the whole screen, drawn over the layer's pixels: true when it drew every pixel.
+bool blendOverLayer(const Call& c) {
+    if (c.kind != kBlend || c.bounds.x != 0 || c.bounds.y != 0 || c.bounds.w != screenW || c.bounds.h != screenH)
+        return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(layer.texture, nullptr, &pixels, &pitch) != 0) return false;
+    int drawn = sdlkit::drawBlendOver(c.blend, (const uint32_t*)pixels, pitch / 4);
+    SDL_UnlockTexture(layer.texture);
+    return drawn == 1;
 }
 
 void dropLayer() {

@@ -501,7 +501,7 @@ TEST_F(PictureLoad, AShownPictureBlendsAsADecodedOne) {
 // A blend is worked out in bands of rows and only where it reaches the screen: at odd sizes and places,
 // partly off every edge, wider than the screen, with a mask along the picture or stretched over it, of a
 // picture already shown (read from its texture) or not, it draws what the same pixels worked out here draw
-// as a picture.
+// as a picture, whether the kit blends them over the screen itself or leaves that to the renderer.
 TEST_F(PictureLoad, ABlendInBandsAndOffTheEdgesDrawsItsWorkedOutPixels) {
     struct Case {
         const char* name;
@@ -523,6 +523,16 @@ TEST_F(PictureLoad, ABlendInBandsAndOffTheEdgesDrawsItsWorkedOutPixels) {
     };
     const int screenW = 1920, screenH = 1024;
     std::vector<uint32_t> blended((size_t)screenW * screenH), expected((size_t)screenW * screenH);
+    std::vector<uint32_t> ground((size_t)screenW * screenH);
+    for (int y = 0; y < screenH; ++y)
+        for (int x = 0; x < screenW; ++x)
+            ground[(size_t)y * screenW + x] = (uint32_t)((x + y) % 256) << 24 | (uint32_t)(x * 255 / screenW) << 16 |
+                                              (uint32_t)(y * 255 / screenH) << 8 | (uint32_t)((x ^ y) & 0xFF);
+    dir.write("under.png", pngFile(screenW, screenH, ground));
+    const int under = LoadGraph("under.png");
+    ASSERT_NE(under, -1);
+    // On this system the kit's own blending gives the renderer's pixels, so the kit's way is the one tested.
+    EXPECT_EQ(sdlkit::ownBlendingUsed(), 1);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,21 +568,69 @@ TEST_F(PictureLoad, ABlendInBandsAndOffTheEdgesDrawsItsWorkedOutPixels) {
         dir.write("worked" + tag + ".png", pngFile(c.w, c.h, worked));
         int workedPicture = LoadGraph(("worked" + tag + ".png").c_str());
         ASSERT_NE(workedPicture, -1);
-        long readsBefore = sdlkit::blendsReadFromTextures();
-        DrawBox(0, 0, screenW, screenH, GetColor(40, 90, 200), 1);
-        DrawBlendGraph(c.x, c.y, picture, c.trans, mask, c.border, c.range);
-        sdlkit::retained::readPixels(0, 0, screenW, screenH, blended.data());
-        EXPECT_EQ(sdlkit::blendsReadFromTextures() - readsBefore, c.shown ? 1 : 0);
-        DrawBox(0, 0, screenW, screenH, GetColor(40, 90, 200), 1);
+        // Beneath: a blue ground under a gradient of colours and alphas, so that the screen's pixels differ.
+        auto ground = [&] {
+            DrawBox(0, 0, screenW, screenH, GetColor(40, 90, 200), 1);
+            DrawGraph(0, 0, under, 1);
+        };
+        ground();
         DrawGraph(c.x, c.y, workedPicture, 1);
         sdlkit::retained::readPixels(0, 0, screenW, screenH, expected.data());
-        long differing = 0, first = -1;
-        for (size_t i = 0; i < blended.size(); ++i) {
-            if (blended[i] == expected[i]) continue;
-            if (first < 0) first = (long)i;
-            ++differing;
+        for (int own : {1, 0}) {
+            SCOPED_TRACE(own ? "blended by the kit" : "blended by the renderer");
+            sdlkit::setOwnBlending(own);
+            long readsBefore = sdlkit::blendsReadFromTextures();
+            ground();
+            DrawBlendGraph(c.x, c.y, picture, c.trans, mask, c.border, c.range);
+            sdlkit::retained::readPixels(0, 0, screenW, screenH, blended.data());
+            EXPECT_EQ(sdlkit::blendsReadFromTextures() - readsBefore, c.shown ? 1 : 0);
+            long differing = 0, first = -1;
+            for (size_t i = 0; i < blended.size(); ++i) {
+                if (blended[i] == expected[i]) continue;
+                if (first < 0) first = (long)i;
+                ++differing;
+            }
+            EXPECT_EQ(differing, 0) << "first at (" << first % screenW << ", " << first / screenW << ")";
         }
-        EXPECT_EQ(differing, 0) << "first at (" << first % screenW << ", " << first / screenW << ")";
+        sdlkit::setOwnBlending(1);
         for (int h : {picture, whole, mask, maskWhole, workedPicture}) DeleteGraph(h);
+    }
+}
+
+// Blended into a picture with alpha, whose alpha is read back, the kit's own blending leaves every
+// channel, alpha too, as the renderer's blending does, over pixels beneath of every alpha.
+TEST_F(PictureLoad, ABlendIntoAPictureLeavesTheRenderersAlpha) {
+    const int w = 301, h = 203;
+    std::vector<uint32_t> beneath((size_t)w * h), top((size_t)w * h), levels((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            beneath[(size_t)y * w + x] = (uint32_t)((x * 5 + y) % 256) << 24 | rowColour(x, y + 40) >> 1;
+            top[(size_t)y * w + x] = (uint32_t)((x + y * 3) % 256) << 24 | (rowColour(y, x) & 0xFFFFFF);
+            levels[(size_t)y * w + x] = 0xFF000000u | (uint32_t)((x * 2 + y) % 256) * 0x010101u;
+        }
+    dir.write("beneath.png", pngFile(w, h, beneath));
+    dir.write("top.png", pngFile(w, h, top));
+    dir.write("levels.bmp", bmpFile(w, h, levels));
+    int under = LoadGraph("beneath.png"), picture = LoadGraph("top.png"), mask = LoadGraph("levels.bmp");
+    int target = MakeScreen(w, h, 1);
+    for (int handle : {under, picture, mask, target}) ASSERT_NE(handle, -1);
+    std::vector<uint32_t> seen[2] = {std::vector<uint32_t>((size_t)w * h), std::vector<uint32_t>((size_t)w * h)};
+    struct Step {
+        int x, y, trans, border, range;
+    } steps[] = {{0, 0, 1, 0, 255}, {-7, 3, 1, 60, 255}, {5, -9, 0, 128, 64}, {0, 0, 1, 200, 17}, {2, 2, 1, 250, 255}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.border);
+        for (int own : {1, 0}) {
+            sdlkit::setOwnBlending(own);
+            SetDrawScreen(target);
+            DrawGraph(0, 0, under, 0);  // unblended: the picture's own alpha
+            DrawBlendGraph(step.x, step.y, picture, step.trans, mask, step.border, step.range);
+            sdlkit::retained::readPixels(0, 0, w, h, seen[own].data());
+            SetDrawScreen(DX_SCREEN_BACK);
+        }
+        sdlkit::setOwnBlending(1);
+        size_t differing = 0;
+        for (size_t i = 0; i < seen[0].size(); ++i) differing += seen[0][i] != seen[1][i];
+        EXPECT_EQ(differing, 0u);
     }
 }

@@ -265,7 +265,8 @@ namespace {
 // opaque background, a picture the program draws into stretched, stretched panels, a picture with
 // alpha), the blend of an odd-sized picture reaching past the screen's edges, and a car over it. The kit
 // keeps the screen as the layers left it and starts the next frames from there while they begin with the
-// same calls; every frame must equal the same frame drawn at once.
+// same calls, and blends the first frames' blend over that copy itself; every frame must equal the same
+// frame drawn at once with every blend left to the renderer.
 struct FadeFrame {
     int border = 0;
     int panelX = 100;
@@ -315,6 +316,7 @@ struct SdlRetainedFade : ::testing::Test {
     }
     void TearDown() override {
         sdlkit::retained::setEnabled(1);
+        sdlkit::setOwnBlending(1);
         DxLib_End();
         selectBackend(nullBackend());
     }
@@ -418,7 +420,10 @@ TEST_F(SdlRetainedFade, EveryFrameOfAFadeOverKeptLayersEqualsItsDrawingAtOnce) {
         long before = sdlkit::retained::layerRestores();
         std::vector<uint64_t> kept = play(c.at, 1);
         long restores = sdlkit::retained::layerRestores() - before;
+        // Drawn at once and every blend left to the renderer.
+        sdlkit::setOwnBlending(0);
         std::vector<uint64_t> direct = play(c.at, 0);
+        sdlkit::setOwnBlending(1);
         for (int k = 0; k < kFadeFrames; ++k) EXPECT_EQ(kept[(size_t)k], direct[(size_t)k]) << "frame " << k;
         EXPECT_GE(restores, c.restoresAtLeast);
     }
