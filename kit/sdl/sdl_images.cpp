@@ -618,14 +618,33 @@ struct DecodePool {
         }
     }
 
-    // At most four workers, and one fewer than the processors so the main thread keeps one; at least one.
+    // The first worker starts the others (a thread takes a while to start on some machines; the main
+    // thread starts one, at the first load). At most four workers, and one fewer than the processors so
+    // the main thread keeps one; at least one. `workers` has room for all from the start, so the first
+    // worker's additions never move it.
+    static constexpr unsigned kMaxWorkers = 4;
+    bool started = false;
+
+    void startOthers() {
+        unsigned processors = std::thread::hardware_concurrency();
+        unsigned count = processors > 1 ? processors - 1 : 1;
+        if (count > kMaxWorkers) count = kMaxWorkers;
+        for (unsigned i = 1; i < count; ++i) {
+            std::lock_guard<std::mutex> held(lock);
+            if (stopping) return;
+            workers.emplace_back([this] { workerLoop(); });
+        }
+    }
+
     void submit(std::shared_ptr<DecodeJob> job) {
         std::lock_guard<std::mutex> held(lock);
-        if (workers.empty()) {
-            unsigned processors = std::thread::hardware_concurrency();
-            unsigned count = processors > 1 ? processors - 1 : 1;
-            if (count > 4) count = 4;
-            for (unsigned i = 0; i < count; ++i) workers.emplace_back([this] { workerLoop(); });
+        if (!started) {
+            started = true;
+            workers.reserve(kMaxWorkers);
+            workers.emplace_back([this] {
+                startOthers();
+                workerLoop();
+            });
         }
         queue.push_back(std::move(job));
         work.notify_one();
@@ -674,8 +693,17 @@ struct DecodePool {
             stopping = true;
             work.notify_all();
         }
-        for (std::thread& t : workers) t.join();
+        bool any = false;
+        {
+            std::lock_guard<std::mutex> held(lock);
+            any = started;
+        }
+        if (any) {
+            workers[0].join();  // it starts the others first: after it, no worker is added
+            for (size_t i = 1; i < workers.size(); ++i) workers[i].join();
+        }
         workers.clear();
+        started = false;
         stopping = false;
     }
 };
