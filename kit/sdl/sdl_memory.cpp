@@ -39,7 +39,12 @@ void adviseInside(void* block, size_t size) {
     if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
 }
 
+// A size no block can have (count times size overflowing, or more than half the address space) gets
+// null here, as the library's functions give it: under AddressSanitizer they stop the program instead.
+constexpr size_t kLargestBlock = PTRDIFF_MAX;
+
 void* blockMalloc(size_t size) {
+    if (size > kLargestBlock) return nullptr;
     if (ownBlocks && size >= kLargeBlock) {
         if (void* offered = takeOfferedBlock(size)) return offered;
     }
@@ -49,12 +54,14 @@ void* blockMalloc(size_t size) {
 }
 
 void* blockCalloc(size_t count, size_t size) {
+    if (size != 0 && count > kLargestBlock / size) return nullptr;
     void* block = sdlCalloc(count, size);
-    if (size != 0 && count <= SIZE_MAX / size) adviseInside(block, count * size);
+    adviseInside(block, count * size);
     return block;
 }
 
 void* blockRealloc(void* old, size_t size) {
+    if (size > kLargestBlock) return nullptr;  // the old block stays as it was
     void* block = sdlRealloc(old, size);
     adviseInside(block, size);
     return block;
