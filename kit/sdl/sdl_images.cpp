@@ -1318,7 +1318,15 @@ int blendOnto(const KitBlendDraw& d, const uint32_t* beneath, int beneathPitch) 
             // From the texture the row was read into its place in the scratch texture: blended in place.
             const uint32_t* srcRow = fromTexture ? out : &im->pixels[(size_t)(d.sy + y) * im->w + d.sx + part.x];
             uint8_t* alphas = blendAlphas.data();
-            if (maskAlong) {
+            if (maskAlong && d.range == 255) {
+                // A soft edge of all 255 levels (every fade's): a level's alpha is the level less the
+                // threshold, within 0..255, worked out without the lookup, many pixels at a time.
+                const uint8_t* levels = maskRow + d.mx + part.x;
+                for (int i = 0; i < part.w; ++i) {
+                    int a = levels[i] - threshold;
+                    alphas[i] = (uint8_t)(a < 0 ? 0 : a > 255 ? 255 : a);
+                }
+            } else if (maskAlong) {
                 const uint8_t* levels = maskRow + d.mx + part.x;
                 for (int i = 0; i < part.w; ++i) alphas[i] = alphaOf[levels[i]];
             } else {
