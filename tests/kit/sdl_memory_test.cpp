@@ -1,6 +1,7 @@
 // SDL's allocation functions as the SDL backend sets them: blocks of every size around the large-page
 // sizes are usable whole, calloc gives zeros also in reused memory, realloc keeps the contents
-// across the large-page sizes both ways, and SDL's free takes every block back.
+// across the thresholds both ways, a failed realloc leaves the old block, and SDL's free takes every
+// block back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -67,6 +68,7 @@ TEST_F(SdlMemory, CallocGivesZerosAlsoInReusedMemory) {
             SDL_free(block);
         }
     }
+    EXPECT_EQ(SDL_calloc(SIZE_MAX / 2, 3), nullptr) << "count times size overflows";
 }
 
 TEST_F(SdlMemory, ReallocKeepsTheContentsAcrossTheThresholds) {
@@ -90,10 +92,11 @@ TEST_F(SdlMemory, ReallocKeepsTheContentsAcrossTheThresholds) {
         EXPECT_EQ(firstWrong(moved, c.to, 9), c.to);
         SDL_free(moved);
     }
-    // A block made by realloc from nothing.
+    // A block made by realloc from nothing, and one too large to make: the old block stays as it was.
     void* block = SDL_realloc(nullptr, 3 * kMB);
     ASSERT_NE(block, nullptr);
     fill(block, 3 * kMB, 5);
+    EXPECT_EQ(SDL_realloc(block, SIZE_MAX - 100), nullptr);
     EXPECT_EQ(firstWrong(block, 3 * kMB, 5), 3 * kMB);
     SDL_free(block);
 }
