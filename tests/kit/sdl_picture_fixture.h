@@ -8,21 +8,39 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/sdl.h"
 #include "tests/support/temp_dir.h"
 
+// How many pixels of two screens differ, and the index of the first (-1 when none).
+inline long differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, long* first) {
+    long count = 0;
+    *first = -1;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (*first < 0) *first = (long)i;
+        ++count;
+    }
+    return count;
+}
+
+// The SDL kit on SDL's dummy video driver, its back buffer drawn into, at the given drawing-surface size.
+inline void openSdlScreen(int w, int h) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    useSdlBackendIfPossible();
+    selectBackend(sdlBackendIfLinked());
+    SetGraphMode(w, h, 32, 60);
+}
+
 struct SdlPictureTest : ::testing::Test {
     TempDir dir;
     int probe = -1;
     double windowScale = 1.0;
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        useSdlBackendIfPossible();
-        selectBackend(sdlBackendIfLinked());
-        SetGraphMode(1920, 1024, 32, 60);
+        openSdlScreen(1920, 1024);
         if (windowScale != 1.0) SetWindowSizeExtendRate(windowScale, -1.0);
         ASSERT_EQ(DxLib_Init(), 0);
         SetDrawScreen(DX_SCREEN_BACK);

@@ -584,13 +584,9 @@ TEST_F(PictureLoad, ABlendInBandsAndOffTheEdgesDrawsItsWorkedOutPixels) {
             DrawBlendGraph(c.x, c.y, picture, c.trans, mask, c.border, c.range);
             sdlkit::retained::readPixels(0, 0, screenW, screenH, blended.data());
             EXPECT_EQ(sdlkit::blendsReadFromTextures() - readsBefore, c.shown ? 1 : 0);
-            long differing = 0, first = -1;
-            for (size_t i = 0; i < blended.size(); ++i) {
-                if (blended[i] == expected[i]) continue;
-                if (first < 0) first = (long)i;
-                ++differing;
-            }
-            EXPECT_EQ(differing, 0) << "first at (" << first % screenW << ", " << first / screenW << ")";
+            long first = -1;
+            EXPECT_EQ(differingPixels(blended, expected, &first), 0)
+                << "first at (" << first % screenW << ", " << first / screenW << ")";
         }
         sdlkit::setOwnBlending(1);
         for (int h : {picture, whole, mask, maskWhole, workedPicture}) DeleteGraph(h);

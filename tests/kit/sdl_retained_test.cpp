@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 #include "kit/sdl.h"
 #include "kit/sdl/sdl_internal.h"
+#include "tests/kit/sdl_picture_fixture.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 
@@ -51,10 +52,7 @@ struct SdlRetained : ::testing::Test {
     int target = -1, capture = -1, font = -1, soft = -1;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        useSdlBackendIfPossible();
-        selectBackend(sdlBackendIfLinked());
-        SetGraphMode(kW, kH, 32, 60);
+        openSdlScreen(kW, kH);
         ASSERT_EQ(DxLib_Init(), 0);
         SetDrawScreen(DX_SCREEN_BACK);
         SetDrawMode(DX_DRAWMODE_NEAREST);
@@ -220,13 +218,8 @@ TEST_F(SdlRetained, TheDamagedRedrawEqualsTheWholeRedraw) {
         long redrawn = 0, unused = 0;
         std::vector<uint32_t> kept = play(c.a, c.b, 1, &redrawn);
         std::vector<uint32_t> direct = play(c.a, c.b, 0, &unused);
-        long differing = 0, first = -1;
-        for (size_t i = 0; i < kept.size(); ++i) {
-            if (kept[i] == direct[i]) continue;
-            if (first < 0) first = (long)i;
-            ++differing;
-        }
-        EXPECT_EQ(differing, 0) << "first at (" << first % kW << ", " << first / kW << ")";
+        long first = -1;
+        EXPECT_EQ(differingPixels(kept, direct, &first), 0) << "first at (" << first % kW << ", " << first / kW << ")";
         switch (c.redraw) {
         case kNothing: EXPECT_EQ(redrawn, 0); break;
         case kPart:
@@ -285,10 +278,7 @@ struct SdlRetainedFade : ::testing::Test {
     int background = -1, overlay = -1, panel = -1, target = -1, splash = -1, mask = -1, car = -1, capture = -1;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        useSdlBackendIfPossible();
-        selectBackend(sdlBackendIfLinked());
-        SetGraphMode(kFadeW, kFadeH, 32, 60);
+        openSdlScreen(kFadeW, kFadeH);
         ASSERT_EQ(DxLib_Init(), 0);
         SetDrawScreen(DX_SCREEN_BACK);
         SetDrawMode(DX_DRAWMODE_NEAREST);
