@@ -1135,8 +1135,8 @@ void blendRow(uint32_t* out, const uint32_t* src, const uint8_t* alphas, int n, 
 // (d * (255 - a) >> 8) in each colour and (a * 255 >> 8) + (dA * (255 - a) >> 8) in alpha; full alpha
 // is copied whole and none leaves the pixel beneath. Where the blend has the pixels beneath at hand (read
 // from the target, or a kept copy of the screen) the kit works that out itself and copies the result
-// unblended, which is several times cheaper than the renderer's blend; it does so only after checking
-// once, on every alpha, that the renderer gives the same pixels.
+// unblended, cheaper than the software renderer's blend of half-transparent pixels; it does so only on
+// that renderer and only after checking once, on every alpha, that the renderer gives the same pixels.
 uint32_t over(uint32_t s, uint32_t d) {
     uint32_t a = s >> 24;
     if (a == 0) return d;
@@ -1210,8 +1210,13 @@ int checkOwnBlending() {
     return same;
 }
 
+// Only on the software renderer: a GPU blends cheaply, and reading its pixels back is slow.
 int blendsOver() {
-    if (ownBlending < 0) ownBlending = checkOwnBlending();
+    if (ownBlending < 0) {
+        SDL_RendererInfo info{};
+        ownBlending = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                      checkOwnBlending();
+    }
     return ownBlending && ownBlendingOn;
 }
 

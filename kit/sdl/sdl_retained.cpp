@@ -361,6 +361,7 @@ size_t layerHeld() {
 }
 
 // The call is a blend over the whole screen, drawn over the layer's pixels: true when it drew every pixel.
+// (The kit blends over pixels itself only on the software renderer, whose locked texture is its pixels.)
 bool blendOverLayer(const Call& c) {
     if (c.kind != kBlend || c.bounds.x != 0 || c.bounds.y != 0 || c.bounds.w != screenW || c.bounds.h != screenH)
         return false;
