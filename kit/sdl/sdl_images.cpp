@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define VD_AVX2_BLEND 1
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -1148,9 +1152,47 @@ uint32_t over(uint32_t s, uint32_t d) {
     return alpha << 24 | rb | g;
 }
 
+#ifdef VD_AVX2_BLEND
+// over() of eight pixels, on processors with AVX2 (twice the SSE2 loop's pixels an instruction). Each
+// 128-bit half is unpacked, multiplied and packed within itself, so the pixels keep their places.
+__attribute__((target("avx2"))) int overRowAvx2(uint32_t* out, const uint32_t* under, int n) {
+    const __m256i zero = _mm256_setzero_si256(), ff = _mm256_set1_epi16(0xFF);
+    const __m256i alphaLanes = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
+    const __m256i alphaBits = _mm256_set1_epi32((int)0xFF000000u);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i s = _mm256_loadu_si256((const __m256i*)(out + i)), d = _mm256_loadu_si256((const __m256i*)(under + i));
+        __m256i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i sw = h ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
+            __m256i dw = h ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
+            __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sw, 0xFF), 0xFF);
+            __m256i top = _mm256_srli_epi16(_mm256_mullo_epi16(sw, _mm256_or_si256(a, alphaLanes)), 8);
+            __m256i beneath = _mm256_srli_epi16(_mm256_mullo_epi16(dw, _mm256_xor_si256(a, ff)), 8);
+            halves[h] = _mm256_add_epi16(top, beneath);
+        }
+        __m256i blended = _mm256_packus_epi16(halves[0], halves[1]);
+        __m256i alpha = _mm256_and_si256(s, alphaBits);
+        __m256i none = _mm256_cmpeq_epi32(alpha, zero), full = _mm256_cmpeq_epi32(alpha, alphaBits);
+        __m256i keep = _mm256_or_si256(_mm256_and_si256(none, d), _mm256_and_si256(full, s));
+        __m256i mixed = _mm256_andnot_si256(_mm256_or_si256(none, full), blended);
+        _mm256_storeu_si256((__m256i*)(out + i), _mm256_or_si256(keep, mixed));
+    }
+    return i;
+}
+
+int hasAvx2() {
+    static const int yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return yes;
+}
+#endif
+
 // out[i] = over(out[i], under[i]).
 void overRow(uint32_t* out, const uint32_t* under, int n) {
     int i = 0;
+#ifdef VD_AVX2_BLEND
+    if (hasAvx2()) i = overRowAvx2(out, under, n);
+#endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
     const __m128i ff = _mm_set1_epi16(0xFF), alphaBits = _mm_set1_epi32((int)0xFF000000u);
