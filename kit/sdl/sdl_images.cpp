@@ -1230,10 +1230,26 @@ int blendsFromTexture(const SdlImage& im) {
 // A blend is worked out in bands of about this many pixels (a quarter of a megabyte).
 constexpr int kBlendBandPixels = 1 << 16;
 
+// The loops below are also compiled for AVX2, chosen at run time by the processor.
+#ifdef VD_AVX2_BLEND
+#define VD_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VD_VECTOR_CLONES
+#endif
+
+// A soft edge of all 255 levels (every fade's): a level's alpha is the level less the threshold, within
+// 0..255, worked out without a lookup, many pixels at a time.
+VD_VECTOR_CLONES void levelAlphas(uint8_t* alphas, const uint8_t* levels, int n, int threshold) {
+    for (int i = 0; i < n; ++i) {
+        int a = levels[i] - threshold;
+        alphas[i] = (uint8_t)(a < 0 ? 0 : a > 255 ? 255 : a);
+    }
+}
+
 // One row of a blend: each pixel's colour with the alpha its mask level gives (times its own alpha when
 // the picture is drawn with transparency). The levels' alphas are looked up first, a byte a pixel, so
 // that the pixels are then worked in one loop the compiler can turn into vector code.
-void blendRow(uint32_t* out, const uint32_t* src, const uint8_t* alphas, int n, int trans) {
+VD_VECTOR_CLONES void blendRow(uint32_t* out, const uint32_t* src, const uint8_t* alphas, int n, int trans) {
     if (trans) {
         for (int i = 0; i < n; ++i) {
             uint32_t c = src[i];
@@ -1478,13 +1494,7 @@ int blendOnto(const KitBlendDraw& d, const uint32_t* beneath, int beneathPitch) 
             const uint32_t* srcRow = fromTexture ? out : &im->pixels[(size_t)(d.sy + y) * im->w + d.sx + part.x];
             uint8_t* alphas = blendAlphas.data();
             if (maskAlong && d.range == 255) {
-                // A soft edge of all 255 levels (every fade's): a level's alpha is the level less the
-                // threshold, within 0..255, worked out without the lookup, many pixels at a time.
-                const uint8_t* levels = maskRow + d.mx + part.x;
-                for (int i = 0; i < part.w; ++i) {
-                    int a = levels[i] - threshold;
-                    alphas[i] = (uint8_t)(a < 0 ? 0 : a > 255 ? 255 : a);
-                }
+                levelAlphas(alphas, maskRow + d.mx + part.x, part.w, threshold);
             } else if (maskAlong) {
                 const uint8_t* levels = maskRow + d.mx + part.x;
                 for (int i = 0; i < part.w; ++i) alphas[i] = alphaOf[levels[i]];
