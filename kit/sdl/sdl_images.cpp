@@ -6,7 +6,6 @@
 // worker threads while the program goes on loading; at its first drawing or first pixel read the main
 // thread takes its pixels (waiting for that picture only) into its texture, and its file bytes are
 // dropped.
-#include <libdeflate.h>
 #include <png.h>
 #include <sys/mman.h>
 #include <zlib.h>
@@ -255,109 +254,6 @@ struct PngOutput {
 };
 
 constexpr int kBandRows = 32;
-int fastInflateOn = 1;
-
-uint32_t be32(const unsigned char* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
-
-// The common pictures (8-bit RGB or RGBA, not interlaced, no transparent colour) have their compressed
-// pixels inflated whole by libdeflate, several times faster than zlib's stream through libpng, and
-// their rows unfiltered here. Only a stream that inflates to exactly the rows the header asks for, with
-// its checksum right, a 32 KB window and every row's filter known, is taken so; anything else (a
-// damaged or unusual stream) goes through libpng as before, which gives its own verdict on it.
-struct RawRows {
-    std::vector<unsigned char> bytes;  // kept from picture to picture on its thread: warm memory
-    libdeflate_decompressor* inflater = nullptr;
-    ~RawRows() {
-        if (inflater) libdeflate_free_decompressor(inflater);
-    }
-};
-thread_local RawRows rawRows;
-
-// 1 with the picture's filtered rows (one filter byte each) in rawRows.bytes.
-int inflateRows(const unsigned char* b, size_t size, uint32_t w, uint32_t h, int channels) {
-    // The chunks libpng reads after the header are checked as it would: the pixels' and the end's
-    // checksums right, the end reached, no other critical chunk after the pixels.
-    std::vector<unsigned char> stream;
-    int seenPixels = 0, afterPixels = 0, ended = 0;
-    for (size_t at = 8; !ended && at + 12 <= size;) {
-        uint32_t length = be32(b + at);
-        if (length > size - at - 12) return 0;
-        const unsigned char* type = b + at + 4;
-        int idat = std::memcmp(type, "IDAT", 4) == 0;
-        ended = std::memcmp(type, "IEND", 4) == 0;
-        if ((idat || ended) && crc32(0L, type, (uInt)(4 + length)) != be32(type + 4 + length)) return 0;
-        if (idat) {
-            if (afterPixels) return 0;  // pixels split by another chunk: libpng's to judge
-            stream.insert(stream.end(), type + 4, type + 4 + length);
-            seenPixels = 1;
-        } else if (std::memcmp(type, "tRNS", 4) == 0) {
-            return 0;
-        } else if (seenPixels) {
-            if (!(type[0] & 0x20) && !ended) return 0;
-            afterPixels = 1;
-        }
-        at += 12 + (size_t)length;
-    }
-    if (!ended || stream.size() < 2 || (stream[0] & 0x0F) != 8 || (stream[0] >> 4) != 7) return 0;
-    size_t rowBytes = 1 + (size_t)w * channels;
-    size_t rawSize = rowBytes * h;
-    if (rawRows.bytes.size() < rawSize) rawRows.bytes.resize(rawSize);
-    if (!rawRows.inflater) rawRows.inflater = libdeflate_alloc_decompressor();
-    if (!rawRows.inflater) return 0;
-    size_t used = 0, made = 0;
-    if (libdeflate_zlib_decompress_ex(rawRows.inflater, stream.data(), stream.size(), rawRows.bytes.data(), rawSize,
-                                      &used, &made) != LIBDEFLATE_SUCCESS ||
-        used != stream.size() || made != rawSize)
-        return 0;
-    for (uint32_t y = 0; y < h; ++y)
-        if (rawRows.bytes[y * rowBytes] > 4) return 0;
-    return 1;
-}
-
-int paeth(int a, int b, int c) {
-    int p = a + b - c;
-    int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
-
-// Row y of the inflated rows unfiltered in place (the row above already is) and written as 0xAARRGGBB.
-void unfilterRow(uint32_t y, uint32_t w, int channels, uint32_t* out) {
-    size_t rowBytes = 1 + (size_t)w * channels, n = rowBytes - 1;
-    unsigned char* row = &rawRows.bytes[y * rowBytes];
-    unsigned char* x = row + 1;
-    const unsigned char* up = y > 0 ? row + 1 - rowBytes : nullptr;
-    size_t bpp = (size_t)channels;
-    switch (row[0]) {
-    case 1:
-        for (size_t i = bpp; i < n; ++i) x[i] = (unsigned char)(x[i] + x[i - bpp]);
-        break;
-    case 2:
-        if (up)
-            for (size_t i = 0; i < n; ++i) x[i] = (unsigned char)(x[i] + up[i]);
-        break;
-    case 3:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= bpp ? x[i - bpp] : 0, above = up ? up[i] : 0;
-            x[i] = (unsigned char)(x[i] + ((left + above) >> 1));
-        }
-        break;
-    case 4:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= bpp ? x[i - bpp] : 0, above = up ? up[i] : 0;
-            int corner = up && i >= bpp ? up[i - bpp] : 0;
-            x[i] = (unsigned char)(x[i] + paeth(left, above, corner));
-        }
-        break;
-    default:
-        break;
-    }
-    if (channels == 3) {
-        for (uint32_t i = 0; i < w; ++i, x += 3) out[i] = 0xFF000000u | (uint32_t)x[0] << 16 | (uint32_t)x[1] << 8 | x[2];
-    } else {
-        for (uint32_t i = 0; i < w; ++i, x += 4)
-            out[i] = (uint32_t)x[3] << 24 | (uint32_t)x[0] << 16 | (uint32_t)x[1] << 8 | x[2];
-    }
-}
 
 // Decodes a PNG to 0xAARRGGBB. 0 success; hasAlpha tells whether it carried alpha or a tRNS colour.
 // On a failure nothing is left in out.texture.
@@ -397,9 +293,6 @@ int decodePng(const unsigned char* bytes, size_t size, PngOutput& out) {
     if (!out.hasAlpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     png_set_bgr(png);
     int passes = png_set_interlace_handling(png);
-    int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 0;
-    int inflated = fastInflateOn && channels && !tRNS && passes == 1 && png_get_bit_depth(png, info) == 8 &&
-                   inflateRows(bytes, size, w, h, channels);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (png_size_t)w * 4) png_error(png, "unexpected row size");
     out.w = (int)w;
@@ -431,10 +324,7 @@ int decodePng(const unsigned char* bytes, size_t size, PngOutput& out) {
             for (int y = 0; y < out.h; y += kBandRows) {
                 if (out.cancel && out.cancel->load(std::memory_order_relaxed)) png_error(png, "cancelled");
                 int n = out.h - y < kBandRows ? out.h - y : kBandRows;
-                if (inflated)
-                    for (int r = y; r < y + n; ++r) unfilterRow((uint32_t)r, w, channels, (uint32_t*)rows[r]);
-                else
-                    png_read_rows(png, rows.data() + y, nullptr, (png_uint_32)n);
+                png_read_rows(png, rows.data() + y, nullptr, (png_uint_32)n);
             }
         } else {
             png_read_image(png, rows.data());
@@ -445,21 +335,20 @@ int decodePng(const unsigned char* bytes, size_t size, PngOutput& out) {
     } else {
         for (int y = 0; y < out.h; y += bandRows) {
             int n = out.h - y < bandRows ? out.h - y : bandRows;
-            if (inflated)
-                for (int r = 0; r < n; ++r) unfilterRow((uint32_t)(y + r), w, channels, (uint32_t*)rows[r]);
-            else
-                png_read_rows(png, rows.data(), nullptr, (png_uint_32)n);
+            png_read_rows(png, rows.data(), nullptr, (png_uint_32)n);
             if (key) keyBlack(buffer, (size_t)w * n);
             opaque &= allOpaque(buffer, (size_t)w * n);
             SDL_Rect part{0, y, out.w, n};
             if (SDL_UpdateTexture(out.texture, &part, buffer, out.w * 4) != 0) png_error(png, "upload");
         }
     }
-    if (!inflated) png_read_end(png, nullptr);
+    png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     out.opaque = opaque;
     return 0;
 }
+
+uint32_t be32(const unsigned char* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
 
 // What the load checks of a PNG before its pixels are decoded: the signature, a header the decoder
 // takes (a size within the limits, a colour type and bit depth that go together), and every chunk
@@ -1095,7 +984,6 @@ int loadedPictureDecodes() { return pictureDecodes.load(); }
 
 void setDecodeAhead(int on) { decodeAheadOn = on; }
 void settleDecodesAhead() { decodePool.settle(); }
-void setFastInflate(int on) { fastInflateOn = on; }
 
 void setOpaqueCopies(int on) { opaqueCopiesOn = on; }
 long opaqueCopies() { return opaqueCopyCount; }

@@ -41,9 +41,6 @@ int loadedPictureDecodes();
 void setDecodeAhead(int on);
 // Returns when no decode ahead is queued or running (for tests that want the workers' decodes used).
 void settleDecodesAhead();
-// 1 (the default): the common PNGs (8-bit RGB or RGBA, not interlaced) are inflated whole by libdeflate
-// and unfiltered by the kit; 0: every PNG goes through libpng's own reading (tests compare the two).
-void setFastInflate(int on);
 // 1 (the default): a picture whose every pixel is opaque is copied onto the screen without blending
 // (the same pixels); 0 blends it as any other, for tests that compare the two. opaqueCopies counts the
 // copies made without blending.

@@ -20,7 +20,7 @@ namespace {
 // a palette picture takes `palette` (RGB triples) and `alphas` (its tRNS entries).
 std::string writePng(int w, int h, int colorType, int depth, int interlace,
                      const std::function<unsigned(int, int, int)>& sample, const std::vector<png_color>& palette = {},
-                     const std::vector<png_byte>& alphas = {}, int filters = PNG_ALL_FILTERS) {
+                     const std::vector<png_byte>& alphas = {}) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -35,7 +35,6 @@ std::string writePng(int w, int h, int colorType, int depth, int interlace,
                  PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), (int)palette.size());
     if (!alphas.empty()) png_set_tRNS(png, info, alphas.data(), (int)alphas.size(), nullptr);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
     png_write_info(png, info);
     int channels = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE ? 1
                    : colorType == PNG_COLOR_TYPE_GRAY_ALPHA                                ? 2
@@ -158,9 +157,7 @@ struct DecodeAhead : SdlPictureTest {
 }  // namespace
 
 TEST_F(DecodeAhead, PicturesDrawBlendAndMaskAsThoseDecodedAtTheirFirstUse) {
-    // Rows across the decoder's bands, a sub-picture across them too; large enough that libpng's writer
-    // keeps zlib's full window (the common pictures' way).
-    const int w = 61, h = 100;
+    const int w = 61, h = 75;  // rows across the decoder's bands; a sub-picture across them too
     dir.write("ramp.bmp", [&] {
         std::vector<uint32_t> ramp((size_t)w * h);
         for (int i = 0; i < w * h; ++i) ramp[(size_t)i] = 0xFF000000u | (uint32_t)(i * 255 / (w * h)) * 0x010101u;
@@ -215,7 +212,7 @@ TEST_F(DecodeAhead, PicturesDrawBlendAndMaskAsThoseDecodedAtTheirFirstUse) {
                     break;
                 }
                 }
-                seen[ahead] = screenPart(0, 0, 200, 120);
+                seen[ahead] = screenPart(0, 0, 200, 100);
                 DeleteGraph(part);
                 DeleteGraph(graph);
                 DeleteGraph(other);
@@ -268,81 +265,4 @@ TEST_F(DecodeAhead, TheKitEndsWithDecodesPendingAndStartsAgain) {
     int graph = loadPicture(solidPng(16, 16, 0xFF996633, false));
     DrawGraph(0, 0, graph, 0);
     EXPECT_EQ(pixel(5, 5), 0x996633u);
-}
-
-namespace {
-
-// The compressed pixels of a file replaced by `stream` (zlib's), its checksum right.
-std::string withStream(const std::string& png, const std::string& stream) {
-    size_t idat = png.find("IDAT");
-    uint32_t length = (uint32_t)(unsigned char)png[idat - 4] << 24 | (uint32_t)(unsigned char)png[idat - 3] << 16 |
-                      (uint32_t)(unsigned char)png[idat - 2] << 8 | (unsigned char)png[idat - 1];
-    std::string out = png.substr(0, idat - 4);
-    std::string body = "IDAT" + stream;
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((char)(stream.size() >> shift));
-    out += body;
-    uint32_t crc = (uint32_t)crc32(0, (const Bytef*)body.data(), (uInt)body.size());
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back((char)(crc >> shift));
-    return out + png.substr(idat + 8 + length);
-}
-
-// zlib's stream of `raw` at the given window (9..15 bits).
-std::string deflated(const std::string& raw, int windowBits = 15) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, (uLong)raw.size()) + 64, '\0');
-    z.next_in = (Bytef*)raw.data();
-    z.avail_in = (uInt)raw.size();
-    z.next_out = (Bytef*)out.data();
-    z.avail_out = (uInt)out.size();
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-}  // namespace
-
-TEST_F(DecodeAhead, CommonPicturesInflatedWholeDrawAsLibpngReadsThem) {
-    const int w = 53, h = 110;  // over 16 KB of rows: libpng's writer keeps zlib's full window
-    auto sample = [](int x, int y, int c) { return (unsigned)((x * x + 7 * y + 40 * c) * (1 + (y % 3))) % 256; };
-    std::vector<Kind> cases = kinds(w, h);
-    for (int filter : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH}) {
-        cases.push_back({"RGB, one filter", writePng(w, h, PNG_COLOR_TYPE_RGB, 8, 0, sample, {}, {}, filter)});
-        cases.push_back({"RGBA, one filter", writePng(w, h, PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, sample, {}, {}, filter)});
-    }
-    // Streams only libpng can judge: rows of a filter that does not exist, rows missing, rows to spare,
-    // data after the stream, a smaller window.
-    std::string raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(y == 40 ? '\x07' : (char)(y % 5));
-        for (int x = 0; x < 3 * w; ++x) raw.push_back((char)(x * 3 + y));
-    }
-    std::string rgb = writePng(w, h, PNG_COLOR_TYPE_RGB, 8, 0, sample);
-    std::string good = raw;
-    good[40 * (1 + 3 * w)] = 4;
-    cases.push_back({"a filter that does not exist", withStream(rgb, deflated(raw)), false});
-    cases.push_back({"rows missing", withStream(rgb, deflated(good.substr(0, good.size() - 1 - 3 * w))), false});
-    cases.push_back({"rows to spare", withStream(rgb, deflated(good + good.substr(0, 1 + 3 * w)))});
-    cases.push_back({"data after the stream", withStream(rgb, deflated(good) + "xyz")});
-    cases.push_back({"a window of 512 bytes", withStream(rgb, deflated(good, 9))});
-    for (const Kind& kind : cases) {
-        SCOPED_TRACE(kind.what);
-        for (int ahead = 0; ahead < 2; ++ahead) {
-            std::vector<uint32_t> seen[2];
-            for (int fast = 0; fast < 2; ++fast) {
-                sdlkit::setFastInflate(fast);
-                int graph = loadAs("p.png", kind.bytes, ahead);
-                if (ahead) sdlkit::settleDecodesAhead();
-                sdlkit::setFastInflate(1);
-                DrawBox(0, 0, 200, 200, GetColor(40, 90, 200), 1);
-                DrawGraph(10, 10, graph, 1);
-                seen[fast] = screenPart(0, 0, 80, 130);
-                DeleteGraph(graph);
-            }
-            int differing = 0;
-            for (size_t i = 0; i < seen[0].size(); ++i) differing += seen[0][i] != seen[1][i];
-            EXPECT_EQ(differing, 0) << "ahead " << ahead;
-        }
-    }
 }
