@@ -10,6 +10,7 @@
 
 #include "kit/kit.h"
 #include "kit/sdl/sdl_internal.h"
+#include "tests/kit/libpng_files.h"
 #include "tests/kit/sdl_picture_fixture.h"
 #include "tests/support/picture_files.h"
 
@@ -70,35 +71,9 @@ std::vector<uint32_t> rows(int w, int h) {
 
 // The same picture written by libpng with Adam7 interlacing.
 std::string interlacedPng(int w, int h, const std::vector<uint32_t>& argb) {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            ((std::string*)png_get_io_ptr(p))->append((const char*)data, n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<unsigned char> bytes((size_t)w * h * 4);
-    std::vector<png_bytep> rowPointers((size_t)h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = argb[(size_t)y * w + x];
-            unsigned char* q = &bytes[((size_t)y * w + x) * 4];
-            q[0] = (unsigned char)(c >> 16);
-            q[1] = (unsigned char)(c >> 8);
-            q[2] = (unsigned char)c;
-            q[3] = (unsigned char)(c >> 24);
-        }
-        rowPointers[(size_t)y] = &bytes[(size_t)y * w * 4];
-    }
-    png_write_image(png, rowPointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    static const int shift[4] = {16, 8, 0, 24};  // RGBA samples of 0xAARRGGBB
+    return writePng(w, h, PNG_COLOR_TYPE_RGB_ALPHA, 8, 1,
+                    [&](int x, int y, int c) { return (unsigned)(argb[(size_t)y * w + x] >> shift[c] & 0xFF); });
 }
 
 struct PictureLoad : SdlPictureTest {
