@@ -15,6 +15,7 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* screen = nullptr;
 int screenW = 1920, screenH = 1024;
+int softwareRenderer = 0;
 
 }  // namespace sdlkit
 
@@ -31,7 +32,6 @@ int videoForQueries = 0;
 // there copies only what changed. Other renderers show a fresh buffer each time.
 int windowKept = 0;
 int keptW = 0, keptH = 0;
-int softwareRenderer = 0;
 // SDL's drivers without a screen show the window to nobody (the screen's pixels are read from the
 // screen texture), so nothing is copied into it.
 int unseenWindow = 0;

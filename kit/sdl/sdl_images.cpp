@@ -18,6 +18,7 @@
 #define VD_AVX2_BLEND 1
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -584,13 +585,6 @@ struct OfferedBlock {
 };
 thread_local OfferedBlock offered;
 
-void* takeOffered(size_t size) {
-    if (!offered.block || size < offered.from || size > offered.to) return nullptr;
-    void* block = offered.block;
-    offered.block = nullptr;
-    return block;
-}
-
 struct DecodePool {
     std::mutex lock;
     std::condition_variable work, done;
@@ -654,16 +648,18 @@ struct DecodePool {
         work.notify_one();
     }
 
+    // Takes a job no worker has begun off the queue (under the lock).
+    void unqueue(const std::shared_ptr<DecodeJob>& job) {
+        auto it = std::find(queue.begin(), queue.end(), job);
+        if (it != queue.end()) queue.erase(it);
+    }
+
     // 1 when the job is done, waited for if a worker is on it; 0 when no worker had begun it: it is
     // taken off the queue, for the caller to decode now.
     int finish(const std::shared_ptr<DecodeJob>& job) {
         std::unique_lock<std::mutex> held(lock);
         if (job->state == kJobQueued) {
-            for (auto it = queue.begin(); it != queue.end(); ++it)
-                if (*it == job) {
-                    queue.erase(it);
-                    break;
-                }
+            unqueue(job);
             return 0;
         }
         done.wait(held, [&] { return job->state == kJobDone; });
@@ -680,27 +676,19 @@ struct DecodePool {
     void cancel(const std::shared_ptr<DecodeJob>& job) {
         job->cancelled = 1;
         std::lock_guard<std::mutex> held(lock);
-        if (job->state != kJobQueued) return;
-        for (auto it = queue.begin(); it != queue.end(); ++it)
-            if (*it == job) {
-                queue.erase(it);
-                break;
-            }
+        if (job->state == kJobQueued) unqueue(job);
     }
 
     // Every decode given up and the workers joined (the kit's end); the next load starts them again.
     void stop() {
+        bool any = false;
         {
             std::lock_guard<std::mutex> held(lock);
             for (auto& job : queue) job->cancelled = 1;
             queue.clear();
             stopping = true;
-            work.notify_all();
-        }
-        bool any = false;
-        {
-            std::lock_guard<std::mutex> held(lock);
             any = started;
+            work.notify_all();
         }
         if (any) {
             workers[0].join();  // it starts the others first: after it, no worker is added
@@ -891,7 +879,12 @@ int writePng(const char* hostPath, const std::vector<uint32_t>& argb, int w, int
 
 // [SECTION] backend calls
 
-void* takeOfferedBlock(size_t size) { return takeOffered(size); }
+void* takeOfferedBlock(size_t size) {
+    if (!offered.block || size < offered.from || size > offered.to) return nullptr;
+    void* block = offered.block;
+    offered.block = nullptr;
+    return block;
+}
 
 SDL_Texture* drawTargetTexture() {
     SdlImage* t = imageOf(targetImage);
@@ -955,8 +948,7 @@ int loadImage(const unsigned char* bytes, size_t size, int* width, int* height) 
         job->file.assign(bytes, bytes + size);
         job->w = *width;
         job->h = *height;
-        SDL_RendererInfo info{};
-        job->warmTexture = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        job->warmTexture = softwareRenderer;
         images[image].job = job;
         decodePool.submit(std::move(job));
         return image;
@@ -1270,11 +1262,7 @@ int checkOwnBlending() {
 
 // Only on the software renderer: a GPU blends cheaply, and reading its pixels back is slow.
 int blendsOver() {
-    if (ownBlending < 0) {
-        SDL_RendererInfo info{};
-        ownBlending = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
-                      checkOwnBlending();
-    }
+    if (ownBlending < 0) ownBlending = softwareRenderer && checkOwnBlending();
     return ownBlending && ownBlendingOn;
 }
 

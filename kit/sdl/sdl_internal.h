@@ -16,6 +16,7 @@ extern SDL_Window* window;
 extern SDL_Renderer* renderer;
 extern SDL_Texture* screen;  // the persistent back buffer, drawing-surface size
 extern int screenW, screenH;
+extern int softwareRenderer;  // the renderer draws on the processor (its textures are blocks of pixels)
 
 // The texture drawn into now: the screen, or an image made by MakeScreen.
 SDL_Texture* drawTargetTexture();

@@ -431,10 +431,11 @@ void redrawWhole() {
     if (based) {
         size_t shared = 0, n = previousBased ? std::min(previous.size(), calls.size()) : 0;
         while (shared < n && same(previous[shared], previousText.data(), calls[shared], text.data())) ++shared;
+        size_t underBlend = held == 0 ? firstWideBlend() : 0;
         if (worth(shared))
             keep = shared;
-        else if (held == 0 && worth(firstWideBlend()))
-            keep = firstWideBlend();
+        else if (worth(underBlend))
+            keep = underBlend;
     }
     if (keep == 0 && held == 0) dropLayer();
     executeAll(keep);
