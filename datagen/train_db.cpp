@@ -432,6 +432,9 @@ int trainColumn(TrainReader& r, int column, const char* field) {
     case 3: t.plannedPlatform = t.inPlatform = t.outPlatform = (int16_t)csvNumber(field); break;
     case 4:
         t.entrance = (int16_t)findRosenByName(field);
+        // The entrance chooses the train's direction from the line table, which ends at the last
+        // location: an entrance past it is the row's error as one of 0 or below is, not a read
+        // beyond the table.
         if (t.entrance > 0 && t.entrance < kLocations) {
             t.direction = gD.rosenDir[t.entrance];
         } else {

@@ -163,6 +163,18 @@ void storeVehicle(int slot, const ScanFields& f) {
 
 constexpr const char* kVehicleFormat = "%[^,],%[^,],%[^,],%[^,],%s";
 
+// A blank line is a vehicle too: the vehicle codes are the slot numbers, and they choose the train
+// pictures in a user's own vehicle sheet, so every line after a blank one must keep the code its
+// place in the file gives it. The name of such a slot is the bare line end (a name no train can
+// give), and its sounds carry over from the line before, as every field the scan does not reach.
+void scanVehicleLine(const char* line, ScanFields* f) {
+    if (line[0] == '\n') {
+        std::snprintf(f->text[0], sizeof f->text[0], "\n");
+        return;
+    }
+    scanFields(line, kVehicleFormat, f);
+}
+
 }  // namespace
 
 int readSharyoDB() {
@@ -196,8 +208,7 @@ int readSharyoDB() {
         int slot = 1;
         while (slot <= 159 && readCsvLine(copy, line, sizeof line)) {
             blankControlChars(line);
-            if (blankLine(line)) continue;
-            scanFields(line, kVehicleFormat, &f);
+            scanVehicleLine(line, &f);
             if (std::strcmp(f.text[0], "END") == 0) break;
             storeVehicle(slot++, f);
         }
@@ -214,8 +225,7 @@ int readSharyoDB() {
     int lastSlot = 0;
     while (readCsvLine(source.file, line, sizeof line)) {
         blankControlChars(line);
-        if (blankLine(line)) continue;
-        scanFields(line, kVehicleFormat, &f);
+        scanVehicleLine(line, &f);
         if (std::strcmp(f.text[0], "END") == 0) break;
         if (slot == 0) {
             if (std::strcmp(f.text[0], "ZZZ2") != 0) continue;

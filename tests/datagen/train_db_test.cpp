@@ -202,6 +202,20 @@ TEST_F(TrainDbTest, RowErrorsAreCountedAndEndTheRun) {
     EXPECT_NE(boxes().find("エラー：3\n\nエラーの詳細はログファイルを確認してください。\n処理を中止します。"), std::string::npos);
 }
 
+TEST_F(TrainDbTest, EntranceOutsideTheLineTableIsTheRowsError) {
+    const struct {
+        const char* entrance;
+        int error;
+    } cases[] = {{"0", 1}, {"-1", 1}, {"1", 0}, {"29", 0}, {"30", 1}, {"45", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entrance);
+        clearLogFile();
+        trains(row(with(plainTrain(), {{4, c.entrance}})));
+        EXPECT_EQ(readTrainDB(), -c.error);
+        EXPECT_EQ(logHas("列車ＤＢ：1列車目：入口の定義が異常です。"), c.error);
+    }
+}
+
 TEST_F(TrainDbTest, NoTrainOrNoFileIsFatal) {
     trains("#,only a comment\n" + row({{0, "C"}, {34, "1"}}));
     EXPECT_EQ(readTrainDB(), -1);
@@ -291,6 +305,19 @@ TEST_F(OperationTest, TablesAndLookups) {
     for (const auto& c : cases) EXPECT_EQ(findUnyou(c.k, c.number, c.suffix), c.result) << c.number;
     EXPECT_EQ(findUnyouhyou(103), 3);
     EXPECT_EQ(findUnyouhyou(104), -1);
+}
+
+TEST_F(OperationTest, RecordsBeyondTheTablesAreNotRead) {
+    std::string formations, operations;
+    for (int k = 1; k <= kFormationRecords + 1; ++k) formations += "x," + std::to_string(k) + ",A\n";
+    for (int k = 1; k <= kOperationRecords + 1; ++k) operations += std::to_string(k) + ",,1\n";
+    tables(formations, operations);
+    EXPECT_EQ(unyouhyouCount, kFormationRecords);
+    EXPECT_EQ(findUnyouhyou(kFormationRecords + 1), -1) << "the 128th formation";
+    EXPECT_TRUE(logHas("運用表ＤＢ：編成が 127 件を超えました。以降は使用しません。"));
+    EXPECT_EQ(unyouCount, kOperationRecords);
+    EXPECT_EQ(findUnyou(0, kOperationRecords + 1, 0), -1) << "the 1,024th operation";
+    EXPECT_TRUE(logHas("運用ＤＢ：運用が 1023 件を超えました。以降は使用しません。"));
 }
 
 TEST_F(OperationTest, MissingFormationTableLeavesBothEmpty) {

@@ -1,4 +1,8 @@
 // The platform, line and vehicle databases against small hand-made files.
+#include <filesystem>
+#include <functional>
+#include <utility>
+
 #include "datagen_test.h"
 
 namespace {
@@ -141,6 +145,82 @@ TEST_F(WorldDbTest, SharyoWithoutUserFileKeepsTheSystemList) {
     EXPECT_STREQ(sharyoName[2], "---");
     EXPECT_TRUE(logHas("任意ユーザファイル：user\\2023UserSharyoDB.csv がありません。（使用しません）"));
     EXPECT_TRUE(dumpLines("sharyo>").empty());
+}
+
+// A blank line is a row of its own only in the vehicle database, where a row's place is its vehicle
+// code; every other reader passes it over, because there it would only add a junk record (a repeat of
+// the row before, at location or index 0, or a lock between node 0 and the node before).
+TEST_F(WorldDbTest, BlankLinesInEachReader) {
+    const struct {
+        const char* reader;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::function<int()> read;
+        std::function<void()> check;
+    } cases[] = {
+        {"vehicles, user file",
+         {{"user/Vd2023UserPngDataT.png", "png"}, {"user/2023UserSharyoDB.csv", "A,20,21,0,0\n\nB,22,23,0,0\n"}},
+         readSharyoDB,
+         [] {
+             EXPECT_STREQ(sharyoName[2], "\n") << "the blank line is vehicle 2: its name is the line end";
+             EXPECT_EQ(gD.sharyoClass[2][0], 20) << "its sounds carry over from the line before";
+             EXPECT_EQ(gD.sharyoClass[2][1], 21);
+             EXPECT_EQ(findSharyoByName("B"), 3);
+         }},
+        {"vehicles, system list",
+         {{"Vd2023a/2023SharyoDB.csv", "A,14,15,0,0\n\r\nB,16,17,0,0\nEND,0,0,0,0\n"}},
+         readSharyoDB,
+         [] {
+             EXPECT_EQ(findSharyoByName("B"), 3);
+             EXPECT_EQ(gD.sharyoClass[3][0], 16);
+         }},
+        {"vehicles, user file after ZZZ2",
+         {{"Vd2023a/2023SharyoDB.csv", "A,14,15,0,0\nEND,0,0,0,0\n"},
+          {"user/2023UserSharyoDB.csv", "x,20,20,0,0\n\nZZZ2,18,19,0,0\n\nC,20,21,0,0\n"}},
+         readSharyoDB,
+         [] {
+             EXPECT_EQ(findSharyoByName("ZZZ2"), 160) << "a blank line before ZZZ2 is passed over like any row";
+             EXPECT_EQ(findSharyoByName("C"), 162);
+         }},
+        {"platforms",
+         {{"user/2023UserBansenDB.csv", "h\nh\n" + bansenRow(3, 10, 51, 40, 41) + "\n" + bansenRow(31, 1, 1, 1, 1)}},
+         readBansenDB,
+         [this] {
+             EXPECT_EQ(gD.bansenKind[0], -1) << "no repeat of the row before as location 0";
+             EXPECT_TRUE(logHas("番線データ：3行目のデータが不正です。31")) << "the blank line keeps its line number";
+         }},
+        {"lines",
+         {{"user/2023UserRosenDB.csv", "h\n北線,21,1,100,110,1,120,12,1,2,-1\n\n"}},
+         readRosenDB,
+         [this] {
+             EXPECT_STREQ(u8(rosenName[21]).c_str(), "北線");
+             EXPECT_EQ(dumpLines("rosen>").back(), "rosen> 路線データ：1 項目を入力しました。");
+         }},
+        {"types",
+         {{"user/2023UserShubetsuDB.csv", "header\n12,新快速\n\n"}},
+         readShubetsuDB,
+         [this] { EXPECT_EQ(u8(gD.shubetsuTable[0].name), "普通") << "type 0 stays as built in"; }},
+        {"locks and the two layout lists",
+         {{"user/2023UserZahyouBase.csv", "header\n0,1,2,3,x\n"},
+          {"user/2023UserLockDB.csv", "header\n5,6,x\n\n7,8,x\n"},
+          {"user/2023UserMSG3.csv", "header\n3,1,2,3,4,5,6,x\n\n"},
+          {"user/2023UserMSG5.csv", "header\n4,1,2,3,4,5,x\n\n"}},
+         readZahyouBase,
+         [] {
+             EXPECT_EQ(gD.lockCount, 2) << "no lock between node 0 and node 6";
+             EXPECT_EQ(gD.lockA[1], 7);
+             EXPECT_EQ(gD.locLayout[0][0], 0);
+             EXPECT_EQ(gD.boardLayout[0][0], 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        TearDown();
+        SetUp();
+        for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
+        EXPECT_EQ(c.read(), 0) << log();
+        c.check();
+        for (const auto& file : c.files) std::filesystem::remove(dir.path() + "/" + file.first);
+    }
 }
 
 TEST_F(WorldDbTest, VehicleNamesToCodes) {
