@@ -82,10 +82,10 @@ std::string encodeTestMovie(const TestMovie& movie) {
     video.ctx->time_base = AVRational{1, movie.fps};
     video.ctx->framerate = AVRational{movie.fps, 1};
     video.ctx->pix_fmt = AV_PIX_FMT_YUV420P;
-    video.ctx->gop_size = 4;
+    video.ctx->gop_size = movie.keyInterval;
     video.ctx->max_b_frames = 0;
     video.ctx->flags |= AV_CODEC_FLAG_QSCALE;
-    video.ctx->global_quality = FF_QP2LAMBDA * 2;  // solid colours come out within a few levels
+    video.ctx->global_quality = FF_QP2LAMBDA * movie.quantiser;
     if (out->oformat->flags & AVFMT_GLOBALHEADER) video.ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     avcodec_open2(video.ctx, videoCodec, nullptr);
     video.stream = avformat_new_stream(out, nullptr);

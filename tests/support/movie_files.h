@@ -10,6 +10,10 @@
 struct TestMovie {
     int width = 64, height = 48;
     int fps = 10;
+    // The picture's fixed quantiser (2 keeps solid colours within a few levels; larger is smaller and
+    // coarser) and the frames from one key frame to the next.
+    int quantiser = 2;
+    int keyInterval = 4;
     std::vector<uint32_t> frameColours;  // 0xRRGGBB, one frame each
     // When set, paints frame k (one for each entry of frameColours) as width x height RGB bytes
     // instead of its solid colour.

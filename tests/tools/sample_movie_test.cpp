@@ -1,4 +1,5 @@
-// The sample station's ending movie as the build writes it into the play folder: its sound track lasts
+// The sample station's ending movie as the build writes it into the play folder: it fills the movie
+// window for as long as the completion ending shows that window, stays small, its sound track lasts
 // as long as its picture, is heard in each part of the scene and fades out by the end, and the kit's
 // movie playback sounds it.
 #include <gtest/gtest.h>
@@ -20,11 +21,12 @@ extern "C" {
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/sdl.h"
+#include "shell/ending.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr int kPictureMs = 16000;
+constexpr int kPictureMs = 138000;
 
 std::string movieBytes() {
     std::ifstream f(std::filesystem::path(VD_PLAY_DIR) / "Vd2023a" / "Vd2023w.mp4", std::ios::binary);
@@ -96,6 +98,47 @@ SoundTrack readSoundTrack(const std::string& path) {
     return t;
 }
 
+// The mean brightness (0..255 of the picture's luma) of each decoded frame, at its time in ms.
+std::vector<std::pair<int64_t, double>> frameBrightness(const std::string& path) {
+    std::vector<std::pair<int64_t, double>> frames;
+    AVFormatContext* f = nullptr;
+    if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return frames;
+    avformat_find_stream_info(f, nullptr);
+    const int index = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVCodecContext* dec = nullptr;
+    if (index >= 0) {
+        const AVCodec* codec = avcodec_find_decoder(f->streams[index]->codecpar->codec_id);
+        dec = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (dec && (avcodec_parameters_to_context(dec, f->streams[index]->codecpar) < 0 ||
+                    avcodec_open2(dec, codec, nullptr) < 0))
+            avcodec_free_context(&dec);
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(dec, frame) == 0) {
+            double sum = 0;
+            for (int y = 0; y < frame->height; ++y)
+                for (int x = 0; x < frame->width; ++x) sum += frame->data[0][(size_t)y * frame->linesize[0] + x];
+            const int64_t ms = av_rescale_q(frame->best_effort_timestamp, f->streams[index]->time_base, AVRational{1, 1000});
+            frames.push_back({ms, sum / ((double)frame->width * frame->height)});
+        }
+    };
+    while (dec && av_read_frame(f, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(dec, packet) == 0) drain();
+        av_packet_unref(packet);
+    }
+    if (dec) {
+        avcodec_send_packet(dec, nullptr);
+        drain();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&dec);
+    avformat_close_input(&f);
+    return frames;
+}
+
 // The loudest sample between two moments (seconds).
 float peakBetween(const SoundTrack& t, double from, double to) {
     float peak = 0;
@@ -106,11 +149,39 @@ float peakBetween(const SoundTrack& t, double from, double to) {
 
 }  // namespace
 
+// The completion ending's slides keep the movie's window (the black box of the composite slide) on
+// the screen until the last slide comes in; the movie, started with the result screen, plays over it
+// all that time and has ended before the last slide's transition begins. Until its closing fade every
+// frame shows the scene, not a black window.
+TEST(SampleMovie, FillsTheMovieWindowUntilTheLastSlide) {
+    const std::string bytes = movieBytes();
+    ASSERT_FALSE(bytes.empty());
+    const EndingSlides slides = endingSlides(1);
+    ASSERT_GE(slides.count, 3);
+    const int lastSlideMs = slides.startSeconds[slides.count - 1] * 1000;
+    int w = 0, h = 0, ms = 0;
+    ASSERT_EQ(kitMovieInfo((const unsigned char*)bytes.data(), bytes.size(), &w, &h, &ms), 0);
+    EXPECT_GE(ms, slides.startSeconds[2] * 1000);
+    EXPECT_GE(ms, lastSlideMs - 2000);
+    EXPECT_LE(ms, lastSlideMs - 500) << "the movie would draw over the last slide";
+    // A few MB at most: the build makes and the play folder keeps it.
+    EXPECT_LT(bytes.size(), 4u << 20);
+
+    const auto frames = frameBrightness((std::filesystem::path(VD_PLAY_DIR) / "Vd2023a" / "Vd2023w.mp4").string());
+    ASSERT_GT(frames.size(), (size_t)ms / 1000 * 5);
+    EXPECT_GE(frames.back().first, ms - 200);
+    for (const auto& [at, brightness] : frames) {
+        if (at > ms - 8000) break;  // the closing fade to black
+        ASSERT_GT(brightness, 12.0) << "frame at " << at << " ms";
+    }
+    EXPECT_LT(frames.back().second, 20.0) << "the movie ends faded to black, like the window it leaves";
+}
+
 TEST(SampleMovie, ItsSoundTrackLastsAsLongAsThePictureAndIsHeardThroughTheScene) {
     const std::string bytes = movieBytes();
     ASSERT_FALSE(bytes.empty());
     // The kit's own reading of the boxes: the picture's size and the movie's length, which the headless
-    // game plays it for: the picture's 160 frames at 10 a second, not lengthened by the sound track.
+    // game plays it for: the picture's frames at 10 a second, not lengthened by the sound track.
     int w = 0, h = 0, ms = 0;
     ASSERT_EQ(kitMovieInfo((const unsigned char*)bytes.data(), bytes.size(), &w, &h, &ms), 0);
     EXPECT_EQ(w, 480);
@@ -128,17 +199,23 @@ TEST(SampleMovie, ItsSoundTrackLastsAsLongAsThePictureAndIsHeardThroughTheScene)
     // frame of 1024 samples each).
     EXPECT_NEAR((double)t.samples.size(), kPictureMs / 1000.0 * t.rate, 2048.0);
     // Heard in each part of the scene: the run-in, the chime as the train stops, the closing tune, the
-    // last chord; never clipped; died away at the end.
+    // night tune, the empty train, the lamps, the last words, the last chord; never silent for long,
+    // never clipped; died away at the end.
     struct Part {
         const char* what;
         double from, to;
     };
     for (const Part& p : {Part{"run-in", 0.2, 4.5}, Part{"chime", 5.0, 6.4}, Part{"closing tune", 6.7, 11.3},
-                          Part{"last chord", 12.0, 14.0}}) {
+                          Part{"the train leaving", 12.0, 14.0}, Part{"night tune", 18.0, 48.0},
+                          Part{"empty train", 56.0, 63.0}, Part{"lamps going out", 72.0, 96.0},
+                          Part{"last words", 99.0, 115.0}, Part{"last chord", 126.0, 130.0}}) {
         EXPECT_GT(peakBetween(t, p.from, p.to), 0.1f) << p.what;
     }
-    EXPECT_LT(peakBetween(t, 0.0, 16.1), 0.9f);
-    EXPECT_LT(peakBetween(t, 15.9, 16.1), 0.05f) << "the sound stops with a fade, not a click";
+    for (double at = 0; at < kPictureMs / 1000.0 - 6; at += 2)
+        EXPECT_GT(peakBetween(t, at, at + 3), 0.02f) << "silence from " << at << " s";
+    const double end = kPictureMs / 1000.0;
+    EXPECT_LT(peakBetween(t, 0.0, end + 0.1), 0.9f);
+    EXPECT_LT(peakBetween(t, end - 0.1, end + 0.1), 0.05f) << "the sound stops with a fade, not a click";
 }
 
 // The kit plays the movie with its sound: the first second of it, through SDL's disk audio driver.
@@ -163,7 +240,7 @@ TEST(SampleMovie, TheKitsMoviePlaybackSoundsIt) {
             DrawGraph(0, 0, movie, 0);
             WaitTimer(20);
         }
-        EXPECT_EQ(GetMovieStateToGraph(movie), 1);  // still playing after a second of its sixteen
+        EXPECT_EQ(GetMovieStateToGraph(movie), 1);  // still playing after its first second
     }
     DxLib_End();
     SetWindowSizeExtendRate(1.0, -1.0);
