@@ -57,7 +57,10 @@ FT_Face faceFor(FontFace f, uint32_t cp) {
     return face(f);
 }
 
+std::vector<std::string> drawnTexts;
+
 int render(Canvas* c, FontFace f, int size, int x, int baseline, const std::string& text, uint32_t argb) {
+    if (c) drawnTexts.push_back(text);
     int pen = x;
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = nextCodePoint(text, i);
@@ -158,6 +161,12 @@ std::string Canvas::png(bool withAlpha) const { return pngFile(w, h, px, withAlp
 
 int drawText(Canvas& c, FontFace f, int size, int x, int baseline, const std::string& text, uint32_t argb) {
     return render(&c, f, size, x, baseline, text, argb);
+}
+
+std::vector<std::string> takeDrawnTexts() {
+    std::vector<std::string> texts;
+    texts.swap(drawnTexts);
+    return texts;
 }
 
 int textWidth(FontFace f, int size, const std::string& text) { return render(nullptr, f, size, 0, 0, text, 0); }

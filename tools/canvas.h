@@ -34,6 +34,8 @@ enum FontFace { kGothic, kMincho, kLatin, kLatinBold };
 int drawText(Canvas& c, FontFace face, int size, int x, int baseline, const std::string& text, uint32_t argb);
 // Width in pixels of the text at that size.
 int textWidth(FontFace face, int size, const std::string& text);
+// Every text drawn on a canvas since the last call, in the order drawn: what the generated pictures say.
+std::vector<std::string> takeDrawnTexts();
 // Text centred in the rectangle, shrunk (down to a third) until it fits its width.
 void drawTextIn(Canvas& c, FontFace face, int size, int x, int y, int width, int height, const std::string& text,
                 uint32_t argb);

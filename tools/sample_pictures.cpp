@@ -3,7 +3,10 @@
 // overlays, the menu, title, splash, ending, farewell and credits pictures and the blend mask — from the
 // station's own CSV sources, with the IPA fonts.
 //
-//   VdSamplePictures SOURCES OUTPUT     SOURCES: data/sample; OUTPUT: the play folder
+//   VdSamplePictures SOURCES OUTPUT [TEXTS]     SOURCES: data/sample; OUTPUT: the play folder
+//
+// TEXTS, when given, is written with every text drawn on each picture, one "file<TAB>text" a line, so
+// that what the pictures say can be checked without reading their pixels.
 //
 // Writes OUTPUT/Vd2023a/... (every build), OUTPUT/Vd2024a and OUTPUT/Vd2025a (the pictures the later
 // editions take under their own product code) and OUTPUT/user/... (the user-data builds' own sheets).
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,9 +46,13 @@ constexpr int kCarCountWidth = 72;
 // The statistics classes 0..3 of the score tables are the types' first attributes in the station's
 // type database: 0 its expresses (特急, 急行), 1 the rapids, 2 the locals, 3 the empty and test runs.
 const char* const kClassNames[4] = {"特急", "快速", "普通", "その他"};
+// The result tables' heading band and the rule between its cells.
+constexpr uint32_t kHeadingBand = rgb(40, 60, 90);
+constexpr uint32_t kHeadingRule = rgb(90, 110, 140);
 
 std::string gOut;
 SampleStation gSt;
+std::map<std::string, std::vector<std::string>> gTexts;
 
 void save(const std::string& relative, const std::string& bytes) {
     std::filesystem::path path = std::filesystem::path(gOut) / relative;
@@ -56,6 +64,8 @@ void save(const std::string& relative, const std::string& bytes) {
         std::exit(1);
     }
     std::filesystem::rename(temporary, path);
+    std::vector<std::string> texts = takeDrawnTexts();
+    gTexts[relative].insert(gTexts[relative].end(), texts.begin(), texts.end());
 }
 
 std::string place(int location) {
@@ -380,12 +390,14 @@ void sheetB() {
     }
     namePlate(c, 512, 512, 192, 32, "番線を指示", rgb(250, 220, 120));
     namePlate(c, 512, 544, 192, 32, "自動で選択", rgb(200, 230, 250));
-    namePlate(c, 512, 576, 192, 32, "行先未定", rgb(220, 220, 220));
+    // The approach panels show this one for a train planned for a station track (a siding).
+    namePlate(c, 512, 576, 192, 32, "留置線へ", rgb(220, 220, 220));
     // The panel picture beside the approach panels and the data-tool label.
     c.plate(512, 768, 236, 134, rgb(38, 44, 52), rgb(10, 10, 10));
     c.frame(512, 768, 236, 134, rgb(170, 160, 120), 2);
     drawTextIn(c, kMincho, 30, 512, 780, 236, 50, "霧岬", kWhite);
-    drawTextIn(c, kGothic, 16, 512, 840, 236, 40, "信号扱所 2023", rgb(200, 200, 190));
+    // A picture every edition shares: no edition's year on it.
+    drawTextIn(c, kGothic, 16, 512, 840, 236, 40, "信号扱所", rgb(200, 200, 190));
     c.plate(512, 708, 360, 60, rgb(150, 30, 30), rgb(40, 0, 0));
     drawTextIn(c, kGothic, 26, 512, 708, 360, 60, "データ生成ツール 実行中", kWhite);
     for (int j = 1; j <= 15; ++j) {
@@ -427,8 +439,14 @@ void sheetC(const std::string& product) {
     // Column headings over the score table: the statistics classes, 69 pixels apart.
     for (int k = 0; k < 4; ++k)
         drawTextIn(c, kGothic, 14, 512 + 69 * k, 390, 69, 19, kClassNames[k], rgb(210, 210, 200));
-    c.fill(384, 420, 544, 25, rgb(40, 60, 90));
-    drawTextLeft(c, kGothic, 18, 396, 420, 25, "運転成績", kWhite);
+    // The column headings of the result screen's two tables, which draw this at x 225 over their tops:
+    // the statistics classes 0..3 in cells 136 pixels wide, the tables' column spacing (the tables'
+    // own pictures head their total column).
+    c.fill(384, 420, 544, 25, kHeadingBand);
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0) c.fill(384 + 136 * k, 424, 1, 17, kHeadingRule);
+        drawTextIn(c, kGothic, 18, 384 + 136 * k, 420, 136, 25, kClassNames[k], kWhite);
+    }
     const char* words[11] = {"留置1", "留置2", "留置3", "留置4", "留置5", "留置6", "留置7", "留置8", "発車保留", "保留解除", "取消"};
     for (int j = 0; j <= 10; ++j) {
         namePlate(c, 768, 512 + 36 * j, 96, 36, words[j], rgb(225, 225, 215));
@@ -516,12 +534,31 @@ void stationPicture(Canvas& c, int x, int y, double scale, uint32_t colour) {
     drawTrackDiagram(c, scale, x, y, std::max(2.0, 6 * scale), colour);
 }
 
+// The track diagram as large as fits the rectangle, centred in it.
+void stationPictureIn(Canvas& c, int x, int y, int w, int h, uint32_t colour) {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
+    for (auto [a, b] : trackSegments())
+        for (int n : {a, b}) {
+            minX = std::min(minX, gSt.nodeX[n]);
+            maxX = std::max(maxX, gSt.nodeX[n]);
+            minY = std::min(minY, gSt.nodeY[n]);
+            maxY = std::max(maxY, gSt.nodeY[n]);
+        }
+    if (maxX <= minX || maxY <= minY) return;
+    const double scale = std::min((double)w / (maxX - minX), (double)h / (maxY - minY));
+    const int ox = x + (int)std::lround((w - (maxX - minX) * scale) / 2 - minX * scale);
+    const int oy = y + (int)std::lround((h - (maxY - minY) * scale) / 2 - minY * scale);
+    stationPicture(c, ox, oy, scale, colour);
+}
+
 void splash(bool dataTool) {
     Canvas c(1920, 1024, 0);
     c.gradient(0, 0, 1920, 1024, rgb(10, 20, 44), rgb(30, 50, 70));
     stationPicture(c, 160, 220, 0.85, rgba(120, 200, 255, 120));
     drawTextIn(c, kMincho, 120, 0, 300, 1920, 160, "霧岬駅 信号扱所", kWhite);
-    drawTextIn(c, kGothic, 40, 0, 470, 1920, 60, dataTool ? "データ生成ツール" : "2023年 ダイヤ", rgb(200, 220, 240));
+    // Every edition shows this splash (it is named by the base product code): it names no year.
+    drawTextIn(c, kGothic, 40, 0, 470, 1920, 60, dataTool ? "データ生成ツール" : "ダイヤ運転シミュレーション",
+               rgb(200, 220, 240));
     drawTextIn(c, kGothic, 24, 0, 900, 1920, 40, "読み込み中…", rgb(180, 190, 200));
     save(dataTool ? "Vd2023a/Vd2023M99b.png" : "Vd2023a/Vd2023M99.png", c.png(false));
 }
@@ -559,14 +596,17 @@ void titlePictures() {
         for (int x = (y * 7) % 90; x < 3840; x += 90) bg.line(x, y, x + 40, y, 2, rgba(200, 220, 240, 90));
     save("Vd2023a/Vd2023M00b.png", bg.png(false));
 
-    for (int user = 0; user < 2; ++user) {
+    // The editions' title pictures, each under its own product code, carry the edition's year; the
+    // user-data builds' one is shared by every era they play, so it names none.
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025", ""}) {
+        const std::string p = product;
         Canvas c(1920, 1024, kClear);
         c.fill(60, 60, 800, 560, rgba(10, 20, 40, 170));
         drawTextLeft(c, kMincho, 96, 100, 90, 130, "霧岬駅", kWhite);
         drawTextLeft(c, kMincho, 56, 100, 220, 80, "信号扱所", kWhite);
-        drawTextLeft(c, kGothic, 28, 110, 300, 40, user ? "ユーザデータ版 2023" : "2023年版", rgb(200, 220, 240));
+        drawTextLeft(c, kGothic, 28, 110, 300, 40, p.empty() ? "ユーザデータ版" : p.substr(2) + "年版", rgb(200, 220, 240));
         stationPicture(c, 70, 300, 0.4, rgb(200, 220, 240));
-        save(user ? "Vd2023a/Vd2023M00u.png" : "Vd2023a/Vd2023M00a.png", c.png());
+        save(p.empty() ? "Vd2023a/Vd2023M00u.png" : p + "a/" + p + "M00a.png", c.png());
     }
 }
 
@@ -728,16 +768,19 @@ void menuSheets() {
     listPanel("MenuData7", "運転記録の再生", "再生する記録を選んでください", false);
 }
 
+// The credits sheet, drawn at (336, 32): the menu puts its back button at (1220, 16) of it, 256 x 48,
+// so the sheet reaches 24 pixels past the button's right edge.
 void credits() {
-    Canvas c(1248, 960, kClear);
-    c.plate(0, 0, 1248, 960, rgba(240, 238, 230, 250), rgb(60, 60, 60));
-    c.frame(0, 0, 1248, 960, rgb(120, 110, 80), 4);
-    drawTextIn(c, kMincho, 48, 0, 80, 1248, 80, "霧岬駅 信号扱所", kBlack);
+    const int w = 1220 + 256 + 24, h = 960;
+    Canvas c(w, h, kClear);
+    c.plate(0, 0, w, h, rgba(240, 238, 230, 250), rgb(60, 60, 60));
+    c.frame(0, 0, w, h, rgb(120, 110, 80), 4);
+    drawTextIn(c, kMincho, 48, 0, 80, w, 80, "霧岬駅 信号扱所", kBlack);
     const char* lines[] = {"駅と時刻表：霧岬プロジェクトの創作（実在の駅・列車とは関係ありません）",
                            "絵と音：ビルドのたびにプログラムが描き、合成しています",
                            "文字：IPAフォント（IPAゴシック・IPA明朝）、DejaVu Sans",
                            "遊び方：マウスで列車と番線を選び、キーでも操作できます"};
-    for (int i = 0; i < 4; ++i) drawTextIn(c, kGothic, 28, 40, 260 + 90 * i, 1168, 60, lines[i], rgb(30, 30, 30));
+    for (int i = 0; i < 4; ++i) drawTextIn(c, kGothic, 28, 40, 260 + 90 * i, w - 80, 60, lines[i], rgb(30, 30, 30));
     save("Vd2023a/Vd2023Copyright.png", c.png());
 }
 
@@ -753,17 +796,20 @@ void endingPictures() {
         const char* text;
         uint32_t top, bottom;
         int x, y, w, h, size;
+        bool stationRight;  // the station drawn right of the panels, under the text, not across the screen
     };
     const Slide slides[] = {
-        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100), 928, 712, 560, 80, 30},
-        {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120), 928, 260, 960, 160, 56},
-        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90), 928, 300, 960, 160, 64},
-        {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70), 0, 420, 1920, 140, 80},
+        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100), 928, 712, 560, 80, 30, false},
+        {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120), 928, 260, 960, 160, 56, false},
+        // The last slide stays on the screen to the end, beside the tables.
+        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90), 928, 120, 960, 140, 64, true},
+        {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70), 0, 420, 1920, 140, 80, false},
     };
     for (const Slide& s : slides) {
         Canvas c(1920, 1024, 0);
         c.gradient(0, 0, 1920, 1024, s.top, s.bottom);
-        stationPicture(c, 160, 300, 0.85, rgba(255, 255, 255, 60));
+        if (s.stationRight) stationPictureIn(c, 968, 300, 880, 380, rgba(180, 210, 255, 150));
+        else stationPicture(c, 160, 300, 0.85, rgba(255, 255, 255, 60));
         drawTextIn(c, kMincho, s.size, s.x, s.y, s.w, s.h, s.text, kWhite);
         save(std::string("Vd2023a/Vd2023") + s.file + ".png", c.png(false));
     }
@@ -795,13 +841,24 @@ void resultPanels() {
     Canvas c(1024, 1024, kClear);
     // Dark faces: the game writes the counts over them in light digits.
     const uint32_t kResultFace = rgba(30, 34, 42, 250);
-    // Platform table: a heading band and one row of two lines per platform.
+    // Each table's heading band: the screen draws the classes' headings (PngDataC) over it from 120 to
+    // 664 of the panel; the panel names the table at its left and heads the total column at 664.
+    auto headingBand = [&](int y, int h, const char* name) {
+        c.fill(0, y, 800, h, kHeadingBand);
+        drawTextLeft(c, kGothic, 18, 14, y, 25, name, kWhite);
+        c.fill(664, y + 4, 1, 17, kHeadingRule);
+        drawTextIn(c, kGothic, 18, 664, y, 136, 25, "計", kWhite);
+    };
+    // Platform table: the heading band, with the arrivals (着) and departures (発) of each column
+    // under it, and one row of two lines per platform.
     c.plate(0, 0, 800, 576, kResultFace, rgb(60, 60, 60));
-    c.fill(0, 0, 800, 44, rgb(40, 60, 90));
-    drawTextLeft(c, kGothic, 20, 16, 0, 44, "番線", kWhite);
-    // The columns are the statistics classes, as in the score table.
-    for (int k = 0; k < 5; ++k)
-        drawTextIn(c, kGothic, 18, 188 + 136 * k - 68, 22, 136, 22, k < 4 ? kClassNames[k] : "計", kWhite);
+    headingBand(0, 44, "番線");
+    for (int k = 0; k < 5; ++k) {
+        // The arrivals' three digits stand from 68 before the column's x to 14 before it, the
+        // departures' from the column's x on (x = 188 + 136 k of the panel).
+        drawTextIn(c, kGothic, 15, 188 + 136 * k - 68, 25, 54, 19, "着", rgb(200, 210, 225));
+        drawTextIn(c, kGothic, 15, 188 + 136 * k, 25, 54, 19, "発", rgb(200, 210, 225));
+    }
     for (int p = 1; p <= 11; ++p) {
         int y = 48 + 48 * (p - 1);
         if (p % 2 == 0) c.fill(0, y - 4, 800, 48, rgb(44, 50, 62));
@@ -810,10 +867,12 @@ void resultPanels() {
     // Upper panels for the normal and the delay-recovery modes.
     const char* rowsN[5] = {"定時", "遅延", "遅延分", "大遅延", "大遅延分"};
     c.plate(0, 600, 800, 198, kResultFace, rgb(60, 60, 60));
+    headingBand(600, 25, "運転成績");
     // Row labels beside the large score table's rows (46, 88, 116, 144 and 172 below the panel's top).
     const int yN[5] = {46, 88, 116, 144, 172}, yR[4] = {32, 60, 88, 116};
     for (int r = 0; r < 5; ++r) drawTextLeft(c, kGothic, 18, 14, 600 + yN[r], 18, rowsN[r], kWhite);
     c.plate(0, 800, 800, 142, kResultFace, rgb(60, 60, 60));
+    headingBand(800, 25, "遅延回復");
     const char* rowsR[4] = {"定時", "定時分", "遅延", "遅延分"};
     for (int r = 0; r < 4; ++r) drawTextLeft(c, kGothic, 18, 14, 800 + yR[r], 18, rowsR[r], kWhite);
     c.gradient(820, 0, 128, 128, rgb(36, 44, 60), rgb(24, 28, 40));
@@ -847,8 +906,8 @@ void resultPanels() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: VdSamplePictures SOURCES OUTPUT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: VdSamplePictures SOURCES OUTPUT [TEXTS]\n");
         return 2;
     }
     gSt = readSampleStation(argv[1]);
@@ -874,11 +933,22 @@ int main(int argc, char** argv) {
     // The later editions read their backgrounds, B-Before and title picture under their own code.
     for (const char* product : {"Vd2024", "Vd2025"}) {
         std::string p = product;
-        for (const char* name : {"B-01", "B-02", "B-03", "B-04", "B-05", "B-Before", "M00a"}) {
-            std::filesystem::path from = std::filesystem::path(gOut) / ("Vd2023a/Vd2023" + std::string(name) + ".png");
-            std::filesystem::path to = std::filesystem::path(gOut) / (p + "a/" + p + name + ".png");
-            std::filesystem::create_directories(to.parent_path());
-            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+        for (const char* name : {"B-01", "B-02", "B-03", "B-04", "B-05", "B-Before"}) {
+            const std::string from = "Vd2023a/Vd2023" + std::string(name) + ".png", to = p + "a/" + p + name + ".png";
+            std::filesystem::create_directories((std::filesystem::path(gOut) / to).parent_path());
+            std::filesystem::copy_file(std::filesystem::path(gOut) / from, std::filesystem::path(gOut) / to,
+                                       std::filesystem::copy_options::overwrite_existing);
+            gTexts[to] = gTexts[from];
+        }
+    }
+    if (argc == 4) {
+        FILE* f = std::fopen(argv[3], "wb");
+        for (const auto& [file, texts] : gTexts)
+            for (const std::string& text : texts)
+                if (f) std::fprintf(f, "%s\t%s\n", file.c_str(), text.c_str());
+        if (!f || std::fclose(f) != 0) {
+            std::fprintf(stderr, "VdSamplePictures: cannot write %s\n", argv[3]);
+            return 1;
         }
     }
     return 0;

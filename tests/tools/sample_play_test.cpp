@@ -427,3 +427,113 @@ TEST(SampleStation, TheDayRunsFromMorningPastTheLastSnapshot) {
     EXPECT_GE(pairsIn, 1);
     EXPECT_EQ(pairsIn, pairsOut);
 }
+
+namespace {
+
+// The texts the build drew on each picture (the generator's own list beside the play folder).
+std::map<std::string, std::vector<std::string>> pictureTexts() {
+    std::map<std::string, std::vector<std::string>> texts;
+    std::istringstream lines(readFile(VD_PICTURE_TEXTS));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos) texts[line.substr(0, tab)].push_back(line.substr(tab + 1));
+    }
+    return texts;
+}
+
+// A UTF-8 text as the generator writes it (this file's plain literals are code page 932).
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Pixels of a rectangle brighter than the given sum of red, green and blue.
+int brightPixels(const Picture& p, int x, int y, int w, int h, int above) {
+    int n = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const uint32_t c = p.at(i, j);
+            if ((c >> 24) && (int)(c >> 16 & 0xFF) + (int)(c >> 8 & 0xFF) + (int)(c & 0xFF) > above) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+// Every edition reads the pictures named by the base product code Vd2023 (and the user-data builds'
+// ones): none of them may name an edition's year. Only the pictures each edition names by its own
+// product code do, each its own.
+TEST(SamplePlay, OnlyTheEditionsOwnPicturesNameTheirYear) {
+    const std::map<std::string, std::vector<std::string>> texts = pictureTexts();
+    ASSERT_GT(texts.size(), 30u) << VD_PICTURE_TEXTS;
+    const std::vector<std::string> own = {"PngDataA", "PngDataC", "PngDataD", "B-Before", "M00a",
+                                          "B-01",     "B-02",     "B-03",     "B-04",     "B-05"};
+    const char* years[3] = {"2023", "2024", "2025"};
+    for (const auto& [file, drawn] : texts) {
+        // "Vd2024a/Vd2024M00a.png": the product code, when the picture is one of its own.
+        std::string product;
+        for (const std::string& name : own)
+            for (const char* year : years) {
+                const std::string code = std::string("Vd") + year;
+                if (file == code + "a/" + code + name + ".png") product = year;
+            }
+        for (const std::string& text : drawn)
+            for (const char* year : years) {
+                if (product != year) {
+                    EXPECT_EQ(text.find(year), std::string::npos) << file << ": " << text;
+                }
+            }
+    }
+    // The title picture of each edition names it.
+    for (const char* year : years) {
+        const std::string code = std::string("Vd") + year, file = code + "a/" + code + "M00a.png";
+        ASSERT_EQ(texts.count(file), 1u) << file;
+        bool named = false;
+        for (const std::string& text : texts.at(file)) named = named || text.find(year) != std::string::npos;
+        EXPECT_TRUE(named) << file;
+    }
+    // The station-track picture of the approach panels (PngDataB (512, 576)) sends the train to a
+    // station track; no picture says that a destination is undecided.
+    for (const auto& [file, drawn] : texts)
+        for (const std::string& text : drawn) EXPECT_EQ(text.find(utf8(u8"行先未定")), std::string::npos) << file;
+    const std::vector<std::string>& b = texts.at("Vd2023a/Vd2023PngDataB.png");
+    EXPECT_NE(std::find(b.begin(), b.end(), utf8(u8"留置線へ")), b.end());
+}
+
+// The result screen draws the heading PngDataC (384, 420, 544 x 25) at x 225 over both of its tables,
+// whose columns stand 136 pixels apart from there: each of its four cells heads a column, and the
+// tables' own pictures head the fifth (the total) at 664 of the panel.
+TEST(SamplePlay, ResultTablesHeadTheirColumns) {
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
+        Picture c = picture(std::string(product) + "a/" + product + "PngDataC.png");
+        ASSERT_EQ(c.w, 1024) << product;
+        for (int k = 0; k < 4; ++k) EXPECT_GT(brightPixels(c, 384 + 136 * k + 20, 423, 96, 19, 600), 20) << product << " " << k;
+    }
+    Picture end = picture("Vd2023a/Vd2023End01.png");
+    ASSERT_EQ(end.w, 1024);
+    for (int top : {0, 600, 800}) EXPECT_GT(brightPixels(end, 684, top + 3, 96, 19, 600), 20) << "total at " << top;
+}
+
+// The credits sheet, drawn at (336, 32), holds the back button the menu draws at (1556, 48), 256 x 48.
+TEST(SamplePlay, CreditsSheetHoldsItsBackButton) {
+    Picture credits = picture("Vd2023a/Vd2023Copyright.png");
+    ASSERT_GT(credits.w, 0);
+    const int x = 1556 - 336, y = 48 - 32;
+    EXPECT_GE(credits.w, x + 256 + 8);
+    ASSERT_GE(credits.h, y + 48 + 8);
+    for (int dx : {0, 255})
+        for (int dy : {0, 47}) EXPECT_GE(credits.at(std::min(x + dx, credits.w - 1), y + dy) >> 24, 200u) << dx << "," << dy;
+    EXPECT_LE(336 + credits.w, 1920);
+}
+
+// The last slide of the completion ending stays behind the result screen's tables (x 95 to 915) to
+// the end: its station drawing stands right of them, where the screen leaves it free.
+TEST(SamplePlay, LastSlideDrawsTheStationRightOfTheTables) {
+    Picture last = picture("Vd2023a/Vd2023M93.png");
+    ASSERT_EQ(last.w, 1920);
+    ASSERT_EQ(last.h, 1024);
+    int unevenLeft = 0, unevenRight = 0;
+    for (int y = 0; y < 1024; ++y) {
+        for (int x = 1; x < 920; ++x) unevenLeft += last.at(x, y) != last.at(0, y);
+        for (int x = 928; x < 1888; ++x) unevenRight += last.at(x, y) != last.at(0, y);
+    }
+    EXPECT_EQ(unevenLeft, 0) << "a drawing under the tables";
+    EXPECT_GT(unevenRight, 20000) << "the text and the station";
+}
