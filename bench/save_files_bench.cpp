@@ -1,5 +1,5 @@
 // Writing and loading a slot save of a full day's trains (900 records, both train blocks and gD),
-// in a temporary working folder.
+// in a temporary working folder; the write also without its syncs, to show what they cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "kit/files.h"
 #include "kit/win32.h"
 #include "state/game_data.h"
 #include "state/init_file.h"
@@ -50,9 +51,24 @@ struct WorkFolder {
     }
 };
 
+// A save as the game writes it: synced to the disk, renamed, its folder synced.
 void writeSaveDataBench(benchmark::State& state) {
     WorkFolder folder;
     for (auto _ : state) benchmark::DoNotOptimize(writeSaveData("01"));
+}
+
+// The same save with the two syncs left out, beside it: what making a save survive a power cut costs.
+int noSync(FILE*) { return 0; }
+int noFolderSync(const char*) { return 0; }
+
+void writeSaveDataUnsyncedBench(benchmark::State& state) {
+    WorkFolder folder;
+    DurableFileSteps steps = realDurableFileSteps();
+    steps.sync = noSync;
+    steps.syncFolder = noFolderSync;
+    setDurableFileSteps(&steps);
+    for (auto _ : state) benchmark::DoNotOptimize(writeSaveData("01"));
+    setDurableFileSteps(nullptr);
 }
 
 void loadSaveDataBench(benchmark::State& state) {
@@ -64,5 +80,6 @@ void loadSaveDataBench(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(writeSaveDataBench)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeSaveDataUnsyncedBench)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadSaveDataBench)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -28,6 +28,49 @@ int appendToFile(const char* systemPath, const char* bytes, size_t size);
 int removeFile(const char* systemPath);
 int renameFile(const char* fromSystemPath, const char* toSystemPath);
 
+// [SECTION] durable writes
+
+// A data file written so that a crash or a power cut leaves either the old file or the whole new one:
+// the bytes go to a temporary name beside the target (the target's name and ".tmp"); finishing flushes
+// them, forces them to the disk, renames the temporary file over the target and forces the folder's
+// new entry to the disk. Every data file the program writes (saves, snapshots, operation logs, the
+// environment file, the thumbnails beside saves and logs) goes this one way. Fixed room, no heap
+// memory: the data tool writes its snapshots from inside the game loop. Main thread.
+struct DurableFile {
+    FILE* file;
+    int failed;  // a step failed: later writes are skipped and finishing fails
+    char target[256];
+    char temp[264];
+};
+// Creates the temporary file. 0, or -1 when it cannot be created (or the name is too long).
+int beginDurableFile(DurableFile* d, const char* systemPath);
+// Writes bytes; a failed write is remembered. 0 or -1.
+int writeDurableFile(DurableFile* d, const void* data, size_t size);
+// Flushes, syncs, closes, renames over the target, syncs the folder. 0 when the new file is in place
+// and on the disk. -1 when a write, the flush, the sync, the close or the rename failed: the temporary
+// file is removed and the target stays as it was. -1 too when only the folder's sync failed: the new
+// file then already stands under the target's name, but is not known to be on the disk.
+int finishDurableFile(DurableFile* d);
+// Gives up: closes and removes the temporary file; the target stays as it was.
+void abandonDurableFile(DurableFile* d);
+// A whole file of size bytes written durably in one call. 0 or -1, as finishDurableFile.
+int writeWholeFileDurably(const char* systemPath, const void* data, size_t size);
+
+// The steps of a durable write, for tests that watch their order or make one fail. Each returns 0
+// (write: the bytes written) or -1. rename and syncFolder take system paths; syncFolder syncs the
+// folder that holds the named file.
+struct DurableFileSteps {
+    size_t (*write)(const void* data, size_t size, FILE* f);
+    int (*flush)(FILE* f);
+    int (*sync)(FILE* f);
+    int (*rename)(const char* fromSystemPath, const char* toSystemPath);
+    int (*syncFolder)(const char* systemPath);
+};
+// The steps the kit takes on its own.
+const DurableFileSteps& realDurableFileSteps();
+// Replaces the steps (null: the real ones again). Tests only, on the main thread.
+void setDurableFileSteps(const DurableFileSteps* steps);
+
 struct DateData;  // kit/kit.h
 // The local date and time of a file's last write (a system path, found as a read finds it): the
 // save and operation-log lists show it. 0, or -1 when there is no such file.

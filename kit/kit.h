@@ -144,8 +144,8 @@ int GetMovieVolumeToGraph(int graph);
 int MakeSoftImage(int width, int height);
 // Copies the rectangle (x1, y1)-(x2, y2) of the draw screen into the soft image's top-left corner.
 int GetDrawScreenSoftImage(int x1, int y1, int x2, int y2, int softImage);
-// Writes a 24-bit BMP file (system path) through a temporary name: a failed write leaves the old
-// file. 0 success, -1 failure.
+// Writes a 24-bit BMP file (system path) durably (writeWholeFileDurably, kit/files.h): a failed write
+// leaves the old file. 0 success, -1 failure.
 int SaveSoftImageToBmp(const char* fileName, int softImage);
 int DeleteSoftImage(int softImage);
 // One pixel of a soft image (tests and tools): 0, or -1 outside it.

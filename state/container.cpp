@@ -1,4 +1,5 @@
-// The "TD" container pieces: magic, headers, slot tables, block data, and the safe writer.
+// The "TD" container pieces: magic, headers, slot tables and block data, read from open files and
+// written to the kit's durable files.
 #include "state/container.h"
 
 #include <cstdlib>
@@ -70,57 +71,25 @@ uint8_t* decodeBlock(const uint8_t* cipher, int length, const char* xorKey, cons
 
 // [SECTION] writing
 
-int beginSafeWrite(SafeWrite* w, const char* systemPath) {
-    std::memset(w, 0, sizeof *w);
-    if (!systemPath || std::strlen(systemPath) >= sizeof w->target) return -1;
-    std::snprintf(w->target, sizeof w->target, "%s", systemPath);
-    std::snprintf(w->temp, sizeof w->temp, "%s.tmp", systemPath);
-    w->file = openFile(w->temp, "wb");
-    return w->file ? 0 : -1;
-}
+int writeMagic(DurableFile* w) { return writeDurableFile(w, "TD", 2); }
 
-int writeBytes(SafeWrite* w, const void* data, size_t size) {
-    if (!w->file || w->failed) return -1;
-    if (size && std::fwrite(data, 1, size, w->file) != size) w->failed = 1;
-    return w->failed ? -1 : 0;
-}
-
-int finishSafeWrite(SafeWrite* w) {
-    if (!w->file) return -1;
-    int ok = !w->failed && std::fflush(w->file) == 0 && !std::ferror(w->file);
-    ok = std::fclose(w->file) == 0 && ok;
-    w->file = nullptr;
-    if (ok && renameFile(w->temp, w->target) == 0) return 0;
-    removeFile(w->temp);
-    return -1;
-}
-
-void abandonSafeWrite(SafeWrite* w) {
-    if (!w->file) return;
-    std::fclose(w->file);
-    w->file = nullptr;
-    removeFile(w->temp);
-}
-
-int writeMagic(SafeWrite* w) { return writeBytes(w, "TD", 2); }
-
-int writeBlockHeader(SafeWrite* w, int32_t tag, int32_t length) {
+int writeBlockHeader(DurableFile* w, int32_t tag, int32_t length) {
     const BlockHeader header = {tag, length, 0, 0};
-    return writeBytes(w, &header, sizeof header);
+    return writeDurableFile(w, &header, sizeof header);
 }
 
-int writeFileHeader(SafeWrite* w, const FileHeader& header) { return writeBytes(w, &header, sizeof header); }
+int writeFileHeader(DurableFile* w, const FileHeader& header) { return writeDurableFile(w, &header, sizeof header); }
 
-int writeEndBlock(SafeWrite* w) {
+int writeEndBlock(DurableFile* w) {
     const BlockHeader end = {kEndBlockTag, 0, 32767, 32767};
-    return writeBytes(w, &end, sizeof end);
+    return writeDurableFile(w, &end, sizeof end);
 }
 
 uint8_t* encodeBlock(const uint8_t* plain, int length, const char* aesKey, const char* xorKey, int* cipherLength) {
     return encryptScrambledData(aesKey, xorKey, plain, length, cipherLength);
 }
 
-int writeFileHead(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
+int writeFileHead(DurableFile* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
                   const char* aesKey, const char* xorKey) {
     int cipherLength = 0;
     uint8_t* cipher = encodeBlock(plain, length, aesKey, xorKey, &cipherLength);
@@ -137,13 +106,13 @@ int writeFileHead(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount
     cp932Copy(header.description, sizeof header.description, gameDescription);
     writeMagic(w);
     writeFileHeader(w, header);
-    if (slotCount > 0) writeBytes(w, slots, sizeof(int32_t) * (size_t)slotCount);
-    int result = writeBytes(w, cipher, (size_t)cipherLength);
+    if (slotCount > 0) writeDurableFile(w, slots, sizeof(int32_t) * (size_t)slotCount);
+    int result = writeDurableFile(w, cipher, (size_t)cipherLength);
     std::free(cipher);
     return result;
 }
 
-int writeBlock(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
+int writeBlock(DurableFile* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
                const char* aesKey, const char* xorKey) {
     int cipherLength = 0;
     uint8_t* cipher = encodeBlock(plain, length, aesKey, xorKey, &cipherLength);
@@ -152,8 +121,8 @@ int writeBlock(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, c
         return -1;
     }
     writeBlockHeader(w, tag, cipherLength);
-    if (slotCount > 0) writeBytes(w, slots, sizeof(int32_t) * (size_t)slotCount);
-    int result = writeBytes(w, cipher, (size_t)cipherLength);
+    if (slotCount > 0) writeDurableFile(w, slots, sizeof(int32_t) * (size_t)slotCount);
+    int result = writeDurableFile(w, cipher, (size_t)cipherLength);
     std::free(cipher);
     return result;
 }

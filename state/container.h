@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kit/files.h"
+
 struct BlockHeader {
     int32_t tag;
     int32_t length;  // of the enciphered data that follows
@@ -58,28 +60,15 @@ uint8_t* decodeBlock(const uint8_t* cipher, int length, const char* xorKey, cons
 
 // [SECTION] writing
 
-// A data file is written under a temporary name beside its target and renamed over the target only
-// when every write went through, so a failed write never destroys the previous file.
-struct SafeWrite {
-    FILE* file;
-    int failed;
-    char target[256];
-    char temp[264];
-};
-// Creates the temporary file. 0, or -1 when it cannot be created.
-int beginSafeWrite(SafeWrite* w, const char* systemPath);
-// Writes bytes; a failed write is remembered (later writes are skipped). 0 or -1.
-int writeBytes(SafeWrite* w, const void* data, size_t size);
-// Closes and renames over the target. 0 when the file is in place, -1 when any write, the close or
-// the rename failed: the temporary file is removed and the target stays as it was.
-int finishSafeWrite(SafeWrite* w);
-// Gives up: closes and removes the temporary file.
-void abandonSafeWrite(SafeWrite* w);
+// Every write goes to a DurableFile of the kit's file layer (kit/files.h): a temporary name beside
+// the target, flushed and synced to the disk, renamed over the target only when every write went
+// through, so a failed write (or a power cut) never destroys the previous file. Each helper below
+// marks the file failed when its write fails.
 
-int writeMagic(SafeWrite* w);
-int writeBlockHeader(SafeWrite* w, int32_t tag, int32_t length);
-int writeFileHeader(SafeWrite* w, const FileHeader& header);
-int writeEndBlock(SafeWrite* w);
+int writeMagic(DurableFile* w);
+int writeBlockHeader(DurableFile* w, int32_t tag, int32_t length);
+int writeFileHeader(DurableFile* w, const FileHeader& header);
+int writeEndBlock(DurableFile* w);
 // Enciphers a block (AES under aesKey, then XOR with xorKey over the cipher text; null xorKey: the
 // scramble default). A new buffer (std::free) and *cipherLength, or null.
 uint8_t* encodeBlock(const uint8_t* plain, int length, const char* aesKey, const char* xorKey, int* cipherLength);
@@ -87,9 +76,9 @@ uint8_t* encodeBlock(const uint8_t* plain, int length, const char* aesKey, const
 // length of the first block, clockMinute, runFlg and gameDescription, cut on a character boundary),
 // the first block's plain slot table (none when slotCount is 0) and its cipher text of plain under the
 // keys. 0, or -1 when enciphering or a write failed (the write is then marked failed).
-int writeFileHead(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
+int writeFileHead(DurableFile* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
                   const char* aesKey, const char* xorKey);
 // One whole block: the header {tag, cipher length, 0, 0}, the plain slot table (none when slotCount
 // is 0) and the cipher text of plain under the keys. 0, or -1 when enciphering or a write failed.
-int writeBlock(SafeWrite* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
+int writeBlock(DurableFile* w, int32_t tag, const int32_t* slots, int slotCount, const uint8_t* plain, int length,
                const char* aesKey, const char* xorKey);

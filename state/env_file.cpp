@@ -62,7 +62,7 @@ int loadEnvFile() {
     return result;
 }
 
-int writeGCBlock(SafeWrite* w) {
+int writeGCBlock(DurableFile* w) {
     // From 2025 the rules may force the score hidden; the files keep the player's own choice.
     int keepChoice = activeProfile().scoreDisplaySwitch && timetableYear >= 2025;
     int16_t shown = gC.hideScore;
@@ -75,15 +75,15 @@ int writeGCBlock(SafeWrite* w) {
 
 int saveEnvFile() {
     const char* name = envFileName();
-    SafeWrite w;
-    if (beginSafeWrite(&w, name) != 0) {
+    DurableFile w;
+    if (beginDurableFile(&w, name) != 0) {
         putLog("環境ファイル：%sが作成できません。", name);
         return -1;
     }
     writeMagic(&w);
     writeGCBlock(&w);
     writeEndBlock(&w);
-    if (finishSafeWrite(&w) != 0) {
+    if (finishDurableFile(&w) != 0) {
         putLog("環境ファイル：%sの書き込みに失敗しました。", name);
         return -1;
     }

@@ -68,8 +68,8 @@ int saveOpLog(const char* slot) {
     OpLogFileChoice choice;
     const int named = chooseOpLogFile(slot, &choice) == 0;
     if (named) writeThumbnailBmp(choice.thumbName);
-    SafeWrite w;
-    if (!named || beginSafeWrite(&w, choice.fileName) != 0) {
+    DurableFile w;
+    if (!named || beginDurableFile(&w, choice.fileName) != 0) {
         putLog("%sファイル：%sが作成できません。", choice.word, choice.fileName);
         return -1;
     }
@@ -81,7 +81,7 @@ int saveOpLog(const char* slot) {
     writeBlock(&w, kTagOpLogBlock, nullptr, 0, reinterpret_cast<const uint8_t*>(gD.opLog), (int)sizeof gD.opLog,
                ok.aesKey, ok.xorKey);
     writeEndBlock(&w);
-    if (finishSafeWrite(&w) != 0) {
+    if (finishDurableFile(&w) != 0) {
         putLog("%sファイル：%sの書き込みに失敗しました。", choice.word, choice.fileName);
         return -1;
     }

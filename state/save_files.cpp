@@ -216,8 +216,8 @@ int writeSaveData(const char* name) {
     for (int k = 0; k < split.secondCount; ++k)
         std::memcpy(second + recordSize * (size_t)k, &trainTable[split.second[k]], recordSize);
 
-    SafeWrite w;
-    if (beginSafeWrite(&w, c.fileName) != 0) {
+    DurableFile w;
+    if (beginDurableFile(&w, c.fileName) != 0) {
         std::free(first);
         std::free(second);
         putLog("%sファイル：%s が作成できません。", c.word, c.fileName);
@@ -234,7 +234,7 @@ int writeSaveData(const char* name) {
     writeEndBlock(&w);
     std::free(first);
     std::free(second);
-    if (finishSafeWrite(&w) != 0) {
+    if (finishDurableFile(&w) != 0) {
         putLog("%sファイル：%sの書き込みに失敗しました。", c.word, c.fileName);
         return -1;
     }

@@ -11,8 +11,9 @@ extern int32_t thumbImage;
 // No thumbnail image (the kit's handles are gone when it ends).
 void resetThumbnailState();
 
-// Writes thumbImage under bmpName (a system path; through a temporary name, so a failed write keeps
-// the old file). 0 written, -1 nothing written (no image yet, or the write failed: debug log).
+// Writes thumbImage under bmpName (a system path), durably like the save beside it (kit/files.h), so
+// a failed write keeps the old file. 0 written, -1 nothing written (no image yet, or the write failed:
+// debug log).
 int writeThumbnailBmp(const char* bmpName);
 // The thumbnail file as a graphic handle, -1 when it is missing or cannot be read.
 int loadThumbnailGraph(const char* bmpName);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -335,6 +336,106 @@ int renameFile(const char* fromSystemPath, const char* toSystemPath) {
     HostPath from, to;
     if (resolveExistingTo(fromSystemPath, from) != 0 || writePathTo(toSystemPath, to) != 0) return -1;
     return std::rename(from.s, to.s) == 0 ? 0 : -1;
+}
+
+// [SECTION] durable writes
+
+namespace {
+
+size_t writeStep(const void* data, size_t size, FILE* f) { return std::fwrite(data, 1, size, f); }
+
+int flushStep(FILE* f) { return std::fflush(f) == 0 && !std::ferror(f) ? 0 : -1; }
+
+// fsync, again when a signal broke it off.
+int syncDescriptor(int fd) {
+    int r;
+    do r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : -1;
+}
+
+int syncStep(FILE* f) {
+    const int fd = fileno(f);
+    return fd >= 0 ? syncDescriptor(fd) : -1;
+}
+
+// The folder the file was written into, as writePathTo found it, opened and synced: this puts the
+// rename's new entry on the disk.
+int syncFolderStep(const char* systemPath) {
+    HostPath path;
+    if (writePathTo(systemPath, path) != 0) return -1;
+    char* slash = std::strrchr(path.s, '/');
+    if (!slash) {
+        path.s[0] = '.';
+        path.s[1] = '\0';
+    } else if (slash == path.s) {
+        path.s[1] = '\0';  // a file of the root folder
+    } else {
+        *slash = '\0';
+    }
+    const int fd = ::open(path.s, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int synced = syncDescriptor(fd);
+    return ::close(fd) == 0 ? synced : -1;
+}
+
+const DurableFileSteps kRealSteps = {
+    .write = writeStep,
+    .flush = flushStep,
+    .sync = syncStep,
+    .rename = renameFile,
+    .syncFolder = syncFolderStep,
+};
+const DurableFileSteps* durableSteps = &kRealSteps;
+
+}  // namespace
+
+const DurableFileSteps& realDurableFileSteps() { return kRealSteps; }
+
+void setDurableFileSteps(const DurableFileSteps* steps) { durableSteps = steps ? steps : &kRealSteps; }
+
+int beginDurableFile(DurableFile* d, const char* systemPath) {
+    std::memset(d, 0, sizeof *d);
+    if (!systemPath || !*systemPath || std::strlen(systemPath) >= sizeof d->target) return -1;
+    std::snprintf(d->target, sizeof d->target, "%s", systemPath);
+    std::snprintf(d->temp, sizeof d->temp, "%s.tmp", systemPath);
+    d->file = openFile(d->temp, "wb");
+    return d->file ? 0 : -1;
+}
+
+int writeDurableFile(DurableFile* d, const void* data, size_t size) {
+    if (!d->file || d->failed) return -1;
+    if (size && durableSteps->write(data, size, d->file) != size) d->failed = 1;
+    return d->failed ? -1 : 0;
+}
+
+int finishDurableFile(DurableFile* d) {
+    if (!d->file) return -1;
+    const DurableFileSteps& steps = *durableSteps;
+    // The bytes reach the disk before the new name does: a rename that lands first could leave an
+    // empty or short file under the target's name after a power cut, with the old file gone.
+    int ok = !d->failed && steps.flush(d->file) == 0 && steps.sync(d->file) == 0;
+    ok = std::fclose(d->file) == 0 && ok;
+    d->file = nullptr;
+    if (!ok || steps.rename(d->temp, d->target) != 0) {
+        removeFile(d->temp);
+        return -1;
+    }
+    return steps.syncFolder(d->target) == 0 ? 0 : -1;
+}
+
+void abandonDurableFile(DurableFile* d) {
+    if (!d->file) return;
+    std::fclose(d->file);
+    d->file = nullptr;
+    removeFile(d->temp);
+}
+
+int writeWholeFileDurably(const char* systemPath, const void* data, size_t size) {
+    DurableFile d;
+    if (beginDurableFile(&d, systemPath) != 0) return -1;
+    writeDurableFile(&d, data, size);
+    return finishDurableFile(&d);
 }
 
 int getFileWriteTime(const char* systemPath, DateData* out) {

@@ -532,16 +532,8 @@ int SaveSoftImageToBmp(const char* fileName, int softImage) {
     SoftImage* s = softOf(softImage);
     if (!s || !fileName || !*fileName) return -1;
     std::vector<unsigned char> bytes = encodeBmp24(*s);
-    std::string temp = std::string(fileName) + ".tmp";
-    FILE* f = openFile(temp.c_str(), "wb");
-    if (!f) return -1;
-    size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-    int closed = std::fclose(f);
-    if (written != bytes.size() || closed != 0 || renameFile(temp.c_str(), fileName) != 0) {
-        removeFile(temp.c_str());
-        return -1;
-    }
-    return 0;
+    // The thumbnail beside a save or an operation log is a data file like them: written durably.
+    return writeWholeFileDurably(fileName, bytes.data(), bytes.size());
 }
 
 int DeleteSoftImage(int softImage) {

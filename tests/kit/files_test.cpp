@@ -1,14 +1,18 @@
-// The path boundary: backslashes, case-insensitive reads, canonical names for created files.
+// The path boundary: backslashes, case-insensitive reads, canonical names for created files; the
+// durable writes of data files.
 #include <gtest/gtest.h>
 
 #include <utime.h>
 
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/win32.h"
+#include "tests/support/durable_steps.h"
 #include "tests/support/temp_dir.h"
 
 TEST(PathBoundary, MapsBackslashesButNotTrailBytes) {
@@ -86,4 +90,95 @@ TEST(PathBoundary, FileWriteTimeIsLocalTime) {
     EXPECT_EQ(d.Min, 8);
     EXPECT_EQ(d.Sec, 9);
     EXPECT_EQ(getFileWriteTime("SaveData\\missing.bin", &d), -1);
+}
+
+// [SECTION] durable writes
+
+// A data file reaches the disk before its name does: every write, then the flush and the sync of the
+// temporary file, then the rename over the target, then the sync of the folder that holds it.
+TEST(DurableFiles, WriteFlushSyncRenameThenFolderSync) {
+    TempDir dir;
+    ASSERT_EQ(createFolder("SaveData"), 0);
+    dir.write("SaveData/Vd2023sv01.bin", "old");
+    RecordedDurableSteps steps;
+    DurableFile d;
+    ASSERT_EQ(beginDurableFile(&d, "SaveData\\Vd2023sv01.bin"), 0);
+    EXPECT_EQ(writeDurableFile(&d, "TD", 2), 0);
+    EXPECT_EQ(writeDurableFile(&d, "new", 3), 0);
+    EXPECT_EQ(writeDurableFile(&d, "", 0), 0);  // nothing to write is no step
+    EXPECT_EQ(dir.read("SaveData/Vd2023sv01.bin"), "old");  // untouched until it is finished
+    EXPECT_EQ(finishDurableFile(&d), 0);
+    const std::vector<std::string> expected = {"write", "write", "flush", "sync", "rename SaveData\\Vd2023sv01.bin",
+                                               "syncFolder SaveData\\Vd2023sv01.bin"};
+    EXPECT_EQ(steps.seen(), expected);
+    EXPECT_EQ(dir.read("SaveData/Vd2023sv01.bin"), "TDnew");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023sv01.bin.tmp"));
+}
+
+// Any step that fails before the rename fails the write and keeps the old file, with nothing left
+// behind and no step taken after it. A failed folder sync fails the write too: the new file then
+// stands under the name already, but the caller is not told it is safe.
+TEST(DurableFiles, AFailedStepIsAFailedWrite) {
+    struct Case {
+        const char* step;
+        const char* kept;  // the target's content afterwards
+        size_t stepsTaken;
+    } cases[] = {
+        {"write", "old", 1},  // the first write fails, the second is skipped; no flush, no sync
+        {"flush", "old", 3},
+        {"sync", "old", 4},
+        {"rename", "old", 5},
+        {"syncFolder", "TDnew", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        TempDir dir;
+        dir.write("Vd2023z.bin", "old");
+        RecordedDurableSteps steps;
+        steps.fail(c.step);
+        DurableFile d;
+        ASSERT_EQ(beginDurableFile(&d, "Vd2023z.bin"), 0);
+        writeDurableFile(&d, "TD", 2);
+        writeDurableFile(&d, "new", 3);
+        EXPECT_EQ(finishDurableFile(&d), -1);
+        EXPECT_EQ(dir.read("Vd2023z.bin"), c.kept);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/Vd2023z.bin.tmp"));
+        EXPECT_EQ(steps.seen().size(), c.stepsTaken);
+        EXPECT_EQ(steps.seen().back().rfind(c.step, 0), 0u);
+    }
+}
+
+TEST(DurableFiles, WholeFilesAndAbandonedOnes) {
+    TempDir dir;
+    ASSERT_EQ(createFolder("SAVEDATA"), 0);
+    RecordedDurableSteps steps;
+    ASSERT_EQ(writeWholeFileDurably("SaveData\\Vd2023LG01.bmp", "BM", 2), 0);
+    EXPECT_EQ(dir.read("SAVEDATA/Vd2023LG01.bmp"), "BM");  // into the folder as it exists
+    EXPECT_EQ(steps.syncedTargets(), std::vector<std::string>{"SaveData\\Vd2023LG01.bmp"});
+    // No folder to write into, and a name too long for the record: nothing is written.
+    EXPECT_EQ(writeWholeFileDurably("Missing\\x.bmp", "BM", 2), -1);
+    EXPECT_EQ(writeWholeFileDurably(std::string(300, 'a').c_str(), "BM", 2), -1);
+    // Given up: the old file stays and the temporary one goes.
+    steps.forget();
+    DurableFile d;
+    ASSERT_EQ(beginDurableFile(&d, "SaveData\\Vd2023LG01.bmp"), 0);
+    writeDurableFile(&d, "XX", 2);
+    abandonDurableFile(&d);
+    EXPECT_EQ(dir.read("SAVEDATA/Vd2023LG01.bmp"), "BM");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SAVEDATA/Vd2023LG01.bmp.tmp"));
+    EXPECT_EQ(steps.syncedTargets(), std::vector<std::string>{});
+    EXPECT_EQ(finishDurableFile(&d), -1);  // nothing left to finish
+}
+
+// The real folder sync finds the folder as a write finds it: the current one, one in another case,
+// one given by a full path; a missing folder is a failure.
+TEST(DurableFiles, TheFolderSyncFindsTheFoldersOfWrites) {
+    TempDir dir;
+    ASSERT_EQ(createFolder("SAVEDATA"), 0);
+    const DurableFileSteps& real = realDurableFileSteps();
+    EXPECT_EQ(real.syncFolder("Vd2023z.bin"), 0);
+    EXPECT_EQ(real.syncFolder("SaveData\\Vd2023sv01.bin"), 0);
+    EXPECT_EQ(real.syncFolder((dir.path() + "/SAVEDATA/Vd2023sv01.bin").c_str()), 0);
+    EXPECT_EQ(real.syncFolder("/Vd2023z.bin"), 0);
+    EXPECT_EQ(real.syncFolder("Missing\\Vd2023sv01.bin"), -1);
 }

@@ -44,10 +44,10 @@ std::string initFileBytes(const TrainRecord* first, int firstCount, const TrainR
 int writeInitFile(const char* systemPath, const TrainRecord* first, int firstCount, const TrainRecord* second,
                   int secondCount, const GameData& world) {
     std::string bytes = initFileBytes(first, firstCount, second, secondCount, world);
-    SafeWrite w;
-    if (beginSafeWrite(&w, systemPath) != 0) return -1;
-    writeBytes(&w, bytes.data(), bytes.size());
-    return finishSafeWrite(&w);
+    DurableFile w;
+    if (beginDurableFile(&w, systemPath) != 0) return -1;
+    writeDurableFile(&w, bytes.data(), bytes.size());
+    return finishDurableFile(&w);
 }
 
 int writeEmptyInitFile() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/files.h"
 #include "kit/null.h"
 #include "state/game_data.h"
 #include "state/init_file.h"
@@ -72,6 +73,7 @@ void resetState() {
     dropInitTdB();
     resetKeySettings();
     resetThumbnailState();
+    setDurableFileSteps(nullptr);
 }
 
 void resetLibraries() {
