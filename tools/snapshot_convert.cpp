@@ -3,7 +3,10 @@
 // it (its keys and block tags, after the initial-settings file Vd2023b.bin) and written as
 // Vd2023eX<k>.bin, Vd2024eX<k>.bin and Vd2025eX<k>.bin with the editions' keys and tags. The editions
 // look destination and train names up in the first slots of their name tables only, so the station's
-// own names (the user slots from 64 on) are copied there.
+// own names (the user slots from 64 on) are copied there, and every index the snapshot holds into a
+// name table (the track labels' and the boards' destinations, the boards' train names, the turnaround
+// places of external-turnaround platforms) is pointed at the copy: the editions draw no name of the
+// user slots.
 //
 // It also writes world.bin, the game data of U0 as a raw record, from which the build writes the
 // editions' initial-settings files.
@@ -25,14 +28,42 @@
 
 namespace {
 
+// The number of user names of a table that userNamesFirst copies.
+int userNameCount(char (*slots)[64]) {
+    int users = (int8_t)slots[kUserNameCountSlot][0];
+    if (users <= 0) return 0;
+    return users > kUserNameCountSlot - 64 ? kUserNameCountSlot - 64 : users;
+}
+
 // The user names of a name table (slots 64 on, their number in slot kUserNameCountSlot) into its first
 // slots, which then count as the shipped names. A table without user names stays as it is.
 void userNamesFirst(char (*slots)[64], int16_t* shippedCount) {
-    int users = (int8_t)slots[kUserNameCountSlot][0];
+    int users = userNameCount(slots);
     if (users <= 0) return;
-    if (users > kUserNameCountSlot - 64) users = kUserNameCountSlot - 64;
     for (int i = 0; i < users; ++i) std::memcpy(slots[i], slots[64 + i], sizeof slots[i]);
     *shippedCount = (int16_t)users;
+}
+
+// An index of a user slot (64 .. 64 + users - 1) becomes the index of the first slot its name was copied
+// to; every other value (a shipped name, or a code such as 53 shunting, 54 freight, 63 not found, 191 no
+// train name) stays.
+template <typename T>
+void pointAtCopy(T* index, int users) {
+    if (*index >= 64 && *index < 64 + users) *index = (T)(*index - 64);
+}
+
+// The indexes into the name tables that gD holds, pointed at the names' copies in the first slots.
+void pointAtConvertedNames(int stationUsers, int trainUsers) {
+    for (auto& location : gD.labelText)
+        for (TrackLabel& label : location) pointAtCopy(&label.destIndex, stationUsers);
+    for (auto& board : gD.boardText)
+        for (BoardSlot& line : board) {
+            pointAtCopy(&line.destIndex, stationUsers);
+            pointAtCopy(&line.trainNameIndex, trainUsers);
+        }
+    // An external-turnaround platform names its turnaround place by its destination-name index.
+    for (int p = 0; p < kLocations; ++p)
+        if (gD.bansenKind[p] < -1) pointAtCopy(&gD.rosenHome[p], stationUsers);
 }
 
 }  // namespace
@@ -76,6 +107,7 @@ int main() {
             std::fprintf(stderr, "VdSnapshotConvert: user\\%sU%d.bin is refused (%d)\n", runPrefix, k, rc);
             return 1;
         }
+        pointAtConvertedNames(userNameCount(gD.stationName), userNameCount(gD.trainName));
         userNamesFirst(gD.stationName, &gD.stationNameCount);
         userNamesFirst(gD.trainName, &gD.trainNameCount);
         // The station as the start of the day holds it, for the editions' initial-settings files: the

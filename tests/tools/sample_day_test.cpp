@@ -23,6 +23,7 @@
 #include "sim/game_clock.h"
 #include "state/build_profile.h"
 #include "state/game_data.h"
+#include "state/init_file.h"
 #include "state/log.h"
 #include "state/run_context.h"
 #include "state/save_files.h"
@@ -275,3 +276,75 @@ TEST_P(SampleStartTime, TheEditionStartsAtItsStartMinuteWithTheDaysTrains) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStartTime, SampleStartTime, ::testing::Range(0, 7));
+
+// The start states of every edition: at each later start time the track labels and the departure
+// boards of the trains standing in the station index the names where the edition looks them up and
+// draws them (the first slots of its name tables, not the user slots from 64 on), and the name there
+// is the train's own destination and train name.
+struct Edition {
+    Deliverable edition;
+    const char* product;
+};
+
+void PrintTo(const Edition& e, std::ostream* os) { *os << e.product; }
+
+class SampleEditionStart : public SampleDay, public ::testing::WithParamInterface<Edition> {};
+
+TEST_P(SampleEditionStart, LabelsAndBoardsNameTheTrainsDestination) {
+    const Edition e = GetParam();
+    selectRun(e.edition, std::string(e.product) + "V1");
+    for (const char* lock : {"VU1980TrainDB", "DA1980Veduz", "VU1980Zaisen"}) createNamedLock(lock);
+    auto text = [](const auto& field) { return std::string(field, strnlen(field, sizeof field)); };
+    int named[7] = {};
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(std::string(e.product) + " X" + std::to_string(n));
+        clearTrainTable();
+        ASSERT_EQ(loadInitFile(), 0);
+        restoreTdB();
+        char name[4] = {'X', (char)('0' + n), 0};
+        ASSERT_EQ(loadSaveData(name), 0);
+        const int shown = gD.stationNameCount;
+        ASSERT_GT(shown, 3);
+        ASSERT_LE(shown, 53);  // below the codes 53 (shunting), 54 (freight) and 63 (not found)
+        for (int p = 0; p <= lastPlatform; ++p) {
+            for (int s = 0; s < 2; ++s) {
+                int t = s == 0 ? gD.labelTrain[p].slot1 : gD.labelTrain[p].slot2;
+                if (t < 0 || t >= kTrainTableSize) continue;
+                const TrainRecord& r = trainTable[t];
+                const int d = gD.labelText[p][s].destIndex;
+                if (d == 53 || d == 63) continue;
+                ASSERT_LT(d, shown) << "the label of " << r.trainNo << " at " << p;
+                std::string station = gD.stationName[d];
+                EXPECT_TRUE(station == text(r.inDestination) || station == text(r.outDestination))
+                    << "the label of " << r.trainNo << " at " << p << " names slot " << d;
+                ++named[n];
+            }
+        }
+        for (int b = 0; b <= 10; ++b) {
+            for (int line = 0; line < 3; ++line) {
+                int t = gD.boardState[b][line == 0 ? 0 : line == 1 ? 2 : 4];
+                if (t < 0 || t >= kTrainTableSize) continue;
+                const TrainRecord& r = trainTable[t];
+                const BoardSlot& slot = gD.boardText[b][line];
+                if (slot.destIndex != 53 && slot.destIndex != 54) {
+                    ASSERT_LT(slot.destIndex, shown) << "board " << b << " line " << line << ": " << r.trainNo;
+                    EXPECT_EQ(std::string(gD.stationName[slot.destIndex]), text(r.outDestination)) << "board " << b;
+                    ++named[n];
+                }
+                // 191 (no name) becomes 0 once a board is drawn; the board draws no train name for 0.
+                if (slot.trainNameIndex != 191 && slot.trainNameIndex != 0) {
+                    ASSERT_LT(slot.trainNameIndex, gD.trainNameCount) << "board " << b << " line " << line;
+                    EXPECT_EQ(std::string(gD.trainName[slot.trainNameIndex]), text(r.outName)) << "board " << b;
+                }
+            }
+        }
+    }
+    // Trains stand in the station at 08:02 (the railcar back to 岬端 at platform 1) and later.
+    EXPECT_GT(named[1], 1);
+    EXPECT_GT(named[1] + named[2] + named[3] + named[4] + named[5] + named[6], 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdition, SampleEditionStart,
+                         ::testing::Values(Edition{Deliverable::Ed2023, "Vd2023"}, Edition{Deliverable::Ed2024, "Vd2024"},
+                                           Edition{Deliverable::Ed2025, "Vd2025"}),
+                         [](const ::testing::TestParamInfo<Edition>& info) { return std::string(info.param.product); });

@@ -98,6 +98,64 @@ TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
     }
 }
 
+// The user-data runtime's labels and boards index the user slots (64 on), which the editions neither
+// search nor draw: every index into a name table points at the name's copy in the first slots, and the
+// codes that are not names (53 shunting, 54 freight, 63 not found, 191 no train name) stay.
+TEST(SnapshotConvert, EveryIndexIntoANameTablePointsAtTheCopiedName) {
+    TempDir dir;
+    resetKeySettings();
+    world::buildStation();
+    writeInitFileWithTwoBlocks();
+    world::buildStation();
+    ASSERT_GE(world::addBusyDay(10), 0);
+    const char* stations[] = {"当駅止まり", "港町", "北浜", "岬端"};
+    for (int i = 0; i < 4; ++i) std::snprintf(gD.stationName[64 + i], 64, "%s", stations[i]);
+    gD.stationName[kUserNameCountSlot][0] = 4;
+    std::snprintf(gD.trainName[64], 64, "うみどり");
+    std::snprintf(gD.trainName[65], 64, "ほしなみ");
+    gD.trainName[kUserNameCountSlot][0] = 2;
+    // Labels and board lines as the runtime wrote them: user slots, codes, and a shipped slot past the
+    // user names (kept: it is no user name).
+    const uint8_t labelDest[] = {67, 64, 53, 63, 10, 68};
+    for (int k = 0; k < 6; ++k) gD.labelText[k / 2][k % 2].destIndex = labelDest[k];
+    const uint8_t boardDest[] = {65, 54, 53, 66, 63, 0};
+    const uint8_t boardName[] = {65, 191, 64, 191, 66, 0};
+    for (int k = 0; k < 6; ++k) {
+        gD.boardText[1 + k / 3][k % 3].destIndex = boardDest[k];
+        gD.boardText[1 + k / 3][k % 3].trainNameIndex = boardName[k];
+    }
+    // An external-turnaround platform with its turnaround place in a user slot; a home-signal node of
+    // an ordinary location that happens to lie in that range stays a node.
+    gD.bansenKind[16] = -15;
+    gD.rosenHome[16] = 67;
+    gD.bansenKind[22] = 10;
+    gD.rosenHome[22] = 66;
+    selectProfile(Deliverable::UserData);
+    applyBuildProfile();
+    std::snprintf(runPrefix, sizeof runPrefix, "Vd2023User");
+    mkdir("user", 0755);
+    ASSERT_EQ(writeSaveData("U0"), 0);
+
+    ASSERT_EQ(runConverter(), 0) << dir.read("out.txt");
+
+    loadAs(Deliverable::Ed2023, "Vd2023");
+    ASSERT_EQ(loadSaveData("X0"), 0);
+    const uint8_t labelWant[] = {3, 0, 53, 63, 10, 68};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(gD.labelText[k / 2][k % 2].destIndex, labelWant[k]) << "label " << k;
+    const uint8_t boardDestWant[] = {1, 54, 53, 2, 63, 0};
+    const uint8_t boardNameWant[] = {1, 191, 0, 191, 66, 0};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(gD.boardText[1 + k / 3][k % 3].destIndex, boardDestWant[k]) << "board line " << k;
+        EXPECT_EQ(gD.boardText[1 + k / 3][k % 3].trainNameIndex, boardNameWant[k]) << "board line " << k;
+    }
+    EXPECT_STREQ(gD.stationName[gD.labelText[0][0].destIndex], "岬端");
+    EXPECT_STREQ(gD.stationName[gD.boardText[1][0].destIndex], "港町");
+    EXPECT_STREQ(gD.trainName[gD.boardText[1][0].trainNameIndex], "ほしなみ");
+    EXPECT_EQ(gD.rosenHome[16], 3);
+    EXPECT_STREQ(gD.stationName[gD.rosenHome[16]], "岬端");
+    EXPECT_EQ(gD.rosenHome[22], 66);
+}
+
 TEST(SnapshotConvert, TheUserSnapshotItselfIsRefusedByAnEdition) {
     TempDir dir;
     resetKeySettings();
