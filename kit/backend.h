@@ -224,6 +224,10 @@ double kitCpuSecondsInWaits();
 // The drawing surface's size (SetGraphMode).
 void kitScreenSize(int* width, int* height);
 
+// The graphic handles live now (loaded, cut, made; a movie's too): what a screen leaves behind shows
+// in it (tests, tools).
+int kitLiveGraphCount();
+
 // The kit ends: every graphic, soft image, font and sound handle goes.
 void kitReleaseGraphics();
 void kitReleaseFonts();

@@ -150,6 +150,7 @@ void handleInstruction(int op) {
 
 int handleGameCommand(int op, int* runResult) {
     switch (op) {
+        case 0: break;  // no operation this iteration: the levels are drawn all the same
         case kOpModeChange: changeRunMode(); break;
         case kOpSpeedUp:
         case kOpSpeedDown:
@@ -168,17 +169,18 @@ int handleGameCommand(int op, int* runResult) {
             gC.seMute = gC.seMute ? 0 : 1;
             applyGameMusicVolume();
             break;
-        case kOpMenu: {
-            int result = runPauseMenu();
-            if (result != kPauseResumed) {
-                *runResult = result;
-                return 1;
-            }
-            break;
-        }
+        case kOpMenu: break;
         default: handleInstruction(op); break;
     }
+    // Before the pause menu, which keeps the screen as it stands for its background.
     drawLevels();
+    if (op == kOpMenu) {
+        int result = runPauseMenu();
+        if (result != kPauseResumed) {
+            *runResult = result;
+            return 1;
+        }
+    }
     return 0;
 }
 

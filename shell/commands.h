@@ -19,7 +19,8 @@ void resetGameMusic();
 // The bounds of the speed and volume levels.
 constexpr int kLevelMin = 1, kLevelMax = 9;
 
-// Carries out the operation op of pollOperation. 0: the game goes on. 1: the pause menu ended the run,
+// Carries out the operation op of pollOperation (0 none) and draws the game speed, the two volume
+// levels and the mute mark; called in every drawing iteration. 0: the game goes on. 1: the pause menu ended the run,
 // *runResult is gameMain's result (1 back to the title, 0 in the data-generation tool, -1 the window
 // was closed); the kit has ended by then. Operations that do not apply are taken back from the log.
 int handleGameCommand(int op, int* runResult);

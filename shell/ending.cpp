@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "kit/sound.h"
 #include "shell/digits.h"
+#include "shell/game_loop.h"
 #include "shell/image_sheets.h"
 #include "shell/input.h"
 #include "shell/run_state.h"
@@ -584,6 +585,7 @@ EndingResult runEnding(int gameMusic) {
         return {0, 1};
     }
     programPhase = 3;
+    releaseGameScreenPictures();
     pics = ResultPictures{};
     pics.lastFrame = copyOfScreen();
 

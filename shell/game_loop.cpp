@@ -13,6 +13,7 @@
 #include "shell/digits.h"
 #include "shell/game_setup.h"
 #include "shell/image_sheets.h"
+#include "shell/input.h"
 #include "shell/loop_calls.h"
 #include "shell/loop_state.h"
 #include "shell/operation.h"
@@ -390,7 +391,9 @@ int drawingIteration(int* runResult) {
     int op = pollOperation();
     drawInstructionBox();
     DrawGraph(gD.hdr[kHdrPanel2X], gD.hdr[kHdrPanel2Y], pictureB[0], 1);
-    if (op != 0 && loopCommand(op, runResult) != 0) return kLoopRunEnded;
+    if (loopCommand(op, runResult) != 0) return kLoopRunEnded;
+    // The pause menu's time is no time spent in this iteration: its period starts again on closing.
+    if (op == kOpMenu) s.iterationStart = GetNowCount();
     s.framePeriod = framePeriodFor(gC.gameSpeed, dbgspd, s.framePeriod);
     runMusicSchedule();
     writeSnapshot();
@@ -403,7 +406,9 @@ int drawingIteration(int* runResult) {
         int border = s.blendBorder + 30 * a.jump;
         s.blendBorder = border > 250 ? 250 : border;
     }
-    if (a.idle != kIdleNone && s.endCounter == 0) {
+    if (a.idle == kIdleEnded) {
+        idleMessageTimer = 0;  // the idle text is gone: the instruction box shows no empty box for it
+    } else if (a.idle != kIdleNone && s.endCounter == 0) {
         setGameCaption();
         idleMessageTimer = 150;
     }
@@ -450,6 +455,14 @@ void beginGameLoop() {
     redrawRequest = 0;
     pendingOp = 0;
     s.iterationStart = GetNowCount();
+}
+
+void releaseGameScreenPictures() {
+    // Entries 0 and 6 repeat B-05 and B-01: each picture is deleted once.
+    for (int i = 1; i <= 5; ++i) DeleteGraph(backgroundTable[i]);
+    resetBackgrounds();
+    gameLoop.backgroundCurrent = -1;
+    gameLoop.backgroundPrevious = -1;
 }
 
 int runLoopIteration(int* runResult) {

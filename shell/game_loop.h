@@ -63,6 +63,10 @@ enum LoopResult : int {
     kLoopEnded = 1,   // the end countdown ran out: the ending follows
     kLoopRunEnded = 2 // the run ended inside the loop (pause menu, closed window); the kit has ended
 };
+// The game screen's own pictures, the backgrounds of the day, released when a game ends (the pause
+// menu's quit, the ending): backgroundTable and the loop's current and previous background are -1.
+void releaseGameScreenPictures();
+
 // One iteration, drawing or input-only as the pacing decided. *runResult is set with kLoopRunEnded.
 int runLoopIteration(int* runResult);
 // Iterations until the loop ends: kLoopEnded or kLoopRunEnded (with *runResult gameMain's result).

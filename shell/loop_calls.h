@@ -9,8 +9,9 @@ void loopDrawPlatformPanels();
 // departure boards (the score table follows from the loop itself).
 void loopDrawDisplays();
 
-// The operation op (above 200, or a station track 12..19 during an instruction) that pollOperation
-// returned in a drawing iteration. 0: the game goes on. 1: the run ends here (the pause menu quit or
+// The operation op (above 200, or a station track 12..19 during an instruction; 0 none) that
+// pollOperation returned in a drawing iteration, and the level digits every drawing iteration shows.
+// 0: the game goes on. 1: the run ends here (the pause menu quit or
 // the window was closed in it); *runResult is gameMain's result and the kit has ended by then.
 int loopCommand(int op, int* runResult);
 

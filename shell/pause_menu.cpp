@@ -7,6 +7,7 @@
 #include "kit/kit.h"
 #include "kit/sound.h"
 #include "shell/commands.h"
+#include "shell/game_loop.h"
 #include "shell/image_sheets.h"
 #include "shell/input.h"
 #include "shell/loop_state.h"
@@ -34,39 +35,47 @@ constexpr int kSaveQuit = 1, kDiscardQuit = 2, kResume = 3;
 constexpr int kSaveBack = 84, kSaveFirst = 85, kSaveLast = 94;
 constexpr int kLogBack = 100, kLogFirst = 101, kLogLast = 110;
 constexpr int kOriginX = 640, kOriginY = 192;
+constexpr int kErrorY = kOriginY + 768 + 8;  // the failed save's line, under the list's 768 rows
 
 struct PausePictures {
-    int16_t run;  // the run they were loaded in; the kit's end takes them with it
     int32_t overlay, label, saveQuit, discardQuit, resume;
     int32_t sheet5, sheet6, tint, saveList, back, strip[3], logList;
 };
-constexpr PausePictures kNoPictures = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1}, -1};
+constexpr PausePictures kNoPictures = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1}, -1};
 PausePictures pictures = kNoPictures;
 
-int loadProductPicture(const char* name) {
+// The menu's own pictures are shared by every edition: named with the base product code.
+int loadMenuPicture(const char* name) {
     char path[128];
-    std::snprintf(path, sizeof path, "%s%s\\%s%s", productCode, dataSetLetter, productCode, name);
+    std::snprintf(path, sizeof path, "%s%s\\%s%s", baseProductCode, dataSetLetter, baseProductCode, name);
     return LoadGraph(path);
 }
 
-// Loaded once per run: the menu may open many times in a game.
+// Loaded at every opening and released at every closing: the menu is open for a moment of a game.
 void loadPictures() {
-    if (pictures.run == runCount && pictures.overlay != -1) return;
     PausePictures& p = pictures;
-    p.run = runCount;
-    p.overlay = loadProductPicture("M98.png");
+    p.overlay = loadMenuPicture("M98.png");
     const int c = sheetHandle[kSheetC];
     p.label = DerivationGraph(512, 0, 420, 56, c);
     p.saveQuit = DerivationGraph(512, 56, 420, 56, c);
     p.discardQuit = DerivationGraph(512, dataGenBuild == 1 ? 224 : 112, 420, 56, c);
     p.resume = DerivationGraph(602, 168, 240, 56, c);
-    p.sheet5 = loadProductPicture("MenuData5.png");
+    p.sheet5 = loadMenuPicture("MenuData5.png");
     p.tint = DerivationGraph(512, 0, 512, 100, p.sheet5);
     p.saveList = DerivationGraph(0, 256, 1024, 768, p.sheet5);
     p.back = DerivationGraph(0, 0, 256, 48, p.sheet5);
     for (int k = 0; k < 3; ++k) p.strip[k] = DerivationGraph(0, 100 + 52 * k, 1024, 52, p.sheet5);
-    p.sheet6 = loadProductPicture("MenuData6.png");
+    p.sheet6 = loadMenuPicture("MenuData6.png");
     p.logList = DerivationGraph(0, 256, 1024, 768, p.sheet6);
+}
+
+void releasePictures() {
+    PausePictures& p = pictures;
+    for (int32_t* g : {&p.overlay, &p.label, &p.saveQuit, &p.discardQuit, &p.resume, &p.sheet5, &p.sheet6, &p.tint,
+                       &p.saveList, &p.back, &p.strip[0], &p.strip[1], &p.strip[2], &p.logList}) {
+        DeleteGraph(*g);
+        *g = -1;
+    }
 }
 
 // [SECTION] screens and choices
@@ -156,7 +165,11 @@ int endGame(int screenCopy) {
     return dataGenBuild == 1 ? 0 : 1;
 }
 
-int copyScreen() {
+// Quitting: the menu and the game screen give their pictures back before the farewell, and the
+// screen as it stands is kept for the fade.
+int closeForQuitting() {
+    releasePictures();
+    releaseGameScreenPictures();
     int copy = MakeGraph(1920, 1024);
     GetDrawScreenGraph(0, 0, 1920, 1024, copy);
     return copy;
@@ -168,6 +181,7 @@ int saveAndQuitOffered() { return dataGenBuild == 0 && replayState == 0; }
 
 void openPauseMenu() {
     GetDrawScreenGraph(0, 0, 1920, 1024, screenCapture);
+    releasePictures();
     loadPictures();
     pauseMenu = {};
     pauseMenu.cursor = -1;
@@ -228,14 +242,11 @@ void pauseMenuKeys(int code) {
 
 void pauseMenuMouse(int hit) {
     const int hovered = hit >= kHoverOffset ? hit - kHoverOffset : hit;
-    if (hit < 0) {
+    if (hit < 0 || !cursorOnThisScreen(hovered)) {
         pauseMenu.hover = -1;
         pauseMenu.pressed = -1;
-        return;
-    }
-    if (!cursorOnThisScreen(hovered)) {
-        pauseMenu.hover = -1;
-        pauseMenu.pressed = -1;
+        // In mouse mode the cursor is the button under the mouse: off every button, Enter chooses none.
+        if (pauseMenu.keyMode == 0) pauseMenu.cursor = -1;
         return;
     }
     // The mouse moved onto another button than the keyboard cursor: that takes the menu back to the mouse.
@@ -277,9 +288,13 @@ void drawPauseMenu() {
         if (opLogListReady == 0) listOpLogFiles();
         drawList(opLogFileList, p.logList, kLogBack, kLogFirst, kLogLast);
     }
-    if (pauseMenu.saveFailed && menuScreen == 2)
-        DrawStringToHandle(kOriginX + 24, kOriginY + 62, "エラー：ゲームをセーブできませんでした", GetColor(224, 16, 16),
+    // Below the list's panel, on a light strip of its own: the panel's head holds its title and the
+    // line that tells the player what to do, the slots below it are what the player chooses.
+    if (pauseMenu.saveFailed && menuScreen == 2) {
+        DrawBox(kOriginX, kErrorY, kOriginX + 1024, kErrorY + 36, GetColor(240, 240, 240), 1);
+        DrawStringToHandle(kOriginX + 24, kErrorY + 6, "エラー：ゲームをセーブできませんでした", GetColor(224, 16, 16),
                            fontHandle[3]);
+    }
 }
 
 int runPauseMenu() {
@@ -310,12 +325,13 @@ int runPauseMenu() {
             return endGameWindowClosed();
         }
     }
+    releasePictures();
     redrawRequest = 1;
     return kPauseResumed;
 }
 
 int quitGameDiscarding() {
-    int copy = copyScreen();
+    int copy = closeForQuitting();
     if (dataGenBuild == 0) saveEnvFile();
     putLog("ゲーム終了(破棄して終了)が選択されたので、プログラムを終了しました。");
     return endGame(copy);
@@ -326,7 +342,7 @@ int quitGameSaving(int slot) {
     slotText(slot, text);
     // A save that did not go through keeps the player in the game rather than losing it.
     if (writeSaveData(text) != 0) return -2;
-    int copy = copyScreen();
+    int copy = closeForQuitting();
     saveEnvFile();
     putLog("ゲーム中断(保存して終了)が選択されたので、プログラムを終了しました。");
     return endGame(copy);
@@ -338,6 +354,7 @@ int endGameWindowClosed() {
         saveEnvFile();
     }
     putLog("ゲーム画面が閉じられました。  %s%s%s", gameDescription, runModeName(gC.runFlg), replayMark());
+    releasePictures();
     DxLib_End();
     cleanTempFiles();
     return -1;

@@ -101,7 +101,7 @@ IdleResult runIdleStep() {
         idleMinutes = 0;
         idleTarget = 0;
         idleMessage[0] = '\0';
-        return kIdleNone;
+        return kIdleEnded;
     }
     idleMinutes += 1;
     if (idleTarget == 0 || next < idleTarget) {

@@ -35,9 +35,10 @@ void updateScoreMark();
 
 // What the idle step did this minute.
 enum IdleResult : int32_t {
-    kIdleNone = 0,     // a train moves, none is due, or the next one is close: no text change to show
+    kIdleNone = 0,     // the next appearance is close (or the step did not run): no text change to show
     kIdleWaiting = 1,  // one of the first five idle minutes before a far appearance: the waiting text
     kIdleJumped = 2,   // the clock was set forward (idleJumpMinutes tells by how much)
+    kIdleEnded = 3,    // a train moves, or none will come: no idle stretch, the idle text emptied
 };
 // Minutes of the last jump of the idle step, 0 when it made none.
 extern int32_t idleJumpMinutes;

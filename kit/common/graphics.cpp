@@ -252,6 +252,12 @@ void kitResetGraphicTables() {
     softImages.clear();
 }
 
+int kitLiveGraphCount() {
+    int n = 0;
+    for (const Graph& g : graphs) n += g.live;
+    return n;
+}
+
 void kitReleaseGraphics() {
     while (!movies.empty()) closeMovie(movies.begin()->first);
     for (Graph& g : graphs) g.live = 0;

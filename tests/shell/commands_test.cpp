@@ -298,6 +298,39 @@ TEST_F(PauseMenuTest, MouseChoosesOnPressAndReleaseOnOneButton) {
     EXPECT_EQ(pauseMenu.quit, 0);
 }
 
+// In mouse mode the cursor is the button under the mouse: once the mouse has left every button,
+// Enter chooses none (not the one hovered last). A cursor the keys moved stays where they put it.
+TEST_F(PauseMenuTest, OffEveryButtonEnterChoosesNothingInMouseMode) {
+    openPauseMenu();
+    pauseMenuMouse(1002);  // over DISCARD AND QUIT
+    EXPECT_EQ(pauseMenu.cursor, 2);
+    pauseMenuMouse(-1);  // and off it
+    EXPECT_EQ(pauseMenu.cursor, -1);
+    pauseMenuKey(kOpEnter);
+    EXPECT_EQ(pauseMenu.quit, 0);
+    EXPECT_EQ(menuScreen, 1);
+    // The save list: a slot hovered, then the mouse off the list.
+    pauseMenuActivate(1);
+    ASSERT_EQ(menuScreen, 2);
+    pauseMenuMouse(1000 + 86);
+    pauseMenuMouse(1000 + 95);  // the eleventh cell is no slot here
+    pauseMenuKey(kOpEnter);
+    EXPECT_EQ(pauseMenu.quit, 0);
+    pauseMenuMouse(1000 + 86);
+    pauseMenuMouse(-1);
+    pauseMenuKey(kOpEnter);
+    EXPECT_EQ(pauseMenu.quit, 0);
+    EXPECT_EQ(menuScreen, 2);
+    // Keyboard mode: the mouse on no button leaves the cursor alone.
+    pauseMenuKey(kOpMenu);
+    pauseMenuKey(kOpTab);
+    ASSERT_EQ(pauseMenu.cursor, 3);
+    pauseMenuMouse(-1);
+    EXPECT_EQ(pauseMenu.cursor, 3);
+    pauseMenuKey(kOpEnter);
+    EXPECT_EQ(menuScreen, 0);
+}
+
 TEST_F(PauseMenuTest, SavingTheOperationLog) {
     TempDir dir;
     std::filesystem::create_directory("SaveData");
@@ -370,7 +403,14 @@ TEST_F(PauseMenuTest, AFailedSaveKeepsTheMenuOpenAndTheOldSave) {
     EXPECT_EQ(DxLib_IsInit(), 1);
     EXPECT_EQ(dir.read("SaveData/Vd2023sv03.bin"), oldSave);
     int errorLines = 0;
-    for (const NullDrawRecord& r : nullDrawLog()) errorLines += r.text == std::string("エラー：ゲームをセーブできませんでした");
+    for (const NullDrawRecord& r : nullDrawLog()) {
+        if (r.text != std::string("エラー：ゲームをセーブできませんでした")) continue;
+        errorLines += 1;
+        // Clear of the list's panel (640, 192)-(1664, 960): its head is the title and the line that
+        // says what to do, its cells are the slots.
+        EXPECT_GE(r.y1, 960) << r.x1 << "," << r.y1;
+        EXPECT_LE(r.y1 + 24, 1024) << r.x1 << "," << r.y1;
+    }
     EXPECT_GE(errorLines, 1);
     nullRecordDraws(0);
     EXPECT_EQ(redrawRequest, 1);

@@ -15,6 +15,7 @@
 #include "kit/sound.h"
 #include "kit/text.h"
 #include "shell/ending.h"
+#include "shell/game_setup.h"
 #include "shell/input.h"
 #include "shell/run_state.h"
 #include "shell/start_pictures.h"
@@ -428,6 +429,45 @@ TEST_F(EndingTest, NoOperationsMeansNoSaveButton) {
     EndingResult r = runEnding(-1);
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(replayState, 1);
+}
+
+// The ending gives the game screen's pictures, the day's backgrounds, back as it begins: at the first
+// frame of its fade the kit holds five graphics fewer than in the same ending with no background
+// loaded, and none of the five is live.
+TEST_F(EndingTest, TheEndingGivesTheBackgroundsBack) {
+    giveMusic();
+    gD.clockMinute = 1300;
+    int made[2] = {0, 0}, backgroundsLive = -1;
+    for (int withBackgrounds = 0; withBackgrounds <= 1; ++withBackgrounds) {
+        resetBackgrounds();
+        int32_t backgrounds[5] = {-1, -1, -1, -1, -1};
+        if (withBackgrounds) {
+            for (int n = 1; n <= 5; ++n) backgrounds[n - 1] = backgroundTable[n] = MakeGraph(64, 64);
+            backgroundTable[0] = backgroundTable[5];
+            backgroundTable[6] = backgroundTable[1];
+        }
+        const int before = kitLiveGraphCount();
+        int atFade = -1;
+        kitSetScreenHook([&](int event, int) {
+            if (event != kKitScreenFlipped || atFade >= 0) return 0;
+            atFade = kitLiveGraphCount();
+            backgroundsLive = 0;
+            for (int32_t b : backgrounds) {
+                int w = 0, h = 0;
+                backgroundsLive += b != -1 && GetGraphSize(b, &w, &h) == 0;
+            }
+            return 0;
+        });
+        click(nullFrameCount() + kFirstResultFrame + 15, 1600, 960);
+        EXPECT_EQ(runEnding(-1).result, 0);
+        kitSetScreenHook({});
+        made[withBackgrounds] = atFade - before;
+        for (int n = 0; n < 7; ++n) {
+            EXPECT_EQ(backgroundTable[n], -1) << n;
+        }
+    }
+    EXPECT_EQ(made[1], made[0] - 5);
+    EXPECT_EQ(backgroundsLive, 0);
 }
 
 TEST_F(EndingTest, ClosingTheWindowEndsTheRun) {

@@ -180,7 +180,7 @@ TEST_F(GameClockTest, AMovingTrainEndsTheIdleStretch) {
     for (int m = 0; m < 3; ++m) nextMinute();
     EXPECT_EQ(idleMinutes, 3);
     trainTable[t].state = 9;
-    EXPECT_EQ(nextMinute().idle, kIdleNone);
+    EXPECT_EQ(nextMinute().idle, kIdleEnded);
     EXPECT_EQ(idleMinutes, 0);
     EXPECT_EQ(idleTarget, 0);
     EXPECT_STREQ(idleMessage, "");
