@@ -84,8 +84,9 @@ std::string lineTowards(int location) {
 
 // [SECTION] Shared drawing: digits, plates, LED texts, cars
 
-// A digit or the colon (10) or a dash (11) as a seven-segment figure in the box.
-void segmentDigit(Canvas& c, int x, int y, int w, int h, int d, uint32_t on, uint32_t off) {
+// A digit or the colon (10) or a dash (11) as a seven-segment figure in the box; with an edge colour
+// the lit segments are outlined in it, a pixel wide, so they read on a light ground as on a dark one.
+void segmentDigit(Canvas& c, int x, int y, int w, int h, int d, uint32_t on, uint32_t off, uint32_t edge = 0) {
     static const int segs[12] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F, 0, 0x40};
     double t = std::max(2.0, w / 7.0), m = t * 0.9;
     double l = x + m, r = x + w - m, top = y + m, mid = y + h / 2.0, bot = y + h - m;
@@ -94,10 +95,16 @@ void segmentDigit(Canvas& c, int x, int y, int w, int h, int d, uint32_t on, uin
         {l + t / 2, bot, r - t / 2, bot}, {l, mid + t / 2, l, bot - t / 2}, {l, top + t / 2, l, mid - t / 2},
         {l + t / 2, mid, r - t / 2, mid}};
     if (d == 10) {
+        if (edge) {
+            c.disc(x + w / 2.0, y + h * 0.33, t * 0.7 + 1, edge);
+            c.disc(x + w / 2.0, y + h * 0.67, t * 0.7 + 1, edge);
+        }
         c.disc(x + w / 2.0, y + h * 0.33, t * 0.7, on);
         c.disc(x + w / 2.0, y + h * 0.67, t * 0.7, on);
         return;
     }
+    for (int k = 0; edge && k < 7; ++k)
+        if (segs[d] >> k & 1) c.line(s[k].x0, s[k].y0, s[k].x1, s[k].y1, t + 2, edge);
     for (int k = 0; k < 7; ++k) {
         uint32_t col = (segs[d] >> k & 1) ? on : off;
         if (col) c.line(s[k].x0, s[k].y0, s[k].x1, s[k].y1, t, col);
@@ -254,15 +261,20 @@ void sheetA(const std::string& product) {
         namePlate(c, 133 * (int)(i % 4), 32 * (int)(i / 4), 133, 32, gSt.stations[i]);
     for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 24 * b, 0, 22, 32, b, kLedGreen, rgba(60, 90, 60, 70));
     const uint32_t styles[3] = {kWhite, kLedYellow, kLedRed};
+    // The result screen draws the small digits of style 1 on the score panel's cream box and the
+    // 24-pixel ones over the light evaluation strips as well as on dark faces: every style has a dark
+    // edge.
+    const uint32_t digitEdge = rgba(16, 16, 16, 230);
     for (int s = 0; s < 3; ++s)
         // Upright glyphs in the middle of their square cells: a seven-segment 0 as wide as it is high
-        // reads as an empty box in the score table's rows of zeros.
+        // reads as an empty box in the score table's rows of zeros. A pixel short of the cell at the
+        // top and bottom, so that their edge stays inside it.
         for (int b = 0; b <= 10; ++b)
-            segmentDigit(c, 560 + 16 * b + 3, 512 + 16 * s, 10, 16, b == 10 ? 11 : b, styles[s], 0);
+            segmentDigit(c, 560 + 16 * b + 3, 512 + 16 * s + 1, 10, 14, b == 10 ? 11 : b, styles[s], 0, digitEdge);
     // The large digits are drawn 28 pixels apart: each glyph keeps clear of its 36-pixel cell's sides.
     for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 36 * b + 5, 458 + 2, 26, 32, b, kLedOrange, 0);
     for (int k = 0; k < 3; ++k)
-        for (int g = 0; g <= 10; ++g) segmentDigit(c, 560 + 24 * g, 560 + 24 * k, 24, 24, g, styles[k], 0);
+        for (int g = 0; g <= 10; ++g) segmentDigit(c, 560 + 24 * g, 560 + 24 * k, 24, 24, g, styles[k], 0, digitEdge);
     // The four node sprites: a track segment unlit, on a set route, reserved, held.
     const uint32_t nodeColours[4] = {rgb(150, 150, 140), kWhite, kLedYellow, kLedRed};
     for (int k = 0; k < 4; ++k) c.fill(784 + 16 * k, 515, 11, 3, nodeColours[k]);
@@ -554,7 +566,8 @@ void stationPictureIn(Canvas& c, int x, int y, int w, int h, uint32_t colour) {
 void splash(bool dataTool) {
     Canvas c(1920, 1024, 0);
     c.gradient(0, 0, 1920, 1024, rgb(10, 20, 44), rgb(30, 50, 70));
-    stationPicture(c, 160, 220, 0.85, rgba(120, 200, 255, 120));
+    // The station under the texts, not behind them.
+    stationPictureIn(c, 160, 580, 1600, 280, rgba(120, 200, 255, 120));
     drawTextIn(c, kMincho, 120, 0, 300, 1920, 160, "霧岬駅 信号扱所", kWhite);
     // Every edition shows this splash (it is named by the base product code): it names no year.
     drawTextIn(c, kGothic, 40, 0, 470, 1920, 60, dataTool ? "データ生成ツール" : "ダイヤ運転シミュレーション",
@@ -796,20 +809,21 @@ void endingPictures() {
         const char* text;
         uint32_t top, bottom;
         int x, y, w, h, size;
-        bool stationRight;  // the station drawn right of the panels, under the text, not across the screen
+        // Where the station is drawn: right of the panels, under the text, on the slides behind the
+        // result screen; none beside the movie window; across the screen on the farewell picture.
+        int sx, sy, sw, sh;
     };
     const Slide slides[] = {
-        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100), 928, 712, 560, 80, 30, false},
-        {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120), 928, 260, 960, 160, 56, false},
-        // The last slide stays on the screen to the end, beside the tables.
-        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90), 928, 120, 960, 140, 64, true},
-        {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70), 0, 420, 1920, 140, 80, false},
+        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100), 928, 712, 560, 80, 30, 0, 0, 0, 0},
+        {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120), 928, 200, 960, 160, 56, 968, 400, 880, 300},
+        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90), 928, 120, 960, 140, 64, 968, 300, 880, 380},
+        {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70), 0, 420, 1920, 140, 80, 0, 0, 1920, 0},
     };
     for (const Slide& s : slides) {
         Canvas c(1920, 1024, 0);
         c.gradient(0, 0, 1920, 1024, s.top, s.bottom);
-        if (s.stationRight) stationPictureIn(c, 968, 300, 880, 380, rgba(180, 210, 255, 150));
-        else stationPicture(c, 160, 300, 0.85, rgba(255, 255, 255, 60));
+        if (s.sh > 0) stationPictureIn(c, s.sx, s.sy, s.sw, s.sh, rgba(180, 210, 255, 150));
+        else if (s.sw > 0) stationPicture(c, 160, 300, 0.85, rgba(255, 255, 255, 60));
         drawTextIn(c, kMincho, s.size, s.x, s.y, s.w, s.h, s.text, kWhite);
         save(std::string("Vd2023a/Vd2023") + s.file + ".png", c.png(false));
     }

@@ -523,17 +523,45 @@ TEST(SamplePlay, CreditsSheetHoldsItsBackButton) {
     EXPECT_LE(336 + credits.w, 1920);
 }
 
-// The last slide of the completion ending stays behind the result screen's tables (x 95 to 915) to
-// the end: its station drawing stands right of them, where the screen leaves it free.
-TEST(SamplePlay, LastSlideDrawsTheStationRightOfTheTables) {
-    Picture last = picture("Vd2023a/Vd2023M93.png");
-    ASSERT_EQ(last.w, 1920);
-    ASSERT_EQ(last.h, 1024);
-    int unevenLeft = 0, unevenRight = 0;
-    for (int y = 0; y < 1024; ++y) {
-        for (int x = 1; x < 920; ++x) unevenLeft += last.at(x, y) != last.at(0, y);
-        for (int x = 928; x < 1888; ++x) unevenRight += last.at(x, y) != last.at(0, y);
+// The slides behind the result screen's tables (x 95 to 915): the ending pictures of both endings and
+// the last slide of the completion ending, which stays to the end. What they draw stands right of the
+// tables, where the screen leaves it free.
+TEST(SamplePlay, ResultSlidesDrawRightOfTheTables) {
+    for (const char* name : {"M91", "M92", "M93"}) {
+        Picture slide = picture(std::string("Vd2023a/Vd2023") + name + ".png");
+        ASSERT_EQ(slide.w, 1920) << name;
+        ASSERT_EQ(slide.h, 1024) << name;
+        int unevenLeft = 0, unevenRight = 0;
+        for (int y = 0; y < 1024; ++y) {
+            for (int x = 1; x < 920; ++x) unevenLeft += slide.at(x, y) != slide.at(0, y);
+            for (int x = 928; x < 1888; ++x) unevenRight += slide.at(x, y) != slide.at(0, y);
+        }
+        EXPECT_EQ(unevenLeft, 0) << name << ": a drawing under the tables";
+        EXPECT_GT(unevenRight, 2000) << name << ": the text";
     }
-    EXPECT_EQ(unevenLeft, 0) << "a drawing under the tables";
-    EXPECT_GT(unevenRight, 20000) << "the text and the station";
+}
+
+// The result screen draws the small digits of style 1 on the score panel's cream box (248, 248, 222)
+// and the 24-pixel digits of set 1 over the light evaluation strips: laid over such a ground, every
+// glyph has dark pixels that read on it.
+TEST(SamplePlay, ResultDigitsReadOnALightGround) {
+    Picture a = picture("Vd2023a/Vd2023PngDataA.png");
+    ASSERT_EQ(a.w, 1024);
+    auto darkOverCream = [&](int x, int y, int w, int h) {
+        int n = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                const uint32_t c = a.at(i, j);
+                const int alpha = (int)(c >> 24), cream[3] = {248, 248, 222};
+                int sum = 0;
+                for (int k = 0; k < 3; ++k)
+                    sum += ((int)(c >> (16 - 8 * k) & 0xFF) * alpha + cream[k] * (255 - alpha)) / 255;
+                n += sum < 300;
+            }
+        return n;
+    };
+    for (int d = 0; d < 10; ++d) {
+        EXPECT_GT(darkOverCream(560 + 16 * d, 528, 16, 16), 10) << "small digit " << d;
+        EXPECT_GT(darkOverCream(560 + 24 * d, 584, 24, 24), 20) << "24-pixel digit " << d;
+    }
 }
