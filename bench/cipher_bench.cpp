@@ -1,8 +1,11 @@
 // The data-file cipher against raw OpenSSL EVP on the same bytes, in MB/s, at the sizes of the data
-// files' blocks (a settings record, a game-data record, a full train block).
+// files' blocks (a settings record, a game-data record, a full train block); and a whole block against
+// raw EVP timed pass by pass on a game-data record.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -98,6 +101,59 @@ void decodeBlockBench(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)state.iterations() * state.range(0));
 }
 
+// (<chrono> does not compile under the CP932 execution character set.)
+double nowMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
+}
+
+// A whole block against raw EVP on the same bytes, side by side: each iteration times one raw AES pass
+// and one block pass right after it, so both see the same load of a shared machine. Reported: the
+// ratio of the fastest passes and the median of the pairs' ratios (the figure the block is held to).
+void blockAgainstRawEvp(benchmark::State& state, int encrypt) {
+    const size_t size = (size_t)state.range(0);
+    std::vector<uint8_t> plain = bytes(size);
+    int cipherLength = 0;
+    uint8_t* cipher = encodeBlock(plain.data(), (int)size, kKey, kXorKey, &cipherLength);
+    // Raw AES reads what the block would read: the plain text, or the cipher text before its XOR.
+    std::vector<uint8_t> rawIn = encrypt ? plain : std::vector<uint8_t>(cipher, cipher + cipherLength);
+    if (!encrypt) scrambleData(kXorKey, rawIn.data(), (int)rawIn.size());
+    std::vector<uint8_t> rawOut(rawIn.size() + 32);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::vector<double> raw, block;
+    for (auto _ : state) {
+        const double t0 = nowMicroseconds();
+        int first = 0, last = 0;
+        EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const uint8_t*>(kKey), nullptr, encrypt);
+        EVP_CipherUpdate(ctx, rawOut.data(), &first, rawIn.data(), (int)rawIn.size());
+        EVP_CipherFinal_ex(ctx, rawOut.data() + first, &last);
+        benchmark::DoNotOptimize(rawOut.data());
+        const double t1 = nowMicroseconds();
+        int length = 0;
+        uint8_t* out = encrypt ? encodeBlock(plain.data(), (int)size, kKey, kXorKey, &length)
+                               : decodeBlock(cipher, cipherLength, kXorKey, kKey, &length);
+        benchmark::DoNotOptimize(out);
+        std::free(out);
+        const double t2 = nowMicroseconds();
+        raw.push_back(t1 - t0);
+        block.push_back(t2 - t1);
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    std::free(cipher);
+    std::vector<double> ratios(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) ratios[i] = block[i] / raw[i];
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["raw_min_us"] = *std::min_element(raw.begin(), raw.end());
+    state.counters["block_min_us"] = *std::min_element(block.begin(), block.end());
+    state.counters["ratio_of_mins"] = state.counters["block_min_us"] / state.counters["raw_min_us"];
+    state.counters["median_ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.SetBytesProcessed((int64_t)state.iterations() * state.range(0) * 2);
+}
+
+void encodeBlockAgainstRawEvp(benchmark::State& state) { blockAgainstRawEvp(state, 1); }
+void decodeBlockAgainstRawEvp(benchmark::State& state) { blockAgainstRawEvp(state, 0); }
+
 void scrambleDataBench(benchmark::State& state) {
     std::vector<uint8_t> data = bytes((size_t)state.range(0));
     for (auto _ : state) {
@@ -118,5 +174,7 @@ BENCHMARK(rawEvpDecrypt)->CIPHER_SIZES;
 BENCHMARK(encodeBlockBench)->CIPHER_SIZES;
 BENCHMARK(decodeBlockBench)->CIPHER_SIZES;
 BENCHMARK(scrambleDataBench)->CIPHER_SIZES;
+BENCHMARK(encodeBlockAgainstRawEvp)->Arg(181328);
+BENCHMARK(decodeBlockAgainstRawEvp)->Arg(181328);
 
 BENCHMARK_MAIN();

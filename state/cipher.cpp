@@ -35,6 +35,48 @@ size_t makeXorPattern(const char* key, XorPattern* p) {
     return p->length;
 }
 
+// The XOR layer over whole patterns, a vector at a time: to := from XOR the pattern, for `patterns`
+// patterns of `length` bytes one behind the other (length a multiple of the vector's size); `to` may
+// be `from`.
+template <class Vector>
+inline __attribute__((always_inline)) void xorPatternsBy(const uint8_t* pattern, size_t length, const uint8_t* from,
+                                                         uint8_t* to, size_t patterns) {
+    Vector mask[sizeof(XorPattern::bytes) / sizeof(Vector)];
+    std::memcpy(mask, pattern, length);
+    const size_t count = length / sizeof(Vector);
+    for (size_t k = 0; k < patterns; ++k, from += length, to += length) {
+        for (size_t j = 0; j < count; ++j) {
+            Vector word;
+            std::memcpy(&word, from + sizeof(Vector) * j, sizeof(Vector));
+            word ^= mask[j];
+            std::memcpy(to + sizeof(Vector) * j, &word, sizeof(Vector));
+        }
+    }
+}
+
+typedef uint8_t Vector16 __attribute__((vector_size(16)));
+
+void xorPatterns16(const uint8_t* pattern, size_t length, const uint8_t* from, uint8_t* to, size_t patterns) {
+    xorPatternsBy<Vector16>(pattern, length, from, to, patterns);
+}
+
+// AES-NI makes the AES layer so fast that with 16-byte vectors the XOR layer took near a quarter of a
+// block's time; on processors with AVX2 (chosen at run time) it takes 32 bytes an instruction.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VD_AVX2_XOR 1
+typedef uint8_t Vector32 __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) void xorPatterns32(const uint8_t* pattern, size_t length, const uint8_t* from,
+                                                   uint8_t* to, size_t patterns) {
+    xorPatternsBy<Vector32>(pattern, length, from, to, patterns);
+}
+
+int processorHasAvx2() {
+    static const int yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return yes;
+}
+#endif
+
 // to[i] := from[i] XOR the key, for n bytes whose first byte stands at position `phase` of the key's
 // cycle; `to` may be `from`.
 void xorWithPattern(const XorPattern& p, const uint8_t* from, uint8_t* to, size_t n, size_t phase = 0) {
@@ -44,17 +86,16 @@ void xorWithPattern(const XorPattern& p, const uint8_t* from, uint8_t* to, size_
         to[at] = from[at] ^ p.bytes[phase];
         phase = phase + 1 < p.length ? phase + 1 : 0;
     }
-    typedef uint8_t Vector16 __attribute__((vector_size(16)));
-    const size_t length = p.length;  // a local, so stores through `to` need not reload it
-    Vector16 mask[32];
-    std::memcpy(mask, p.bytes, length);
-    for (; at + length <= n; at += length) {
-        for (size_t j = 0; j < length / 16; ++j) {
-            Vector16 word;
-            std::memcpy(&word, from + at + 16 * j, 16);
-            word ^= mask[j];
-            std::memcpy(to + at + 16 * j, &word, 16);
-        }
+    const size_t length = p.length;
+    const size_t patterns = (n - at) / length;
+    if (patterns > 0) {
+#ifdef VD_AVX2_XOR
+        if (length % 32 == 0 && processorHasAvx2())
+            xorPatterns32(p.bytes, length, from + at, to + at, patterns);
+        else
+#endif
+            xorPatterns16(p.bytes, length, from + at, to + at, patterns);
+        at += patterns * length;
     }
     for (size_t j = 0; at < n; ++at, ++j) to[at] = from[at] ^ p.bytes[j];
 }
@@ -86,7 +127,9 @@ uint8_t* runCipher(int encrypt, const uint8_t key[16], const uint8_t* in, int le
     ok = ok && out;
     const XorPattern* xorLayer = pattern && pattern->length > 0 ? pattern : nullptr;
     static const uint8_t kNothing[1] = {0};
-    static thread_local uint8_t piece[8192];  // sixteen of the longest pattern (512), within the L1 cache
+    // Thirty-two of the longest pattern (512): within the L1 cache beside the bytes streaming through,
+    // and few enough EVP calls that their own cost does not show.
+    static thread_local uint8_t piece[16384];
     const size_t pieceBytes = xorLayer ? sizeof piece / xorLayer->length * xorLayer->length : sizeof piece;
     int first = 0, last = 0;
     if (ok && length == 0) ok = EVP_CipherUpdate(ctx, out, &first, kNothing, 0) == 1;

@@ -60,14 +60,16 @@ TEST(Scramble, NullKeyIsTheDefaultTextAndEmptyKeyChangesNothing) {
     EXPECT_EQ(c, pattern(77, 1));
 }
 
-// The word-wise XOR against the byte-by-byte rule, and the one-pass decode against XOR-then-decrypt,
-// for keys of every phase length and sizes around the word and pattern boundaries.
+// The word-wise XOR against the byte-by-byte rule, and the one-pass encode and decode against
+// encrypt-then-XOR and XOR-then-decrypt, for keys of every phase length (a 32-character key takes the
+// widest vectors, a 31-character one the narrower) and sizes around the word, pattern and piece
+// boundaries.
 TEST(Scramble, WordWiseAndOnePassDecodeMatchTheByteRule) {
     const char* keys[] = {"", "x", "ABCDE", "ThirtyOneCharacterKeyForTheTest", "ThirtyTwoCharacterXorKeyForTests",
                           "AKeyLongerThanThirtyTwoCharactersIsCut"};
     for (const char* key : keys) {
         size_t k = std::strlen(key) < 32 ? std::strlen(key) : 32;
-        for (int length : {1, 7, 8, 9, 39, 40, 41, 255, 256, 257, 4095, 4096, 4097, 40961, 181328}) {
+        for (int length : {1, 7, 8, 9, 39, 40, 41, 255, 256, 257, 4095, 4096, 4097, 16383, 16384, 16385, 40961, 181328}) {
             std::vector<uint8_t> data = pattern(length, length), expected = data;
             for (int i = 0; k > 0 && i < length; ++i) expected[(size_t)i] ^= (uint8_t)key[(size_t)i % k];
             scrambleData(key, data.data(), length);
@@ -80,6 +82,11 @@ TEST(Scramble, WordWiseAndOnePassDecodeMatchTheByteRule) {
             std::vector<uint8_t> scrambled(cipher, cipher + cipherLength);
             scrambleData(key, scrambled.data(), cipherLength);
             std::vector<uint8_t> untouched = scrambled;
+            int onePassLength = 0;
+            uint8_t* onePass = encryptScrambledData(kKey, key, data.data(), length, &onePassLength);
+            ASSERT_NE(onePass, nullptr);
+            EXPECT_EQ(std::vector<uint8_t>(onePass, onePass + onePassLength), scrambled) << key << " " << length;
+            std::free(onePass);
             int plainLength = 0;
             uint8_t* plain = decryptScrambledData(kKey, key, scrambled.data(), cipherLength, &plainLength);
             ASSERT_NE(plain, nullptr) << key << " " << length;
