@@ -214,6 +214,10 @@ VEHICLES = [("霧100", 18, 27), ("霧200", 16, 16), ("霧300", 22, 23), ("岬40"
 # ---------------------------------------------------------------------------------------------------
 # Timetable.
 
+# A via place above 10000 is the platform where the train numbered place - 10000 stands.
+PARTNER = 10000
+
+
 def hm(minute):
     return "%d:%02d" % (minute // 60, minute % 60)
 
@@ -288,10 +292,12 @@ def timetable():
         t.append(Train("A", a, a + 20, 1, 26, 27, "岬端", "普", n, "霧岬≪止≫", 4, 2, out=back,
                        run=(11 + h % 2, 0), pair=pair))
     # An evening pair of locals from 北浜 leaves as one: the first waits at platform 1 (free between
-    # the railcars of 17:18 and 17:58) to be coupled, the second shunts over siding 13 onto it.
+    # the railcars of 17:18 and 17:58) to be coupled, the second shunts over siding 13 onto it. Its
+    # last move names its partner (10000 + 1801), not a platform: it goes wherever 1801 stands to be
+    # coupled, and no run mode hands that platform to the program's or the player's choice.
     t.append(Train("A", 17 * 60 + 24, 17 * 60 + 52, 1, 24, 23, "北浜", "普", 1801, "港町", 1, 4, work=1))
     t.append(Train("A", 17 * 60 + 35, 17 * 60 + 50, 4, 24, 23, "北浜", "普", 1803, "港町", 1, 4,
-                   vias=[(13, 17 * 60 + 38, 10000), (1, 17 * 60 + 43, 2)]))
+                   vias=[(13, 17 * 60 + 38, 10000), (PARTNER + 1801, 17 * 60 + 43, 2)]))
     # Liners to 北浜 in the evening, named.
     go = 1
     for h in (18, 19, 20, 21):

@@ -1,8 +1,8 @@
 // Records the sample station's operating day as a player works it in the manual mode, through the real
 // input path of the 2023 edition on the headless kit: START on the title, every train that asks for
 // its platform chosen by a click on its panel and a click on its planned platform's board (a train
-// bound to couple is sent to the platform where its partner stands), a departure held and released
-// from the instruction box, a train moved to a station track by an instruction button, and at the end
+// bound to couple names its partner and finds it without the player; the recorder sees the coupling
+// happen), a departure held and released from the instruction box, a train moved to a station track by an instruction button, and at the end
 // the operation log saved from the result screen into slot 1. The log is copied to the file named on
 // the command line; the replay test then plays it back.
 //
@@ -41,6 +41,7 @@ struct Recorder {
     int resultFrame = -1, logSaved = 0;
     int coupled = 0;
     int asked[kTrainTableSize] = {};
+    int16_t length[kTrainTableSize] = {};
 
     int watch(int f) {
         if (f >= kGiveUpFrame) return 1;
@@ -54,6 +55,7 @@ struct Recorder {
         }
         if (e2e::onResultScreen()) return resultScreen(f);
         if (!e2e::inGame()) return 0;
+        seeCouplings();
         if (manual < 0) manual = gC.runFlg == 3 ? 1 : 0;
         if (instruct) return instruction(f);
         if (gD.selection >= 0) return choosePlatform(f);
@@ -61,20 +63,24 @@ struct Recorder {
         return extras(f);
     }
 
-    // The train of the selected location goes to its timetable's platform, a train coming back from a
-    // station track to the platform where a train stands to be coupled, or else to the first platform
-    // it may enter. A train that asks again (its route could not be built) is offered the next one.
+    // A coupling: a train in play that has gained cars since the frame before.
+    void seeCouplings() {
+        for (int i = 0; i < gD.trainCount && i < kTrainTableSize; ++i) {
+            const TrainRecord& t = trainTable[i];
+            int16_t now = t.state > 0 ? t.trainLength : 0;
+            if (length[i] > 0 && now > length[i]) coupled += 1;
+            length[i] = now;
+        }
+    }
+
+    // The train of the selected location goes to its timetable's platform, or else to the first
+    // platform it may enter. A train that asks again (its route could not be built) is offered the next
+    // one.
     int choosePlatform(int f) {
         int t = gD.platformRequest[gD.selection];
         if (t < 0 || t >= kTrainTableSize) return 0;
         const TrainRecord& train = trainTable[t];
-        int order[16], n = 0, partnerAt = -1;
-        if (gD.selection > lastPlatform && gD.selection < 20) {
-            for (int p = 1; p <= lastPlatform && partnerAt < 0; ++p) {
-                int k = findStandingTrain((int16_t)p);
-                if (k >= 0 && k != t && trainTable[k].state == 6) partnerAt = order[n++] = p;
-            }
-        }
+        int order[16], n = 0;
         if (train.inPlatform >= 1 && train.inPlatform <= lastPlatform) order[n++] = train.inPlatform;
         for (int p = 1; p <= lastPlatform && n < 16; ++p) order[n++] = p;
         int admissible[16], m = 0;
@@ -88,8 +94,6 @@ struct Recorder {
         if (m == 0) return 0;  // nothing free yet: the train waits
         int attempt = asked[t]++;
         int want = admissible[attempt % m];
-        // A platform where a train stands: the arriving one couples to it.
-        if (want == partnerAt || gD.zaisenTable[want].count > 0) coupled += 1;
         int x = 0, y = 0;
         e2e::locationCentre(want, &x, &y);
         hands.click(f, x, y);

@@ -117,13 +117,16 @@ void expectEveryTrainArrivesAndLeaves(const std::string& log, int rinjiOpt) {
         }
         ++ran;
         EXPECT_EQ(day.arrivals[in], 1) << "train " << in << " arriving at " << r[1];
-        // The last of a train's own moves onto the platform of a train that waits to be coupled.
+        // The last of a train's own moves onto a train that waits to be coupled: its partner named
+        // (10000 + the partner's number), or the platform that train is planned for.
         std::string lastVia;
         for (int k = 34; k <= 43; k += 3)
             if (!r[k].empty()) lastVia = r[k];
+        const int partner = std::atoi(lastVia.c_str()) > 10000 ? std::atoi(lastVia.c_str()) - 10000 : -1;
         bool coupled = false;
         for (const std::vector<std::string>& other : rows)
-            coupled = coupled || (!lastVia.empty() && other[33] == "1" && other[3] == lastVia);
+            coupled = coupled || (!lastVia.empty() && other[0] != "1" && other[33] == "1" &&
+                                  (std::atoi(other[8].c_str()) == partner || other[3] == lastVia));
         EXPECT_EQ(day.departures[out], coupled ? 0 : 1) << "train " << out << " leaving at " << r[2];
     }
     EXPECT_GT(ran, 100);
@@ -162,8 +165,8 @@ protected:
     // On the title: 自動１, the level of extra trains, the fastest speed, START. The result screen's end
     // button long after the day's last frame (at the fastest speed the day takes fewer than 60,000
     // frames), and the window closed later still, so a day that never ends fails instead of hanging.
-    static void queuePlayer(int extraLevel) {
-        clickMenuButton(40, 7);
+    static void queuePlayer(int extraLevel, int modeButton = 7) {
+        clickMenuButton(40, modeButton);
         clickMenuButton(50, 10 + extraLevel);
         clickMenuButton(60, 34);
         clickMenuButton(70, 58);
@@ -225,6 +228,32 @@ TEST_F(SampleDay, FromTheToolsSnapshotInTheUserDataRuntimeEveryTrainArrivesAndLe
     std::snprintf(total, sizeof total, "合　　　計 :  %6d", gD.hdr[kHdrScore + 0]);
     EXPECT_NE(text.find(total), std::string::npos) << text;
     EXPECT_EQ(text.find("定刻 本 :    0    0    0    0     0"), std::string::npos);
+}
+
+// The day in 自動２, where the program chooses the platforms of the trains that make moves of their
+// own: the evening local 1803 comes back from siding 13 to the platform where 1801 stands to be
+// coupled (its partner named in its via list, so no free platform is chosen for it) and is coupled to
+// it, and the morning limited express leaves its rear cars as 1201. The coupling's and the split's
+// traces at log level 2.
+TEST_F(SampleDay, InAuto2TheEveningLocalsAreCoupledAndTheMorningExpressSplit) {
+    dir.write("Vd2023d.cnf", "dbgflg=2\n");
+    selectRun(Deliverable::Ed2023, "Vd2023V1");
+    queuePlayer(1, 8);
+    int result = gameMain();
+    expectTheDayEnded(result);
+    std::string text = log("Vd2023x.log");
+    EXPECT_NE(text.find("自動２"), std::string::npos);
+    EXPECT_NE(text.find("ゲームを開始しました。（通常実行，04:20開始，臨時列車：多"), std::string::npos);
+    expectEveryTrainArrivesAndLeaves(text, 1);
+    // 1803 joins 1801 with its four cars: eight leave as 1801.
+    size_t coupled = text.find("他列車に連結して消滅");
+    ASSERT_NE(coupled, std::string::npos) << "no coupling in the day";
+    std::string line = text.substr(coupled, text.find('\n', coupled) - coupled);
+    EXPECT_NE(line.find("(1803)"), std::string::npos) << line;
+    EXPECT_NE(line.find("(1801) 8両"), std::string::npos) << line;
+    EXPECT_EQ(text.find("他列車に連結して消滅", coupled + 1), std::string::npos) << "a second coupling";
+    EXPECT_NE(text.find("相手列車発見"), std::string::npos);
+    EXPECT_NE(text.find("新列車として生成"), std::string::npos) << "no split in the day";
 }
 
 // Each start time of the title menu starts the edition at that very minute of the sample day: the
