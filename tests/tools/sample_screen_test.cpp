@@ -284,4 +284,32 @@ TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
     EXPECT_GT(count(r, 240, 470, 660, 40, dark), 10000) << "platform 1's row";
     EXPECT_GT(count(r, 1500, 830, 370, 60, bluish), 10000) << "the button back to the title";
     EXPECT_GT(count(r, 1500, 930, 370, 60, reddish), 10000) << "the end button";
+    // The upper table's columns headed, the four classes and the total, over the table at (225, 180).
+    for (int c = 0; c < 5; ++c) EXPECT_GT(count(r, 225 + 136 * c + 20, 183, 96, 19, white), 20) << "heading " << c;
+    // The partial scores' digits read on the score panel's cream box.
+    for (int y : {918, 947, 976}) EXPECT_GT(count(r, 1312, y, 120, 16, dark), 20) << "partial score at " << y;
+}
+
+// The credits sheet from the title menu: its back button stands on the sheet, which surrounds it.
+TEST_F(SampleScreens, CreditsSheetSurroundsItsBackButton) {
+    const std::string credits = shotPath("credits.png");
+    constexpr int kCreditsFlip = 100;
+    sdlClick(kCreditsFlip, centreX(65), centreY(65));
+    int shown = 0;
+    playOnSdl(1, [&](int flip) {
+        if (flip != kCreditsFlip + 20) return;
+        shown = menuScreen;
+        SaveDrawScreenToPNG(0, 0, 1920, 1024, credits.c_str());
+        pushQuit();
+    });
+    EXPECT_EQ(shown, 3);
+    Shot c = readShot(credits);
+    ASSERT_EQ(c.width, 1920u);
+    const MenuButton& back = menuButton(98);
+    const int x = 336 + back.x, y = 32 + back.y;
+    // The sheet's light face in a band of 8 pixels on every side of the button.
+    EXPECT_EQ(count(c, x - 8, y - 8, back.w + 16, 8, light), (back.w + 16) * 8) << "above";
+    EXPECT_EQ(count(c, x - 8, y + back.h, back.w + 16, 8, light), (back.w + 16) * 8) << "below";
+    EXPECT_EQ(count(c, x - 8, y, 8, back.h, light), 8 * back.h) << "left";
+    EXPECT_EQ(count(c, x + back.w, y, 8, back.h, light), 8 * back.h) << "right";
 }
