@@ -27,14 +27,75 @@ namespace {
 // the kit's end takes it down again.
 int videoForQueries = 0;
 
-// The window holds the screen as the last flip showed it: the software renderer draws into the
-// window's own pixels, which stay as they are until the window changes (any window event), so a flip
-// there copies only what changed. Other renderers show a fresh buffer each time.
-int windowKept = 0;
+// The window keeps what the last present showed until the window system loses it (the window shown,
+// exposed, resized, moved): a flip that changed nothing on the screen presents nothing, and one that
+// changed a few rectangles hands the window only those where it can. windowStale: the next flip gives
+// the window all of the screen; keptW, keptH: the window's size in pixels at the last present.
+int windowStale = 1;
 int keptW = 0, keptH = 0;
 // SDL's drivers without a screen show the window to nobody (the screen's pixels are read from the
-// screen texture), so nothing is copied into it.
+// screen texture), so nothing is copied into it unless a test asks for it.
 int unseenWindow = 0;
+int feedUnseenWindow = 0;
+WindowCounts windowCounted;
+
+// How the window is handed the screen:
+//  kSwap: SDL's present, a buffer swap, after which the back buffer holds nothing certain: each present
+//  copies the whole screen into it;
+//  kSurface: the software renderer's window surface, which keeps its pixels: the changed rectangles
+//  are copied into it and only they are handed to the window system;
+//  kSubBuffer: an OpenGL window on GLX with GLX_MESA_copy_sub_buffer: the back buffer is never
+//  swapped, so it keeps the screen as last shown; the changed rectangles are drawn into it and copied
+//  from it to the window (the usual case on a machine whose OpenGL is Mesa's software rasteriser,
+//  where a copy of the whole screen costs the processor tens of milliseconds).
+enum PresentWay { kSwap, kSurface, kSubBuffer };
+int presentWay = kSwap;
+
+// GLX's functions, taken from the OpenGL library SDL loaded (X11 types as plain pointers and ids).
+struct Glx {
+    void* (*currentDisplay)();
+    unsigned long (*currentDrawable)();
+    void* (*currentContext)();
+    int (*queryContext)(void* display, void* context, int attribute, int* value);
+    const char* (*queryExtensions)(void* display, int screen);
+    void (*copySubBuffer)(void* display, unsigned long drawable, int x, int y, int w, int h);
+} glx{};
+constexpr int kGlxScreen = 0x800C;
+
+int hasWord(const char* list, const char* word) {
+    size_t n = std::strlen(word);
+    for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += n)
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return 1;
+    return 0;
+}
+
+// The renderer SDL chose: OpenGL on X11 with the copy of part of the back buffer, else the software
+// renderer's surface, else SDL's swap.
+int choosePresentWay() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return kSwap;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return kSurface;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!info.name || std::strcmp(info.name, "opengl") != 0 || !driver || std::strcmp(driver, "x11") != 0) return kSwap;
+    glx.currentDisplay = (void* (*)())SDL_GL_GetProcAddress("glXGetCurrentDisplay");
+    glx.currentDrawable = (unsigned long (*)())SDL_GL_GetProcAddress("glXGetCurrentDrawable");
+    glx.currentContext = (void* (*)())SDL_GL_GetProcAddress("glXGetCurrentContext");
+    glx.queryContext = (int (*)(void*, void*, int, int*))SDL_GL_GetProcAddress("glXQueryContext");
+    glx.queryExtensions = (const char* (*)(void*, int))SDL_GL_GetProcAddress("glXQueryExtensionsString");
+    glx.copySubBuffer = (void (*)(void*, unsigned long, int, int, int, int))SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    if (!glx.currentDisplay || !glx.currentDrawable || !glx.currentContext || !glx.queryContext ||
+        !glx.queryExtensions || !glx.copySubBuffer)
+        return kSwap;
+    // The renderer's context is current on this thread (SDL made it so); EGL on X11 has none of GLX's.
+    SDL_RenderFlush(renderer);
+    void* display = glx.currentDisplay();
+    void* context = glx.currentContext();
+    int screenNumber = 0;
+    if (!display || !context || !glx.currentDrawable() || glx.queryContext(display, context, kGlxScreen, &screenNumber) != 0)
+        return kSwap;
+    const char* extensions = glx.queryExtensions(display, screenNumber);
+    return extensions && hasWord(extensions, "GLX_MESA_copy_sub_buffer") ? kSubBuffer : kSwap;
+}
 
 int ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
@@ -115,10 +176,11 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
         return -1;
     }
     retained::reset(1);
-    windowKept = 0;
+    windowStale = 1;
     SDL_RendererInfo info{};
     softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     unseenWindow = headlessDriver();
+    presentWay = choosePresentWay();
     SDL_SetTextureBlendMode(screen, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(screen, SDL_ScaleModeLinear);
     SDL_SetRenderTarget(renderer, screen);
@@ -151,6 +213,24 @@ void sdlEnd() {
     }
 }
 
+// The window events after which the window may no longer show what the last present gave it.
+int losesWindowPixels(Uint8 event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+#endif
+        return 1;
+    default: return 0;
+    }
+}
+
 int sdlProcessMessage() {
     SDL_Event e;
     int closed = 0;
@@ -159,7 +239,7 @@ int sdlProcessMessage() {
         switch (e.type) {
         case SDL_QUIT: closed = 1; break;
         case SDL_WINDOWEVENT:
-            windowKept = 0;
+            if (losesWindowPixels(e.window.event)) windowStale = 1;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = 1;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) kitReleaseAllKeys();
             break;
@@ -186,30 +266,81 @@ void sdlSetTitle(const char* titleUtf8) {
     if (window) SDL_SetWindowTitle(window, titleUtf8);
 }
 
-// The screen texture keeps its contents between frames; the window shows it scaled to its size.
+// The rectangle of the window's pixels that a screen rectangle reaches, stretched over the window
+// (w x h pixels) with linear sampling: each window pixel mixes the screen pixels around its centre,
+// so a margin takes in every one that a changed screen pixel shows through.
+SDL_Rect windowRect(const SDL_Rect& r, int w, int h) {
+    int mx = 2 + w / screenW, my = 2 + h / screenH;
+    int x1 = (int)((long long)r.x * w / screenW) - mx, y1 = (int)((long long)r.y * h / screenH) - my;
+    int x2 = (int)(((long long)(r.x + r.w) * w + screenW - 1) / screenW) + mx;
+    int y2 = (int)(((long long)(r.y + r.h) * h + screenH - 1) / screenH) + my;
+    x1 = x1 < 0 ? 0 : x1;
+    y1 = y1 < 0 ? 0 : y1;
+    x2 = x2 > w ? w : x2;
+    y2 = y2 > h ? h : y2;
+    return SDL_Rect{x1, y1, x2 > x1 ? x2 - x1 : 0, y2 > y1 ? y2 - y1 : 0};
+}
+
+// The window shows the persistent screen texture scaled to its size. The retained drawing tells which
+// rectangles of the screen changed (count -1: all of it, 0: none).
 void present(const SDL_Rect* rects, int count) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) w = h = 0;
+    int whole = windowStale || count < 0 || w != keptW || h != keptH;
+    if (!whole && count == 0) return;  // the window shows the screen as it is
+    // The software renderer copies a stretched picture's part with other sampling than the whole, and
+    // a swapped back buffer holds nothing certain.
+    if (presentWay == kSwap || (presentWay == kSurface && (w != screenW || h != screenH))) whole = 1;
     SDL_SetRenderTarget(renderer, nullptr);
-    if (!unseenWindow) {
-        int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) w = h = 0;
-        int kept = windowKept && w == keptW && h == keptH && count >= 0;
-        if (kept && count == 0) {
-            // the screen is as the window shows it
-        } else if (kept && w == screenW && h == screenH) {
-            for (int i = 0; i < count; ++i) SDL_RenderCopy(renderer, screen, &rects[i], &rects[i]);
-        } else {
-            // The copy covers every pixel of the window; a GPU's buffer is cleared first all the same.
-            if (!softwareRenderer) {
-                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-                SDL_RenderClear(renderer);
-            }
-            SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+    if (unseenWindow && !feedUnseenWindow) {
+        SDL_RenderPresent(renderer);
+    } else if (whole) {
+        // The copy covers every pixel of the window; a GPU's buffer is cleared first all the same.
+        if (presentWay == kSwap && !softwareRenderer) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
         }
-        windowKept = softwareRenderer;
-        keptW = w;
-        keptH = h;
+        SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+        if (presentWay == kSubBuffer) {
+            SDL_RenderFlush(renderer);
+            glx.copySubBuffer(glx.currentDisplay(), glx.currentDrawable(), 0, 0, w, h);
+        } else {
+            SDL_RenderPresent(renderer);
+        }
+        windowCounted.copies += 1;
+        windowCounted.copiedPixels += (long)screenW * screenH;
+    } else if (presentWay == kSurface) {
+        for (int i = 0; i < count; ++i) {
+            SDL_RenderCopy(renderer, screen, &rects[i], &rects[i]);
+            windowCounted.copiedPixels += (long)rects[i].w * rects[i].h;
+        }
+        SDL_RenderFlush(renderer);
+        SDL_UpdateWindowSurfaceRects(window, rects, count);
+        windowCounted.copies += count;
+    } else {
+        // The whole screen drawn stretched as always, clipped to each changed part: inside the clip the
+        // same pixels as a whole copy.
+        SDL_Rect parts[64];
+        int n = count < 64 ? count : 64;
+        for (int i = 0; i < n; ++i) {
+            parts[i] = windowRect(rects[i], w, h);
+            SDL_RenderSetClipRect(renderer, &parts[i]);
+            SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+            windowCounted.copiedPixels += (long)rects[i].w * rects[i].h;
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_RenderFlush(renderer);
+        void* display = glx.currentDisplay();
+        unsigned long drawable = glx.currentDrawable();
+        for (int i = 0; i < n; ++i)  // GL counts rows from the bottom
+            if (parts[i].w > 0 && parts[i].h > 0)
+                glx.copySubBuffer(display, drawable, parts[i].x, h - parts[i].y - parts[i].h, parts[i].w, parts[i].h);
+        windowCounted.copies += n;
     }
-    SDL_RenderPresent(renderer);
+    windowCounted.presents += 1;
+    windowStale = 0;
+    keptW = w;
+    keptH = h;
     restoreDrawTarget();
 }
 
@@ -323,6 +454,14 @@ const KitBackend backend = {
 };
 
 }  // namespace
+
+namespace sdlkit {
+WindowCounts windowCounts() { return windowCounted; }
+void setFeedUnseenWindow(int on) {
+    feedUnseenWindow = on;
+    windowStale = 1;
+}
+}  // namespace sdlkit
 
 // Programs that link the SDL backend call this from main so the kit can choose it.
 void useSdlBackendIfPossible() {

@@ -18,6 +18,17 @@ extern SDL_Texture* screen;  // the persistent back buffer, drawing-surface size
 extern int screenW, screenH;
 extern int softwareRenderer;  // the renderer draws on the processor (its textures are blocks of pixels)
 
+// What the window was handed at the flips (sdl_backend.cpp), for tests: the presents made (a flip
+// that changed nothing on the screen makes none), and the copies of the screen into the window for
+// them (a whole copy is one) with the screen pixels they took.
+struct WindowCounts {
+    long presents = 0, copies = 0, copiedPixels = 0;
+};
+WindowCounts windowCounts();
+// 1: a window of a driver without a screen is handed its pixels as a seen window is (tests look at
+// them); 0, the default: nothing is copied into it.
+void setFeedUnseenWindow(int on);
+
 // The texture drawn into now: the screen, or an image made by MakeScreen.
 SDL_Texture* drawTargetTexture();
 void restoreDrawTarget();
