@@ -253,7 +253,7 @@ void drawNodes() {
     for (int k = 0; k < found.marks; ++k) {
         int i = markNodes[k];
         int s = gD.nodeState[i];
-        int g = s <= 208 ? glyph22[s - 200] : glyph22[s - 240];
+        int g = nodeMarkPicture(s);
         if (g != -1) DrawRotaGraph(gD.nodeX[i], gD.nodeY[i], 0.5, gD.nodeAngle[i] * kDegree, g, 1);
     }
 }

@@ -151,6 +151,9 @@ void cutSheetB() {
     for (int k = 0; k < 3; ++k) cut(choicePlate[k], kSheetB, 512, 512 + 32 * k, 192, 32);
     cut(pictureB[0], kSheetB, 512, 768, 236, 134);
     cut(pictureB[1], kSheetB, 512, 708, 360, 60);
+    // The 64 x 96 images are the node marks: 1..8 the route marks of the codes 201..208, 9..15 the
+    // closed-platform glyphs of the codes 241..247 (nodeMarkPicture). They stand at half size on a node
+    // as a car does, and no other display draws them, so a mark never shares its cell with a digit.
     for (int j = 1; j <= 15; ++j) cut(tallImage[j - 1], kSheetB, 64 * (j - 1), 928, 64, 96);
 }
 
@@ -197,6 +200,12 @@ void forget(int32_t& graph) {
 [[maybe_unused]] const int kClearedAtStart = (clearPictures(), 0);
 
 }  // namespace
+
+int32_t nodeMarkPicture(int code) {
+    if (code >= 201 && code <= 208) return tallImage[code - 201];
+    if (code >= 241 && code <= 247) return tallImage[code - 233];
+    return -1;
+}
 
 int loadImageSheets() {
     clearPictures();

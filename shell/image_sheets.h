@@ -62,7 +62,13 @@ extern int32_t locationPlate2[29];   // (256, 32v, 192 x 32)
 extern int32_t statusTag[29];        // (896, 24v, 80 x 24)
 extern int32_t choicePlate[3];       // destination-choice plates
 extern int32_t pictureB[2];          // (512, 768, 236 x 134), (512, 708, 360 x 60)
-extern int32_t tallImage[15];        // 64 x 96 image j (1 to 15) at [j - 1]
+extern int32_t tallImage[15];        // 64 x 96 image j (1 to 15) at [j - 1]: the node marks below
+
+// The marks of the loop's third pass, drawn at half size on their node. They are the 64 x 96 images of
+// PngDataB, which nothing else draws: the route mark of code 201..208 is image code - 200 (1..8), the
+// closed-platform glyph of code 241..247 is image code - 232 (9..15); 248, which nothing writes, has
+// none. -1 for any other code.
+int32_t nodeMarkPicture(int code);
 
 // PngDataC.
 extern int32_t typeImage[16];        // 28 x 24

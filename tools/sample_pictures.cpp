@@ -43,6 +43,10 @@ constexpr uint32_t kLedYellow = rgb(255, 225, 60);
 constexpr uint32_t kPlateBlue = rgb(30, 60, 130);
 constexpr uint32_t kPlateGreen = rgb(20, 110, 70);
 constexpr int kCarCountWidth = 72;
+// The departure boards' digit glyphs: their width in styles 1 and 2 (set 20 apart) and in style 0 (22
+// and 24 apart), and the dark edge that keeps them readable over the boards' highlights.
+constexpr int kBoardGlyphNarrow = 17, kBoardGlyphWide = 19;
+constexpr uint32_t kBoardEdge = rgb(12, 12, 12);
 // The statistics classes 0..3 of the score tables are the types' first attributes in the station's
 // type database: 0 its expresses (特急, 急行), 1 the rapids, 2 the locals, 3 the empty and test runs.
 const char* const kClassNames[4] = {"特急", "快速", "普通", "その他"};
@@ -109,6 +113,31 @@ void segmentDigit(Canvas& c, int x, int y, int w, int h, int d, uint32_t on, uin
         uint32_t col = (segs[d] >> k & 1) ? on : off;
         if (col) c.line(s[k].x0, s[k].y0, s[k].x1, s[k].y1, t, col);
     }
+}
+
+// A filled convex polygon with soft edges (4 x 4 samples a pixel).
+void polygon(Canvas& c, const std::vector<std::pair<double, double>>& p, uint32_t argb) {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (auto [px, py] : p) x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+    auto inside = [&](double sx, double sy) {
+        int sign = 0;
+        for (size_t k = 0; k < p.size(); ++k) {
+            auto [ax, ay] = p[k];
+            auto [bx, by] = p[(k + 1) % p.size()];
+            double cross = (bx - ax) * (sy - ay) - (by - ay) * (sx - ax);
+            int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+            if (s != 0 && sign != 0 && s != sign) return false;
+            if (s != 0) sign = s;
+        }
+        return true;
+    };
+    for (int y = (int)std::floor(y0); y <= (int)std::ceil(y1); ++y)
+        for (int x = (int)std::floor(x0); x <= (int)std::ceil(x1); ++x) {
+            int n = 0;
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) n += inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4);
+            if (n) c.blend(x, y, argb, n * 255 / 16);
+        }
 }
 
 // A dark LED board cell with text in the LED colour.
@@ -342,35 +371,74 @@ std::string locationName(int v) {
     return "";
 }
 
+// A tall plate of an outside line: the place its trains come from, one character under the other.
+void linePlate(Canvas& c, int x, int y, const std::string& towards, uint32_t face, uint32_t edge) {
+    c.plate(x, y, 40, 96, face, edge);
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < towards.size();) {
+        size_t len = 1;
+        while (i + len < towards.size() && ((unsigned char)towards[i + len] & 0xC0) == 0x80) ++len;
+        chars.push_back(towards.substr(i, len));
+        i += len;
+    }
+    const int step = chars.empty() ? 0 : std::min(40, 84 / (int)chars.size());
+    for (size_t i = 0; i < chars.size(); ++i)
+        drawTextIn(c, kGothic, std::min(24, step), x, y + 6 + step * (int)i, 40, step, chars[i], kWhite);
+}
+
+// The destination-choice plates of the station-track panels and the approach panels' program-choice
+// picture say the same, so they are drawn alike.
+void programChoicePlate(Canvas& c, int x, int y) { namePlate(c, x, y, 192, 32, "自動で選択", rgb(200, 230, 250)); }
+
+// The node marks, 64 x 96 cells drawn at half size on their node, turned with the track (a node angle
+// of 0 lays the cell's width along a horizontal track, as for a car). The route mark in front of a
+// train is an arrow the way it goes: codes 201..203 against the node numbering, 204..206 along it, in
+// the colour of its state class (moving, waiting, halted). The closed platform's six nodes carry
+// 241, 242, 243, 244, 245, 241: a red bar along the track, crossed at both ends.
+void nodeMarks(Canvas& c) {
+    const uint32_t classColour[3] = {kLedGreen, kLedYellow, kLedRed};
+    const uint32_t edge = rgb(16, 16, 16);
+    for (int code = 201; code <= 206; ++code) {
+        const int x = 64 * (code - 201), cy = 48;
+        const double dir = code >= 204 ? 1 : -1, mid = x + 32;
+        const uint32_t colour = classColour[(code - 201) % 3];
+        auto arrow = [&](double grow) {
+            polygon(c, {{mid + dir * (14 + grow), cy}, {mid - dir * (12 + grow / 2), cy - 14 - grow},
+                        {mid - dir * (12 + grow / 2), cy + 14 + grow}}, grow > 0 ? edge : colour);
+        };
+        arrow(2.5);
+        arrow(0);
+    }
+    const uint32_t closedRed = rgb(230, 30, 30);
+    for (int code = 241; code <= 245; ++code) {
+        const int x = 64 * (code - 233), cy = 48;
+        c.fill(x + 18, cy - 7, 28, 14, edge);
+        c.fill(x + 18, cy - 5, 28, 10, closedRed);
+        if (code != 241) continue;
+        for (auto [x0, x1] : {std::pair{x + 18.0, x + 46.0}, {x + 46.0, x + 18.0}}) c.line(x0, cy - 16, x1, cy + 16, 9, edge);
+        for (auto [x0, x1] : {std::pair{x + 18.0, x + 46.0}, {x + 46.0, x + 18.0}}) c.line(x0, cy - 16, x1, cy + 16, 5, closedRed);
+    }
+}
+
 void sheetB() {
     Canvas c(1024, 1024, kClear);
     // Plate 10 would reach into the status tags' column; the station has no tenth platform.
     for (int n = 1; n <= 9; ++n) {
         int x = 512 + 40 * (n - 1);
         std::string label = std::to_string(n);
-        // Kinds in cut order: tall plate, short plate, tall waiting plate, short waiting plate.
-        c.plate(x, 256, 40, 96, kPlateBlue, rgb(10, 20, 40));
-        drawTextIn(c, kLatinBold, 30, x, 262, 40, 40, label, kWhite);
-        drawTextIn(c, kGothic, 14, x, 306, 40, 40, "番線", kWhite);
+        // Plates 11..19 and their waiting forms 31..39 (short) name the station tracks 11..19.
         c.plate(x, 0, 40, 64, kPlateGreen, rgb(10, 40, 20));
         drawTextIn(c, kGothic, 16, x, 4, 40, 56, n == 2 || n == 3 ? "留" + std::to_string(n - 1) : label, kWhite);
-        // Plates 21..29 stand beside the approach panels of the outside lines 21..29: they name
-        // the line the trains come in on, one character under the other.
-        c.plate(x, 128, 40, 96, rgb(200, 120, 20), rgb(60, 30, 0));
-        std::string towards = lineTowards(20 + n);
-        if (towards.empty()) towards = label;
-        std::vector<std::string> chars;
-        for (size_t i = 0; i < towards.size();) {
-            size_t len = 1;
-            while (i + len < towards.size() && ((unsigned char)towards[i + len] & 0xC0) == 0x80) ++len;
-            chars.push_back(towards.substr(i, len));
-            i += len;
-        }
-        const int step = chars.empty() ? 0 : std::min(40, 84 / (int)chars.size());
-        for (size_t i = 0; i < chars.size(); ++i)
-            drawTextIn(c, kGothic, std::min(24, step), x, 134 + step * (int)i, 40, step, chars[i], kWhite);
         c.plate(x, 64, 40, 64, rgb(200, 120, 20), rgb(60, 30, 0));
         drawTextIn(c, kGothic, 16, x, 68, 40, 56, n == 2 || n == 3 ? "留" + std::to_string(n - 1) : label, kWhite);
+        // Plates 21..29 (tall) stand beside the approach panels of the outside lines 21..29 and name
+        // the place the line comes from; plates 1..9 are the same plates in the waiting colour, shown
+        // while the line's train waits for the player to choose its platform, beside its panel and in
+        // the instruction box's list.
+        const std::string towards = lineTowards(20 + n);
+        if (towards.empty()) continue;
+        linePlate(c, x, 128, towards, kPlateBlue, rgb(10, 20, 40));
+        linePlate(c, x, 256, towards, rgb(200, 120, 20), rgb(60, 30, 0));
     }
     for (int v = 0; v <= 28; ++v) {
         std::string name = locationName(v);
@@ -381,7 +449,10 @@ void sheetB() {
         // The car counts are drawn 304 pixels into the 420-wide panels and 106 into the 192-wide
         // turnaround boxes, so they keep to the cell's first 72 pixels.
         const int secondWidth = v >= 13 ? kCarCountWidth : 192;
-        if (!second.empty()) namePlate(c, 256, 32 * v, secondWidth, 32, second, rgb(220, 230, 220));
+        // Row 13 would hold the count of no cars, which no train has: the approach panels show it as
+        // the program's choice of platform.
+        if (v == 13) programChoicePlate(c, 256, 32 * v);
+        else if (!second.empty()) namePlate(c, 256, 32 * v, secondWidth, 32, second, rgb(220, 230, 220));
         std::string tag;
         switch (v) {
             case 1: tag = "連結待"; break;
@@ -401,7 +472,7 @@ void sheetB() {
         }
     }
     namePlate(c, 512, 512, 192, 32, "番線を指示", rgb(250, 220, 120));
-    namePlate(c, 512, 544, 192, 32, "自動で選択", rgb(200, 230, 250));
+    programChoicePlate(c, 512, 544);
     // The approach panels show this one for a train planned for a station track (a siding).
     namePlate(c, 512, 576, 192, 32, "留置線へ", rgb(220, 220, 220));
     // The panel picture beside the approach panels and the data-tool label.
@@ -412,11 +483,11 @@ void sheetB() {
     drawTextIn(c, kGothic, 16, 512, 840, 236, 40, "信号扱所", rgb(200, 200, 190));
     c.plate(512, 708, 360, 60, rgb(150, 30, 30), rgb(40, 0, 0));
     drawTextIn(c, kGothic, 26, 512, 708, 360, 60, "データ生成ツール 実行中", kWhite);
-    for (int j = 1; j <= 15; ++j) {
-        int x = 64 * (j - 1);
-        c.plate(x + 4, 932, 56, 88, rgb(60, 64, 70), rgb(20, 20, 20));
-        drawTextIn(c, kLatinBold, 28, x + 4, 932, 56, 88, std::to_string(j), kLedYellow);
-    }
+    // The 64 x 96 cells along the bottom are the node marks: cell j = 1..8 the route mark of code
+    // 200 + j, cell 9..15 the closed-platform glyph of code 232 + j (the game draws them so).
+    Canvas marks(1024, 96, kClear);
+    nodeMarks(marks);
+    c.draw(marks, 0, 928);
     save("Vd2023a/Vd2023PngDataB.png", c.png());
 }
 
@@ -496,18 +567,23 @@ void sheetD(const std::string& product) {
     // Index 53 stands for a shunting line or an unknown destination, 54 for a freight train.
     ledText(c, 292, 32 * 21, 146, 32, "回送", kLedOrange);
     ledText(c, 292, 32 * 22, 146, 32, "貨物", kLedOrange);
+    // The boards set these 32-pixel cells closer than they are wide: the time 24 pixels apart, the 号
+    // number 22 apart in style 0 and 20 in styles 1 and 2, each cell drawn over the one before. So a
+    // cell is clear but for its glyph, which keeps to the cell's first columns (2..19 in style 0, 2..17
+    // in the others) and leaves the strokes of the one before whole; the colon stands where a digit's
+    // middle does, midway between the hour's and the minute's digits.
     for (int d = 0; d < 10; ++d) {
-        c.fill(438, 32 * d, 32, 32, rgb(12, 12, 12));
-        segmentDigit(c, 442, 32 * d + 2, 24, 28, d, kLedGreen, 0);
-        c.fill(438, 320 + 32 * d, 32, 32, rgb(12, 12, 12));
-        segmentDigit(c, 442, 320 + 32 * d + 2, 24, 28, d, kLedYellow, 0);
+        segmentDigit(c, 438 + 1, 32 * d + 2, kBoardGlyphNarrow, 28, d, kLedGreen, 0, kBoardEdge);
+        segmentDigit(c, 438 + 1, 320 + 32 * d + 2, kBoardGlyphNarrow, 28, d, kLedYellow, 0, kBoardEdge);
     }
-    for (int d = 0; d < 12; ++d) {
-        c.fill(438, 640 + 32 * d, 32, 32, rgb(12, 12, 12));
-        if (d < 11) segmentDigit(c, 442, 640 + 32 * d + 2, 24, 28, d, kLedOrange, 0);
+    for (int d = 0; d < 11; ++d) segmentDigit(c, 438 + 1, 640 + 32 * d + 2, kBoardGlyphWide, 28, d, kLedOrange, 0, kBoardEdge);
+    // The 号 signs of styles 1, 2 and 0, each in its style's colour, follow the number's units digit.
+    const uint32_t signColour[3] = {kLedGreen, kLedYellow, kLedOrange};
+    for (int r = 0; r < 3; ++r) {
+        for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+            drawTextIn(c, kGothic, 24, 470 + dx, 32 * r + dy, 32, 32, "号", kBoardEdge);
+        drawTextIn(c, kGothic, 24, 470, 32 * r, 32, 32, "号", signColour[r]);
     }
-    const char* column[3] = {"発", "号", "分"};
-    for (int r = 0; r < 3; ++r) ledText(c, 470, 32 * r, 32, 32, column[r], kLedOrange);
     save(product + "a/" + product + "PngDataD.png", c.png());
 }
 

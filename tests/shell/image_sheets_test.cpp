@@ -180,6 +180,32 @@ TEST_F(Sheets, EveryRectangleIsCutFromItsSheet) {
     EXPECT_EQ(sheetPicture(kSheetA, 0, 0, 133, 32), -1);
 }
 
+// The loop's third pass draws the route marks and the closed-platform glyphs from cells of their own,
+// the 64 x 96 images of PngDataB, and none of them from the digits the panel's levels use.
+TEST_F(Sheets, TheNodeMarksHaveCellsOfTheirOwn) {
+    use(Deliverable::Ed2023, "Vd2023", 2023);
+    dir.write("Vd2023a/Vd2023PngDataA.png", solidPng(1400, 1100, 0xFF808080));
+    dir.write("Vd2023a/Vd2023PngDataB.png", solidPng(1024, 1024, 0xFF808080));
+    ASSERT_EQ(loadImageSheets(), 0);
+    for (int code = 201; code <= 248; ++code) {
+        SCOPED_TRACE(code);
+        const int32_t picture = nodeMarkPicture(code);
+        const int cell = code <= 208 ? code - 201 : code >= 241 && code <= 247 ? code - 233 : -1;
+        if (cell < 0) {
+            EXPECT_EQ(picture, -1);
+            continue;
+        }
+        ASSERT_NE(picture, -1);
+        Shown s = shownRectangle(picture);
+        EXPECT_EQ(s.x, 64 * cell);
+        EXPECT_EQ(s.y, 928);
+        EXPECT_EQ(s.w, 64);
+        EXPECT_EQ(s.h, 96);
+        for (int b = 0; b <= 10; ++b) EXPECT_NE(picture, glyph22[b]);
+    }
+    for (int code : {0, 200, 251, 10001}) EXPECT_EQ(nodeMarkPicture(code), -1) << code;
+}
+
 TEST_F(Sheets, AMissingSheetCutsNothingAndLeavesTheOthers) {
     use(Deliverable::UserData, "Vd2023User", 2023);
     dir.write("Vd2023a/Vd2023PngDataA.png", solidPng(1400, 1100, 0xFF808080));

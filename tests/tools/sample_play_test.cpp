@@ -262,6 +262,97 @@ TEST(SamplePlay, ApproachPanelsKeepTheirPicturesApart) {
     }
 }
 
+// The departure boards set their 32-pixel digit cells 24 pixels apart (the time) and 20 or 22 apart
+// (the 号 number), each over the one before: a cell is clear beside its glyph, and the glyph keeps to
+// the columns its spacing leaves it, so the next cell covers none of its strokes. The colon stands
+// 20 pixels before the minutes' first digit.
+TEST(SamplePlay, BoardDigitsAreClearBesideGlyphsThatFitTheBoardsSpacing) {
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
+        Picture d = picture(std::string(product) + "a/" + product + "PngDataD.png");
+        ASSERT_EQ(d.w, 1024) << product;
+        struct Set {
+            int y, glyphs, room;  // first cell, glyphs, columns the spacing leaves a glyph
+        } sets[3] = {{640, 11, 21}, {0, 10, 19}, {320, 10, 19}};
+        for (const Set& set : sets)
+            for (int g = 0; g < set.glyphs; ++g) {
+                const int y = set.y + 32 * g, room = g == 10 ? 20 : set.room;
+                SCOPED_TRACE(std::string(product) + " cell " + std::to_string(y));
+                EXPECT_TRUE(d.drawnIn(438, y, room, 32));
+                EXPECT_FALSE(d.drawnIn(438 + room, y, 32 - room, 32)) << "drawn past column " << room;
+                EXPECT_FALSE(d.drawnIn(438, y, 32, 1)) << "the top row";
+                EXPECT_FALSE(d.drawnIn(438, y + 31, 32, 1)) << "the bottom row";
+            }
+        // The inside of a 0 is clear too: the cells are no dark squares.
+        for (int y : {0, 320, 640}) EXPECT_FALSE(d.drawnIn(438 + 8, y + 12, 3, 8)) << product << " " << y;
+        // The 号 signs of the three styles are one sign in three colours.
+        for (int r = 1; r < 3; ++r)
+            for (int j = 0; j < 32; ++j)
+                for (int i = 0; i < 32; ++i)
+                    ASSERT_EQ(d.at(470 + i, 32 * r + j) >> 24, d.at(470 + i, j) >> 24) << product << " sign " << r;
+    }
+}
+
+// The approach panels: the platform picture of a train whose platform the program chooses (PngDataB
+// 256, 416, the row a count of no cars would have) is the program's-choice plate of the station-track
+// panels; each line's waiting plate (plate k, shown while its train waits for the player) is the
+// line's own plate (plate 20 + k) in another colour, not a platform's plate.
+TEST(SamplePlay, ApproachPanelsShowTheProgramsChoiceAndTheLinesWaitingPlates) {
+    Picture b = picture("Vd2023a/Vd2023PngDataB.png");
+    ASSERT_EQ(b.w, 1024);
+    for (int j = 0; j < 32; ++j)
+        for (int i = 0; i < 192; ++i) ASSERT_EQ(b.at(256 + i, 416 + j), b.at(512 + i, 544 + j)) << i << "," << j;
+    SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
+    int lines = 0;
+    for (int k = 1; k <= 9; ++k) {
+        auto it = st.layout.find(20 + k);
+        if (it == st.layout.end() || it->second.empty() || it->second[0] == 0) continue;
+        lines += 1;
+        const int x = 512 + 40 * (k - 1);
+        // The white lettering of both plates, pixel for pixel; the faces differ.
+        int faces = 0;
+        for (int j = 0; j < 96; ++j)
+            for (int i = 0; i < 40; ++i) {
+                uint32_t normal = b.at(x + i, 128 + j), waiting = b.at(x + i, 256 + j);
+                auto white = [](uint32_t c) { return (c >> 24) == 255 && (c & 0xFFFFFF) == 0xFAFAF6; };
+                ASSERT_EQ(white(normal), white(waiting)) << "line " << 20 + k << " at " << i << "," << j;
+                faces += normal != waiting;
+            }
+        EXPECT_GT(faces, 40 * 96 / 2) << "line " << 20 + k;
+        EXPECT_TRUE(b.drawnIn(x + 8, 128 + 8, 24, 40)) << "line " << 20 + k;
+    }
+    EXPECT_GE(lines, 2);
+}
+
+// The node marks have cells of their own, the 64 x 96 images of PngDataB that nothing else draws:
+// 1..6 the route marks 201..206, arrows the way the train goes (203 and 206 mirror each other),
+// 9..13 the closed-platform glyphs 241..245, red over the cell's middle.
+TEST(SamplePlay, NodeMarksHaveCellsOfTheirOwn) {
+    Picture b = picture("Vd2023a/Vd2023PngDataB.png");
+    ASSERT_EQ(b.w, 1024);
+    for (int code = 201; code <= 203; ++code) {
+        const int against = 64 * (code - 201), along = 64 * (code - 201 + 3);
+        EXPECT_TRUE(b.drawnIn(against, 928, 64, 96)) << code;
+        int unlike = 0;
+        for (int j = 0; j < 96; ++j)
+            for (int i = 0; i < 64; ++i) unlike += (b.at(against + i, 928 + j) >> 24) != (b.at(along + 63 - i, 928 + j) >> 24);
+        EXPECT_LT(unlike, 30) << code << " and " << code + 3;
+        // The arrow of the codes from 204 points right, along the cell's width: its broad end is its
+        // leftmost drawn column, its tip the rightmost.
+        std::vector<int> height(64, 0);
+        for (int i = 0; i < 64; ++i)
+            for (int j = 0; j < 96; ++j) height[i] += (b.at(along + i, 928 + j) >> 24) > 128;
+        const auto first = std::find_if(height.begin(), height.end(), [](int n) { return n > 0; });
+        const auto last = std::find_if(height.rbegin(), height.rend(), [](int n) { return n > 0; });
+        ASSERT_NE(first, height.end()) << code + 3;
+        EXPECT_GT(*first, 3 * *last) << code + 3;
+    }
+    for (int code = 241; code <= 245; ++code) {
+        uint32_t middle = b.at(64 * (code - 233) + 32, 928 + 48);
+        EXPECT_EQ(middle >> 24, 255u) << code;
+        EXPECT_GT((int)(middle >> 16 & 0xFF), 2 * (int)(middle >> 8 & 0xFF)) << code << " is red";
+    }
+}
+
 // The ticker writes its dark and blue lines over both frame parts from the top of the left one: the
 // whole face under them is light, with nothing drawn on it.
 TEST(SamplePlay, TickerFrameIsLightUnderTheLines) {
