@@ -550,8 +550,11 @@ void sheetC(const std::string& product) {
 
 void sheetD(const std::string& product) {
     Canvas c(1024, 1024, kClear);
-    for (size_t n = 0; n < gSt.trainNames.size() && n < 64; ++n) {
-        int x = n < 32 ? 0 : 512, y = 32 * (int)(n % 32);
+    // The editions' snapshots hold the station's train names from slot 1 on (a board draws no train
+    // name for index 0), so name n is train name image n + 1.
+    for (size_t n = 0; n + 1 < 64 && n < gSt.trainNames.size(); ++n) {
+        int k = (int)n + 1;
+        int x = k < 32 ? 0 : 512, y = 32 * (k % 32);
         ledText(c, x, y, 146, 32, gSt.trainNames[n], kLedGreen);
     }
     for (size_t i = 0; i < gSt.stations.size() && i < 64; ++i) {

@@ -6,7 +6,9 @@
 // own names (the user slots from 64 on) are copied there, and every index the snapshot holds into a
 // name table (the track labels' and the boards' destinations, the boards' train names, the turnaround
 // places of external-turnaround platforms) is pointed at the copy: the editions draw no name of the
-// user slots.
+// user slots. Destination names go to the slots from 0 on, train names from 1 on: a board draws no
+// train name for index 0 (it is what a line without a name holds once a board has been drawn), so
+// the first train name there could never be shown.
 //
 // It also writes world.bin, the game data of U0 as a raw record, from which the build writes the
 // editions' initial-settings files.
@@ -35,35 +37,41 @@ int userNameCount(char (*slots)[64]) {
     return users > kUserNameCountSlot - 64 ? kUserNameCountSlot - 64 : users;
 }
 
-// The user names of a name table (slots 64 on, their number in slot kUserNameCountSlot) into its first
-// slots, which then count as the shipped names. A table without user names stays as it is.
-void userNamesFirst(char (*slots)[64], int16_t* shippedCount) {
+// Where the user names of each table begin once converted.
+constexpr int kFirstStationSlot = 0, kFirstTrainNameSlot = 1;
+
+// The user names of a name table (slots 64 on, their number in slot kUserNameCountSlot) into the slots
+// from `first` on, which then count as the shipped names (the slots before `first` empty). A table
+// without user names stays as it is.
+void userNamesFirst(char (*slots)[64], int16_t* shippedCount, int first) {
     int users = userNameCount(slots);
     if (users <= 0) return;
-    for (int i = 0; i < users; ++i) std::memcpy(slots[i], slots[64 + i], sizeof slots[i]);
-    *shippedCount = (int16_t)users;
+    if (users > 64 - first) users = 64 - first;
+    for (int i = 0; i < first; ++i) std::memset(slots[i], 0, sizeof slots[i]);
+    for (int i = 0; i < users; ++i) std::memcpy(slots[first + i], slots[64 + i], sizeof slots[i]);
+    *shippedCount = (int16_t)(first + users);
 }
 
-// An index of a user slot (64 .. 64 + users - 1) becomes the index of the first slot its name was copied
-// to; every other value (a shipped name, or a code such as 53 shunting, 54 freight, 63 not found, 191 no
-// train name) stays.
+// An index of a user slot (64 .. 64 + users - 1) becomes the index of the slot its name was copied to;
+// every other value (a shipped name, or a code such as 53 shunting, 54 freight, 63 not found, 191 no
+// train name, 0 no train name on a drawn board) stays.
 template <typename T>
-void pointAtCopy(T* index, int users) {
-    if (*index >= 64 && *index < 64 + users) *index = (T)(*index - 64);
+void pointAtCopy(T* index, int users, int first) {
+    if (*index >= 64 && *index < 64 + users) *index = (T)(*index - 64 + first);
 }
 
-// The indexes into the name tables that gD holds, pointed at the names' copies in the first slots.
+// The indexes into the name tables that gD holds, pointed at the names' copies.
 void pointAtConvertedNames(int stationUsers, int trainUsers) {
     for (auto& location : gD.labelText)
-        for (TrackLabel& label : location) pointAtCopy(&label.destIndex, stationUsers);
+        for (TrackLabel& label : location) pointAtCopy(&label.destIndex, stationUsers, kFirstStationSlot);
     for (auto& board : gD.boardText)
         for (BoardSlot& line : board) {
-            pointAtCopy(&line.destIndex, stationUsers);
-            pointAtCopy(&line.trainNameIndex, trainUsers);
+            pointAtCopy(&line.destIndex, stationUsers, kFirstStationSlot);
+            pointAtCopy(&line.trainNameIndex, trainUsers, kFirstTrainNameSlot);
         }
     // An external-turnaround platform names its turnaround place by its destination-name index.
     for (int p = 0; p < kLocations; ++p)
-        if (gD.bansenKind[p] < -1) pointAtCopy(&gD.rosenHome[p], stationUsers);
+        if (gD.bansenKind[p] < -1) pointAtCopy(&gD.rosenHome[p], stationUsers, kFirstStationSlot);
 }
 
 }  // namespace
@@ -108,8 +116,8 @@ int main() {
             return 1;
         }
         pointAtConvertedNames(userNameCount(gD.stationName), userNameCount(gD.trainName));
-        userNamesFirst(gD.stationName, &gD.stationNameCount);
-        userNamesFirst(gD.trainName, &gD.trainNameCount);
+        userNamesFirst(gD.stationName, &gD.stationNameCount, kFirstStationSlot);
+        userNamesFirst(gD.trainName, &gD.trainNameCount, kFirstTrainNameSlot);
         // The station as the start of the day holds it, for the editions' initial-settings files: the
         // game describes a start from the platforms of that file before it loads the start's snapshot.
         if (k == 0 && writeWorld("world.bin") != 0) {

@@ -29,6 +29,7 @@
 #include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tables/display_tables.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/play_folder.h"
 
@@ -366,6 +367,23 @@ TEST_P(SampleEditionStart, LabelsAndBoardsNameTheTrainsDestination) {
                     EXPECT_EQ(std::string(gD.trainName[slot.trainNameIndex]), text(r.outName)) << "board " << b;
                 }
             }
+        }
+        // The station's train names are where the boards can show them: from slot 1 on (a board
+        // draws no train name for 0), and a named train put on an empty board there names its own.
+        EXPECT_STREQ(gD.trainName[0], "");
+        for (int k = 1; k < gD.trainNameCount; ++k) EXPECT_NE(gD.trainName[k][0], 0) << "train name " << k;
+        int namedTrain = -1;
+        for (int i = 0; i < gD.trainCount && namedTrain < 0; ++i)
+            if (trainTable[i].state == 0 && trainTable[i].outName[0] != 0 && trainTable[i].via[0] == -1) namedTrain = i;
+        ASSERT_GE(namedTrain, 0) << "no named train to come";
+        for (int b = 1; b <= 10; ++b) {
+            if (gD.boardState[b][0] != -1 || gD.boardState[b][2] != -1 || gD.boardState[b][1] != 0) continue;
+            ASSERT_EQ(setBoardEntry((int16_t)namedTrain, (int16_t)b), 0);
+            const BoardSlot& line = gD.boardText[b][1];
+            EXPECT_NE(line.trainNameIndex, 0);
+            ASSERT_LT(line.trainNameIndex, gD.trainNameCount);
+            EXPECT_EQ(std::string(gD.trainName[line.trainNameIndex]), text(trainTable[namedTrain].outName));
+            break;
         }
     }
     // Trains stand in the station at 08:02 (the railcar back to 岬端 at platform 1) and later.

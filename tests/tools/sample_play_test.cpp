@@ -220,8 +220,9 @@ TEST(SamplePlay, SheetsHoldTheStationsNamesInTheirRectangles) {
         EXPECT_EQ(user.drawnIn(146, 32 * i, 146, 32), named) << "user destination " << 64 + i;
         EXPECT_EQ(user.drawnIn(359 + 133 * (i % 5), 32 * (i / 5 + 21), 133, 32), named) << "user plate " << 64 + i;
     }
-    for (size_t k = 0; k <= st.trainNames.size(); ++k)
-        EXPECT_EQ(d.drawnIn(0, 32 * (int)k, 146, 32), k < st.trainNames.size()) << "train name " << k;
+    // The editions' train names from image 1 on, as their snapshots hold them from slot 1 on.
+    for (size_t k = 0; k <= st.trainNames.size() + 1; ++k)
+        EXPECT_EQ(d.drawnIn(0, 32 * (int)k, 146, 32), k >= 1 && k <= st.trainNames.size()) << "train name " << k;
     // Board digits 0..9 in their three styles, and the car picture of every vehicle of the station.
     for (int digit = 0; digit < 10; ++digit) {
         EXPECT_TRUE(d.drawnIn(438 + 4, 32 * digit + 4, 24, 24)) << digit;

@@ -90,8 +90,10 @@ TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
         EXPECT_STREQ(gD.stationName[0], "港町") << product;
         EXPECT_STREQ(gD.stationName[1], "北浜") << product;
         EXPECT_EQ(gD.stationNameCount, 2) << product;
-        EXPECT_STREQ(gD.trainName[0], "うみどり") << product;
-        EXPECT_EQ(gD.trainNameCount, 1) << product;
+        // Train names from slot 1 on: a board draws no train name for index 0.
+        EXPECT_STREQ(gD.trainName[0], "") << product;
+        EXPECT_STREQ(gD.trainName[1], "うみどり") << product;
+        EXPECT_EQ(gD.trainNameCount, 2) << product;
         EXPECT_EQ(std::memcmp(gD.stationName[2], saved.stationName[2], 62 * 64), 0) << product;
         EXPECT_EQ(std::memcmp(gD.stationName[64], saved.stationName[64], 64 * 64), 0) << product;
         EXPECT_EQ(gD.clockMinute, saved.clockMinute) << product;
@@ -99,8 +101,9 @@ TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
 }
 
 // The user-data runtime's labels and boards index the user slots (64 on), which the editions neither
-// search nor draw: every index into a name table points at the name's copy in the first slots, and the
-// codes that are not names (53 shunting, 54 freight, 63 not found, 191 no train name) stay.
+// search nor draw: every index into a name table points at the name's copy (destinations from slot 0,
+// train names from slot 1), and the codes that are not names (53 shunting, 54 freight, 63 not found,
+// 191 and 0 no train name) stay.
 TEST(SnapshotConvert, EveryIndexIntoANameTablePointsAtTheCopiedName) {
     TempDir dir;
     resetKeySettings();
@@ -143,7 +146,7 @@ TEST(SnapshotConvert, EveryIndexIntoANameTablePointsAtTheCopiedName) {
     const uint8_t labelWant[] = {3, 0, 53, 63, 10, 68};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(gD.labelText[k / 2][k % 2].destIndex, labelWant[k]) << "label " << k;
     const uint8_t boardDestWant[] = {1, 54, 53, 2, 63, 0};
-    const uint8_t boardNameWant[] = {1, 191, 0, 191, 66, 0};
+    const uint8_t boardNameWant[] = {2, 191, 1, 191, 66, 0};
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(gD.boardText[1 + k / 3][k % 3].destIndex, boardDestWant[k]) << "board line " << k;
         EXPECT_EQ(gD.boardText[1 + k / 3][k % 3].trainNameIndex, boardNameWant[k]) << "board line " << k;
