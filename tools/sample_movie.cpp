@@ -19,6 +19,7 @@
 // input, and both are encoded with fixed settings, so every run writes the same bytes.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -74,6 +75,15 @@ void drawTrain(Canvas& c, int x0, int cars, uint32_t band, uint32_t windows) {
     if (x0 < kWidth && x0 > -10) c.disc(x0 + 3, kTrainY + 24, 3, rgb(255, 250, 220));
 }
 
+// The ground below the horizon: the platform, the lower part of its posts, the rails.
+void drawGround(Canvas& c) {
+    c.gradient(0, kHorizonY, kWidth, kHeight - kHorizonY, rgb(30, 50, 80), rgb(10, 20, 36));
+    c.fill(0, kPlatformY, kWidth, 14, rgb(120, 120, 118));
+    c.fill(0, kPlatformY + 14, kWidth, 4, rgb(70, 70, 70));
+    for (int x = 20; x < kWidth; x += 90) c.fill(x, kHorizonY, 4, kPlatformY - kHorizonY, rgb(60, 60, 70));
+    c.fill(0, kPlatformY - 4, kWidth, 2, rgb(180, 180, 170));
+}
+
 // A caption at the top between `from` and `to` seconds, fading in and out over a second.
 void caption(Canvas& c, double t, double from, double to, const char* text, const char* below = nullptr) {
     if (t < from || t >= to) return;
@@ -119,13 +129,16 @@ void drawFrame(int k, uint8_t* out) {
         const double angle = 3.14159265358979 * (1 + phase / 4.0);
         c.line(421, 104, 421 + 220 * std::cos(angle), 104 + 30 * std::sin(angle), 8, rgba(255, 250, 210, glow / 5));
     }
-    // The ground, the platform, its roof and posts, the rails.
-    c.gradient(0, kHorizonY, kWidth, kHeight - kHorizonY, rgb(30, 50, 80), rgb(10, 20, 36));
-    c.fill(0, kPlatformY, kWidth, 14, rgb(120, 120, 118));
-    c.fill(0, kPlatformY + 14, kWidth, 4, rgb(70, 70, 70));
-    for (int x = 20; x < kWidth; x += 90) c.fill(x, 120, 4, kPlatformY - 120, rgb(60, 60, 70));
+    // The ground, the same in every frame, drawn once and copied; the posts and the roof over the sky.
+    static const Canvas ground = [] {
+        Canvas g(kWidth, kHeight, 0);
+        drawGround(g);
+        return g;
+    }();
+    const size_t horizon = (size_t)kHorizonY * kWidth;
+    std::copy(ground.px.begin() + (ptrdiff_t)horizon, ground.px.end(), c.px.begin() + (ptrdiff_t)horizon);
+    for (int x = 20; x < kWidth; x += 90) c.fill(x, 120, 4, kHorizonY - 120, rgb(60, 60, 70));
     c.fill(0, 116, kWidth, 6, rgb(70, 70, 80));
-    c.fill(0, kPlatformY - 4, kWidth, 2, rgb(180, 180, 170));
     // The lamps under the roof and their light on the platform, out one after the other.
     for (int lamp = 0; lamp < kLamps; ++lamp) {
         const bool lit = t < kFirstLampOut + 4 * lamp;
@@ -143,12 +156,13 @@ void drawFrame(int k, uint8_t* out) {
     caption(c, t, 73, 80, "ホームの灯りが消えていきます");
     caption(c, t, 100, 107, "一日の運転、ありがとうございました");
     caption(c, t, 116, 124, "また明日、始発でお会いしましょう", "霧岬駅 信号扱所");
-    const double keep = 1 - smooth(kFadeFrom, kSeconds - 1, t);
+    // The closing fade: the picture's share of 256 that is kept.
+    const uint32_t keep = (uint32_t)std::lround(256 * (1 - smooth(kFadeFrom, kSeconds - 1, t)));
     for (size_t p = 0; p < c.px.size(); ++p) {
         const uint32_t v = c.px[p];
-        out[3 * p] = (uint8_t)std::lround((v >> 16 & 0xFF) * keep);
-        out[3 * p + 1] = (uint8_t)std::lround((v >> 8 & 0xFF) * keep);
-        out[3 * p + 2] = (uint8_t)std::lround((v & 0xFF) * keep);
+        out[3 * p] = (uint8_t)((v >> 16 & 0xFF) * keep >> 8);
+        out[3 * p + 1] = (uint8_t)((v >> 8 & 0xFF) * keep >> 8);
+        out[3 * p + 2] = (uint8_t)((v & 0xFF) * keep >> 8);
     }
 }
 
