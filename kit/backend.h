@@ -110,8 +110,9 @@ struct KitBackend {
     void (*flip)();
     int (*nowMs)();
     void (*sleepMs)(int ms);  // one short sleep; the kit loops and processes messages around it
-    // Shows a message box; returns 0 when shown, -1 when the backend cannot (the kit falls back).
-    int (*messageBox)(const char* textUtf8, const char* titleUtf8);
+    // Shows a message box with an OK button (errorIcon: with the error icon) and waits until it is
+    // dismissed; 0 when shown, -1 when the backend cannot show one (the kit writes the text out).
+    int (*messageBox)(const char* textUtf8, const char* titleUtf8, int errorIcon);
 
     // Images: the backend's own ids (>= 0). Loading decodes PNG or BMP bytes; a picture without an
     // alpha channel gets alpha 0 on its black pixels (the kit's transparent colour).

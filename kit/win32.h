@@ -10,10 +10,13 @@ void setProgramPath(const char* argv0);
 // named <base> (the name is what the user-data builds read their era year from).
 const char* getModuleFileName();
 
-// A message box with the error icon. With a window it shows a dialog; headless it writes the text to
-// stderr and hands it to the message-box hook (the log). Blocks until dismissed.
+// A message box with the error icon and an OK button. On a display it shows the kit's own box (the
+// text in the kit's Japanese font, wrapped to the box, under the title) in a window of its own and
+// blocks until Enter, Escape, a click on OK or the closing of that window dismisses it; headless (or
+// when no box can be shown) it writes the text to stderr and hands it to the message-box hook (the
+// log) and returns at once. Main thread; the game's window may be open or not.
 void showErrorMessageBox(const char* text, const char* title);
-// A plain message box with an OK button and no icon; headless it goes where an error box goes.
+// The same box without an icon.
 void showMessageBox(const char* text, const char* title);
 // Where a headless message box also goes; the log installs itself here.
 void setMessageBoxHook(void (*hook)(const char* text));

@@ -103,19 +103,23 @@ void kitResetHooks() {
     messageBoxHook = nullptr;
 }
 
-void showErrorMessageBox(const char* text, const char* title) {
+namespace {
+
+// A box someone can see is told nowhere else; one that nobody can see goes to stderr and the hook.
+void showBox(const char* text, const char* title, int errorIcon) {
     std::string textUtf8 = cp932ToUtf8(text ? text : "");
     std::string titleUtf8 = cp932ToUtf8(title ? title : "");
     const KitBackend* backend = activeBackend();
-    if (backend->messageBox && backend->messageBox(textUtf8.c_str(), titleUtf8.c_str()) == 0) return;
+    if (backend->messageBox && backend->messageBox(textUtf8.c_str(), titleUtf8.c_str(), errorIcon) == 0) return;
     std::fprintf(stderr, "[%s] %s\n", titleUtf8.c_str(), textUtf8.c_str());
     if (messageBoxHook) messageBoxHook(text ? text : "");
 }
 
-void showMessageBox(const char* text, const char* title) {
-    // The backends know one kind of box; the icon makes no difference to what is told or waited for.
-    showErrorMessageBox(text, title);
-}
+}  // namespace
+
+void showErrorMessageBox(const char* text, const char* title) { showBox(text, title, 1); }
+
+void showMessageBox(const char* text, const char* title) { showBox(text, title, 0); }
 
 int readConsoleLine(char* buffer, int size) {
     if (!buffer || size < 1) return 0;

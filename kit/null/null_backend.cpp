@@ -194,7 +194,7 @@ void nullAdvanceClockTo(int ms) {
     while (now < ms && !virtualMs.compare_exchange_weak(now, ms)) {
     }
 }
-int nullMessageBox(const char*, const char*) { return -1; }
+int nullMessageBox(const char*, const char*, int) { return -1; }
 
 // [SECTION] pictures and drawing
 

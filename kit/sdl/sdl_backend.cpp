@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "kit/sdl.h"
 #include "kit/sdl/sdl_internal.h"
+#include "kit/sdl/sdl_message_box.h"
 
 namespace sdlkit {
 
@@ -351,9 +352,10 @@ void sdlFlip() {
 int sdlNowMs() { return (int)SDL_GetTicks(); }
 void sdlSleepMs(int ms) { SDL_Delay(ms > 0 ? (Uint32)ms : 0); }
 
-int sdlMessageBox(const char* textUtf8, const char* titleUtf8) {
-    if (headlessDriver()) return -1;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, titleUtf8, textUtf8, window) == 0 ? 0 : -1;
+// The kit's own box (sdl_message_box.cpp): SDL's draws with fonts that lack Japanese.
+int sdlMessageBox(const char* textUtf8, const char* titleUtf8, int errorIcon) {
+    if (headlessDriver() && !messageBoxWatched()) return -1;
+    return runMessageBox(textUtf8, titleUtf8, errorIcon);
 }
 
 void sdlSetMouseVisible(int show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
