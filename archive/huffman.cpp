@@ -1,6 +1,8 @@
-// The Huffman decoder of the asset archives: header, code tree, and a table of the next 11 bits.
+// The Huffman decoder of the asset archives: header, code tree, and a table of the next 12 bits
+// that yields up to three symbols a lookup.
 #include "archive/huffman.h"
 
+#include <bit>
 #include <cstring>
 
 #include "archive/archive_format.h"
@@ -10,23 +12,24 @@ namespace {
 constexpr int kSymbols = 256;
 constexpr int kNodes = 511;
 constexpr int kRoot = 510;
-// The table maps the next kTableBits data bits to the node they lead to from the root and, when the
-// code there is a short symbol's, to the symbol whose code follows it within the same bits.
+// The table is indexed by the next kTableBits data bits; 4096 entries of 4 bytes stay in the first
+// level cache beside the output being written.
 constexpr int kTableBits = 12;
+constexpr unsigned kTableMask = (1u << kTableBits) - 1;
 
 struct CodeTree {
     uint16_t child[2][kNodes];
 };
 
-struct TableEntry {
-    uint16_t node;      // a symbol (below kSymbols) or the node reached after `bits` bits
-    uint8_t bits;
-    uint8_t second;     // with pairBits != 0: the symbol whose whole code follows within the bits
-    uint8_t pairBits;   // bits of both codes, 0 when no second symbol fits
-    uint8_t used;       // the bits the fast loop takes: pairBits, or bits when no pair fits
-    uint8_t count;      // the symbols the fast loop writes: 2 with a pair, else 1
-    uint8_t unused;
-};
+// A table entry, 32 bits: bits 0..3 the data bits it takes, bits 6..7 the symbols it gives (0 to 3)
+// and bits 8..31 those symbols, first at bits 8..15. With 0 symbols the code is longer than the table:
+// bits 8..23 hold the node reached after kTableBits bits, and bits 0..3 are kTableBits. Bits 4..5 stay
+// 0, so the entry itself is a valid shift count for the bits it takes.
+using TableEntry = uint32_t;
+// The data words and the entries' symbols are moved with memcpy in the machine's byte order.
+static_assert(std::endian::native == std::endian::little, "the decoder reads and writes little-endian words");
+constexpr unsigned entryBits(TableEntry e) { return e & 15u; }
+constexpr unsigned entryCount(TableEntry e) { return (e >> 6) & 3u; }
 
 // Every symbol takes part, weight 0 included; ties go to the lowest node index, the first pick
 // becomes the bit-0 child.
@@ -54,34 +57,45 @@ void buildTree(const uint16_t weight[kSymbols], CodeTree* tree) {
     }
 }
 
-// The node reached from the root after at most `limit` bits of v (least significant first), and the
-// bits taken.
-int walk(const CodeTree& tree, unsigned v, int limit, int* bits) {
-    int node = kRoot;
-    *bits = 0;
-    while (node >= kSymbols && *bits < limit) {
-        node = tree.child[(v >> *bits) & 1][node];
-        ++*bits;
+// The first code of every kTableBits-bit value, least significant bit first: the symbol and its
+// length, or for a longer code the node after kTableBits bits (length 0), filled code by code from
+// the root.
+struct FirstCode {
+    uint16_t node;
+    uint8_t bits;
+};
+
+void fillFirstCodes(const CodeTree& tree, int node, unsigned code, int depth, FirstCode first[1 << kTableBits]) {
+    if (node < kSymbols || depth == kTableBits) {
+        FirstCode f{(uint16_t)node, (uint8_t)(node < kSymbols ? depth : 0)};
+        for (unsigned v = code; v < (1u << kTableBits); v += 1u << depth) first[v] = f;
+        return;
     }
-    return node;
+    fillFirstCodes(tree, tree.child[0][node], code, depth + 1, first);
+    fillFirstCodes(tree, tree.child[1][node], code | 1u << depth, depth + 1, first);
 }
 
+// Each entry takes as many whole codes, up to three, as its bits hold. A code found in a value
+// shifted right (zeros coming in on top) is a whole code of the original value exactly when it is
+// no longer than the bits that value still has.
 void buildTable(const CodeTree& tree, TableEntry table[1 << kTableBits]) {
+    static_assert(kTableBits <= 15, "an entry's bit count has four bits");
+    FirstCode first[1 << kTableBits];
+    fillFirstCodes(tree, kRoot, 0, 0, first);
     for (unsigned v = 0; v < (1u << kTableBits); ++v) {
-        int bits = 0;
-        int node = walk(tree, v, kTableBits, &bits);
-        TableEntry e{(uint16_t)node, (uint8_t)bits, 0, 0, (uint8_t)bits, 1, 0};
-        if (node < kSymbols && bits < kTableBits) {
-            int more = 0;
-            int second = walk(tree, v >> bits, kTableBits - bits, &more);
-            if (second < kSymbols) {
-                e.second = (uint8_t)second;
-                e.pairBits = (uint8_t)(bits + more);
-                e.used = e.pairBits;
-                e.count = 2;
-            }
+        if (first[v].bits == 0) {
+            table[v] = (TableEntry)first[v].node << 8 | kTableBits;
+            continue;
         }
-        table[v] = e;
+        unsigned bits = 0, count = 0, symbols = 0;
+        while (count < 3) {
+            const FirstCode& f = first[v >> bits];
+            if (f.bits == 0 || bits + f.bits > kTableBits) break;
+            symbols |= (unsigned)f.node << (8 * count);
+            bits += f.bits;
+            ++count;
+        }
+        table[v] = symbols << 8 | count << 6 | bits;
     }
 }
 
@@ -137,18 +151,21 @@ int64_t decodeArchiveHuffman(const uint8_t* stream, uint64_t streamBytes, uint8_
     const uint8_t* const dataEnd = data + dataBytes;
     const uint64_t totalBits = dataBytes * 8;
     // A 64-bit buffer of the next data bits, least significant first, refilled a word at a time while
-    // eight bytes remain and a byte at a time after that; bits past the stream's end read as 0 and
-    // are caught by the count of bits used.
+    // eight bytes remain and a byte at a time after that; the bits above the ones held are 0, and
+    // bits past the stream's end are never taken.
     const uint8_t* next = data;
     uint64_t buffer = 0;
     unsigned held = 0;
+    auto refillWord = [&]() {
+        uint64_t word;
+        std::memcpy(&word, next, 8);
+        buffer |= word << held;
+        next += (63 - held) >> 3;
+        held |= 56;
+    };
     auto refill = [&]() {
         if (dataEnd - next >= 8) {
-            uint64_t word;
-            std::memcpy(&word, next, 8);
-            buffer |= word << held;
-            next += (63 - held) >> 3;
-            held |= 56;
+            refillWord();
         } else {
             while (held <= 56 && next < dataEnd) {
                 buffer |= (uint64_t)*next++ << held;
@@ -157,38 +174,51 @@ int64_t decodeArchiveHuffman(const uint8_t* stream, uint64_t streamBytes, uint8_
         }
     };
     auto bitsUsed = [&]() { return (uint64_t)(next - data) * 8 - held; };
+    // One lookup of the fast loop: writes four bytes, the entry's symbols first, and keeps as many as
+    // the entry gives; false, taking nothing, at a code longer than the table.
+    auto fastStep = [&](uint64_t& at) {
+        const TableEntry e = table[buffer & kTableMask];
+        if (entryCount(e) == 0) return false;
+        const uint32_t symbols = e >> 8;
+        std::memcpy(dst + at, &symbols, 4);
+        buffer >>= e & 63u;
+        held -= entryBits(e);
+        at += entryCount(e);
+        return true;
+    };
+    // Four lookups take at most 4 * kTableBits bits of the 56 or more a word refill leaves, and write
+    // within the 4 * 3 + 1 bytes from where they start.
+    static_assert(4 * kTableBits <= 56, "four lookups fit in one refill");
+    constexpr uint64_t kFastRoom = 16;
     uint64_t out = 0;
     while (out < decoded) {
-        // While eight bytes remain every pass refills without a branch and all the bits it looks at
-        // are the stream's own; a pass writes one or two symbols, the second one overwritten by the
-        // next pass when only one was decoded.
-        while (out + 1 < decoded && dataEnd - next >= 8) {
-            uint64_t word;
-            std::memcpy(&word, next, 8);
-            buffer |= word << held;
-            next += (63 - held) >> 3;
-            held |= 56;
-            const TableEntry& entry = table[buffer & ((1u << kTableBits) - 1)];
-            if (entry.node >= kSymbols) break;  // a long code: the careful step below walks it
-            dst[out] = (uint8_t)entry.node;
-            dst[out + 1] = entry.second;
-            buffer >>= entry.used;
-            held -= entry.used;
-            out += entry.count;
+        while (decoded - out >= kFastRoom && dataEnd - next >= 8) {
+            refillWord();
+            if (!fastStep(out) || !fastStep(out) || !fastStep(out) || !fastStep(out)) break;
         }
         if (out >= decoded) break;
-        // One symbol the careful way: a code longer than the table, the last symbol, or the stream's
-        // last bytes, where bits past the end must not be taken.
+        // One lookup the careful way, near the end of the output or of the stream, where a lookup may
+        // see bits past the stream's end, or at a code longer than the table.
         if (held < kTableBits) refill();
-        const TableEntry& entry = table[buffer & ((1u << kTableBits) - 1)];
-        int node = entry.node;
-        if (entry.bits > held) return kArchiveRefused;  // the code runs past the stream's end
-        buffer >>= entry.bits;
-        held -= entry.bits;
+        const TableEntry e = table[buffer & kTableMask];
+        const unsigned count = entryCount(e);
+        if (count != 0 && entryBits(e) <= held && count <= decoded - out) {
+            for (unsigned i = 0; i < count; ++i) dst[out++] = (uint8_t)(e >> (8 + 8 * i));
+            buffer >>= entryBits(e);
+            held -= entryBits(e);
+            continue;
+        }
+        // One code bit by bit, from the node the table gives for a long code or else from the root.
+        int node = kRoot;
+        if (count == 0 && held >= kTableBits) {
+            node = (int)(e >> 8);
+            buffer >>= kTableBits;
+            held -= kTableBits;
+        }
         while (node >= kSymbols) {
             if (held == 0) {
                 refill();
-                if (held == 0) return kArchiveRefused;
+                if (held == 0) return kArchiveRefused;  // the code runs past the stream's end
             }
             node = tree.child[buffer & 1u][node];
             buffer >>= 1;

@@ -1,9 +1,13 @@
 // Archive decoding speed: a large LZ file and a large Huffman file, in MB/s of output, beside zlib's
-// inflate of the same bytes in the same run.
+// inflate of the same bytes in the same run. After the runs each decoder's speed is printed as a
+// multiple of zlib's (our MB/s over zlib's, higher is better; the medians when repeated). The
+// "coded/plain" counter is the size of the coded bytes over the plain ones.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,7 +57,7 @@ void BM_DecodeArchiveLz(benchmark::State& state) {
         if (n != (int64_t)out.size()) state.SkipWithError("LZ decode failed");
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["ratio"] = (double)stream.size() / (double)contents().size();
+    state.counters["coded/plain"] = (double)stream.size() / (double)contents().size();
     report(state);
 }
 
@@ -65,7 +69,7 @@ void BM_DecodeArchiveHuffman(benchmark::State& state) {
         if (n != (int64_t)out.size()) state.SkipWithError("Huffman decode failed");
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["ratio"] = (double)stream.size() / (double)contents().size();
+    state.counters["coded/plain"] = (double)stream.size() / (double)contents().size();
     report(state);
 }
 
@@ -85,13 +89,59 @@ void BM_ZlibInflate(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["ratio"] = (double)stream.size() / (double)contents().size();
+    state.counters["coded/plain"] = (double)stream.size() / (double)contents().size();
     report(state);
 }
+
+// The console report, then each decoder's MB/s over zlib inflate's: of the median when the runs are
+// repeated, else of the last run.
+class SpeedRatioReporter : public benchmark::ConsoleReporter {
+public:
+    // Coloured on a terminal only, as the library's own report is.
+    SpeedRatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median)) continue;
+            auto counter = run.counters.find("MB/s");
+            if (counter == run.counters.end()) continue;
+            Speed& speed = speeds_[run.run_name.function_name];
+            if (median || !speed.median) speed = {counter->second.value, median};
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto zlib = speeds_.find("BM_ZlibInflate");
+        if (zlib == speeds_.end() || zlib->second.mbs <= 0) return;
+        for (const char* name : {"BM_DecodeArchiveLz", "BM_DecodeArchiveHuffman"}) {
+            auto it = speeds_.find(name);
+            if (it == speeds_.end()) continue;
+            std::printf("%s: %.2fx zlib inflate (%.1f MB/s over %.1f MB/s)\n", name, it->second.mbs / zlib->second.mbs,
+                        it->second.mbs, zlib->second.mbs);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    struct Speed {
+        double mbs = 0;
+        bool median = false;
+    };
+    std::map<std::string, Speed> speeds_;
+};
 
 }  // namespace
 
 BENCHMARK(BM_DecodeArchiveLz)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeArchiveHuffman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SpeedRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

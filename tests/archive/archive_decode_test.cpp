@@ -256,6 +256,41 @@ TEST(ArchiveHuffman, RefusesBadStreams) {
     }
 }
 
+TEST(ArchiveHuffman, OutputStopsAtTheDecodedSize) {
+    // Symbol 1 has the one-bit code "1": 64 codes in the data, several a table lookup, of which only
+    // the decoded size are written into a room of exactly that size.
+    for (uint64_t n : {1, 2, 3, 4, 15, 16, 17, 31, 33, 63, 64}) {
+        std::string stream = huffmanHeader(n, {{0, 0, 0}, {1, 1, 5}, {1, 0, 5}}) + std::string(8, '\xFF');
+        std::string out;
+        ASSERT_EQ(huffman(stream, &out), (int64_t)n);
+        EXPECT_EQ(out, std::string(n, '\x01'));
+    }
+}
+
+TEST(ArchiveHuffman, EveryCutOfTheStreamIsRefused) {
+    // Codes of 1 to 15 bits mixed all through: wherever the stream is cut, inside the header, a short
+    // code, a long one or the last byte, the decoder refuses it and reads nothing past the bytes
+    // given, which lie in a heap block of exactly their size.
+    std::string input;
+    int count[15] = {1, 1};
+    for (int i = 2; i < 15; ++i) count[i] = count[i - 1] + count[i - 2];
+    for (int round = 0; round < count[14]; ++round)
+        for (int i = 0; i < 15; ++i)
+            if (round < count[i]) input.push_back((char)('A' + i));
+    const std::string stream = encodeArchiveHuffman(input);
+    for (size_t size = 0; size <= stream.size(); ++size) {
+        std::vector<uint8_t> bytes(stream.begin(), stream.begin() + (ptrdiff_t)size);
+        std::vector<uint8_t> out(input.size());
+        int64_t r = decodeArchiveHuffman(bytes.data(), bytes.size(), out.data(), out.size());
+        if (size < stream.size()) {
+            EXPECT_EQ(r, kArchiveRefused) << size;
+        } else {
+            ASSERT_EQ(r, (int64_t)input.size());
+            EXPECT_EQ(std::string(out.begin(), out.end()), input);
+        }
+    }
+}
+
 TEST(ArchiveDecode, StorageFormsAndHeadAndTail) {
     const std::string contents = sampleBytes(5000, 5);
     struct Case {
