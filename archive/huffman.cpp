@@ -2,6 +2,7 @@
 // that yields up to three symbols a lookup.
 #include "archive/huffman.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -31,29 +32,31 @@ static_assert(std::endian::native == std::endian::little, "the decoder reads and
 constexpr unsigned entryBits(TableEntry e) { return e & 15u; }
 constexpr unsigned entryCount(TableEntry e) { return (e >> 6) & 3u; }
 
-// Every symbol takes part, weight 0 included; ties go to the lowest node index, the first pick
-// becomes the bit-0 child.
+// Every symbol takes part, weight 0 included; each merge picks the two nodes without parent of least
+// (weight, node index), the first becoming the bit-0 child. The merged nodes are made in order of
+// weight (each sum is at least the one before it) and of index, so with the symbols sorted by
+// (weight, index) the next pick always heads one of the two queues; at equal weights the symbol's
+// lower index wins.
 void buildTree(const uint16_t weight[kSymbols], CodeTree* tree) {
     uint64_t nodeWeight[kNodes];
-    uint8_t hasParent[kNodes];
-    std::memset(hasParent, 0, sizeof hasParent);
-    for (int i = 0; i < kSymbols; ++i) nodeWeight[i] = weight[i];
+    uint16_t symbols[kSymbols];
+    for (int i = 0; i < kSymbols; ++i) {
+        nodeWeight[i] = weight[i];
+        symbols[i] = (uint16_t)i;
+    }
+    std::stable_sort(symbols, symbols + kSymbols, [&](uint16_t a, uint16_t b) { return weight[a] < weight[b]; });
+    int nextSymbol = 0, nextMerged = kSymbols;
     for (int made = kSymbols; made < kNodes; ++made) {
-        int first = -1, second = -1;
-        for (int i = 0; i < made; ++i) {
-            if (hasParent[i]) continue;
-            if (first < 0 || nodeWeight[i] < nodeWeight[first]) {
-                second = first;
-                first = i;
-            } else if (second < 0 || nodeWeight[i] < nodeWeight[second]) {
-                second = i;
-            }
-        }
+        auto pick = [&]() -> int {
+            if (nextSymbol < kSymbols && (nextMerged == made || nodeWeight[symbols[nextSymbol]] <= nodeWeight[nextMerged]))
+                return symbols[nextSymbol++];
+            return nextMerged++;
+        };
+        const int first = pick();
+        const int second = pick();
         nodeWeight[made] = nodeWeight[first] + nodeWeight[second];
         tree->child[0][made] = (uint16_t)first;
         tree->child[1][made] = (uint16_t)second;
-        hasParent[first] = 1;
-        hasParent[second] = 1;
     }
 }
 
