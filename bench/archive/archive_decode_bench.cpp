@@ -94,7 +94,7 @@ void BM_ZlibInflate(benchmark::State& state) {
 }
 
 // The console report, then each decoder's MB/s over zlib inflate's: of the median when the runs are
-// repeated, else of the last run.
+// repeated, else of the last run. The report is always the console's; --benchmark_out writes JSON.
 class SpeedRatioReporter : public benchmark::ConsoleReporter {
 public:
     // Coloured on a terminal only, as the library's own report is.
