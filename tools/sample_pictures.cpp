@@ -241,6 +241,16 @@ void backgrounds() {
         // The lower desk under the panel, where the boards and the controls sit.
         c.gradient(0, 690, 1920, 334, rgb(70, 66, 60), rgb(40, 38, 34));
         c.fill(0, 688, 1920, 4, kPanelDark);
+        // The places of the levels the game draws on the desk, a 22 x 32 digit each: the speed left of
+        // the boards, the music and effect volumes at the right edge, each in a dark window named above.
+        auto levelPlace = [&](int x, int y, const char* label) {
+            c.fill(x - 3, y - 2, 28, 36, rgb(16, 18, 20));
+            c.frame(x - 3, y - 2, 28, 36, rgb(90, 90, 84), 1);
+            drawTextIn(c, kGothic, 12, x - 8, y - 18, 38, 16, label, d.lamp);
+        };
+        levelPlace(39, 898, "速度");
+        levelPlace(1859, 912, "音楽");
+        levelPlace(1859, 974, "効果音");
         // The departure boards' dark faces (their frames lie in B-LastN, over the highlights).
         for (auto& [id, v] : gSt.boards) {
             if (v.size() < 2 || v[0] <= 0) continue;

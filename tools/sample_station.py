@@ -358,8 +358,8 @@ def train_rows(trains):
 # ---------------------------------------------------------------------------------------------------
 # Writing.
 
-# The departure boards along the bottom of the desk.
-BOARD_X0, BOARD_STEP, BOARD_Y = 20, 165, 928
+# The departure boards along the bottom of the desk, right of the place of the speed level.
+BOARD_X0, BOARD_STEP, BOARD_Y = 70, 162, 928
 
 
 def write_csv(folder, name, header_lines, rows):
@@ -433,8 +433,10 @@ def main():
     rows.append([12, 560, 600, 520, 600, 428, 72])
     rows.append([13, 1000, 600, 960, 600, 428, 72])
     # Each line's plate (40 x 96) stands left of its panel frame, clear of the texts that start 24
-    # pixels into the box; the panels stand clear of each other and of the boards.
-    for line, x, y in ((22, 990, 870), (26, 1480, 705), (24, 1480, 870)):
+    # pixels into the box; the panels stand clear of each other, of the boards and of the places the
+    # game draws its levels at (the speed at 39, 898 left of the boards; the mute mark at 1830, 859
+    # and the two volumes at 1859, 912 and 1859, 974 along the right edge).
+    for line, x, y in ((22, 920, 870), (26, 1480, 705), (24, 1394, 870)):
         rows.append([line, x, y, x - 44, y + 12, 428, 128])
     for line in (23, 25, 27):
         rows.append([line, 0, 0, 0, 0, 0, 0])
