@@ -122,6 +122,9 @@ void returnMixerChannel(int channel);
 
 // Movies (sdl_movie.cpp).
 extern const KitMovieBackend movieBackend;
+// Decodes the movie up to the position and tells which of its pictures is then shown (a count that
+// changes with each new picture), so that showing it again can be told from a new one; -1 no movie.
+int movieSerialAt(int movie, int positionMs);
 void moviesEnd();
 // The file names of FFmpeg's libraries (avformat, avcodec, avutil, swscale, swresample), opened at the
 // first movie; setting them (tests: a missing one) makes the next movie open them again.

@@ -216,6 +216,7 @@ struct SdlMovie {
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* shown = nullptr;    // the frame in the image
+    int serial = 0;              // counts the pictures put into `pixels`
     AVFrame* ahead = nullptr;    // decoded, not yet due
     int aheadValid = 0;
     int64_t aheadMs = 0, shownMs = -1;
@@ -459,12 +460,19 @@ void closeMovie(int id) {
     movieTable[id].reset();
 }
 
+// The picture due at the position, decoded into the pixels when it is a new one.
+int advanceTo(SdlMovie& m, int positionMs) {
+    int changed = advancePicture(m, positionMs);
+    if (changed && convertShown(m) != 0) return -1;
+    if (changed) m.serial += 1;
+    return 0;
+}
+
 void showFrame(int id, int positionMs, int image) {
     SdlMovie* m = movieOf(id);
     if (!m) return;
     // The first frame is in the pixels since the load; the image takes them at its first drawing.
-    int changed = advancePicture(*m, positionMs);
-    if (changed && convertShown(*m) != 0) return;
+    if (advanceTo(*m, positionMs) != 0) return;
     sdlkit::updateImage(image, m->pixels.data(), m->w, m->h);
 }
 
@@ -504,6 +512,13 @@ void setVolume(int id, int volume) {
 namespace sdlkit {
 
 const KitMovieBackend movieBackend = {openMovie, closeMovie, showFrame, startSound, stopSound, setVolume};
+
+int movieSerialAt(int movie, int positionMs) {
+    SdlMovie* m = movieOf(movie);
+    if (!m) return -1;
+    advanceTo(*m, positionMs);
+    return m->serial;
+}
 
 void setMovieLibraries(const std::vector<std::string>& names) {
     if (names.size() != kLibraries) return;

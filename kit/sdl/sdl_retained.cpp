@@ -12,6 +12,15 @@
 // has already drawn, first carries out the calls recorded so far, and the rest of that frame draws at
 // once. Drawings into pictures are always carried out at once.
 //
+// A frame that does not begin with a clear draws over what the screen held (the result screen's slide, a
+// picture not quite opaque, over the frame before). Each call gives each pixel from that pixel and its
+// pictures alone, and the renderer gives the same pixels for the same calls over the same pixels; so
+// where a frame left a pixel as it was, the same calls drawn over it again leave it so too. After a
+// frame without a clear that followed another, the kit compares the screen before and after where it
+// drew: the part that changed is still settling, the rest is settled. The next such frame is drawn only
+// where it is still settling or where its calls differ from the frame before; a frame that repeats the
+// one before over a settled screen is not drawn at all.
+//
 // A fade changes the whole screen every frame, but only in its last call (the blend); the layers under it
 // are the same calls each frame. A frame redrawn whole that begins with the same costly calls as the frame
 // before keeps the screen as those calls left it (a clear first, so it depends on the calls alone), and
@@ -66,6 +75,10 @@ struct Layer {
     std::vector<char> text;   // their texts' bytes
 } layer;
 long layersUsed = 0;
+// Where the screen may still change when the calls in `previous` are drawn over it again (see above),
+// known while unsettledKnown; the screen's pixels before and after such a frame's drawing, where drawn.
+int unsettledKnown = 0;
+std::vector<uint32_t> pixelsBefore, pixelsAfter;
 // What the flip changed in the screen, for the window: the rectangles, or -1 for the whole screen.
 SDL_Rect shownRects[32];
 int shownCount = -1;
@@ -242,6 +255,7 @@ struct Damage {
     SDL_Rect r[kMaxRects];
     int n = 0;
 };
+Damage unsettled;
 
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect u;
@@ -463,6 +477,95 @@ void redrawDamage() {
     redrawn = total;
 }
 
+// The screen's pixels in the rectangles, one after another. false when they could not be read.
+bool readScreen(const Damage& d, std::vector<uint32_t>& into) {
+    size_t n = 0;
+    for (int i = 0; i < d.n; ++i) n += (size_t)area(d.r[i]);
+    if (into.size() < n) into.resize(n);
+    bool read = true;
+    onScreen([&] {
+        size_t at = 0;
+        for (int i = 0; i < d.n && read; ++i) {
+            read = SDL_RenderReadPixels(renderer, &d.r[i], SDL_PIXELFORMAT_ARGB8888, into.data() + at, d.r[i].w * 4) == 0;
+            at += (size_t)area(d.r[i]);
+        }
+    });
+    return read;
+}
+
+// A frame without a clear after another (see above): drawn where the screen is still settling and where
+// its calls differ from the frame before, clipped there over what the screen holds (the whole screen
+// while nothing is known); what changed there is handed to the window and is still settling.
+void redrawOver() {
+    Damage d;
+    if (unsettledKnown) {
+        diff(d);
+        for (int i = 0; i < unsettled.n; ++i) add(d, unsettled.r[i]);
+    }
+    long total = 0;
+    SDL_Rect all{0, 0, screenW, screenH};
+    bool whole = !unsettledKnown || !takeInUnclippable(d);
+    if (!whole) {
+        for (int i = 0; i < d.n; ++i) total += area(d.r[i]);
+        whole = total * 2 > (long)screenW * screenH;
+    }
+    if (whole) {
+        d.n = 0;
+        add(d, all);
+        total = area(all);
+    }
+    unsettled.n = 0;
+    unsettledKnown = 0;
+    redrawn = total;
+    shownCount = 0;
+    if (d.n == 0) {
+        unsettledKnown = 1;  // nothing can change
+        return;
+    }
+    bool compared = readScreen(d, pixelsBefore);
+    if (whole) {
+        redrawWhole();
+    } else {
+        onScreen([&] {
+            for (int i = 0; i < d.n; ++i) {
+                SDL_RenderSetClipRect(renderer, &d.r[i]);
+                for (const Call& c : calls)
+                    if (SDL_HasIntersection(&c.bounds, &d.r[i])) executeClipped(c, d.r[i], text.data());
+            }
+            SDL_RenderSetClipRect(renderer, nullptr);
+        });
+    }
+    if (!compared || !readScreen(d, pixelsAfter)) {
+        shownCount = -1;
+        return;
+    }
+    // The colours only: the screen's own alpha is never shown, and no drawing's colours depend on it.
+    auto differ = [](uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFFFFFu) != 0; };
+    size_t at = 0;
+    for (int i = 0; i < d.n; ++i) {
+        const SDL_Rect& r = d.r[i];
+        int x1 = r.w, y1 = r.h, x2 = -1, y2 = -1;
+        for (int y = 0; y < r.h; ++y) {
+            const uint32_t* a = &pixelsBefore[at + (size_t)y * r.w];
+            const uint32_t* b = &pixelsAfter[at + (size_t)y * r.w];
+            int left = 0, right = r.w - 1;
+            while (left < r.w && !differ(a[left], b[left])) ++left;
+            if (left == r.w) continue;
+            while (!differ(a[right], b[right])) --right;
+            x1 = std::min(x1, left);
+            x2 = std::max(x2, right);
+            y1 = std::min(y1, y);
+            y2 = y;
+        }
+        at += (size_t)area(r);
+        if (x2 < 0) continue;
+        SDL_Rect changedPart{r.x + x1, r.y + y1, x2 - x1 + 1, y2 - y1 + 1};
+        unsettled.r[unsettled.n++] = changedPart;
+        shownRects[shownCount++] = changedPart;
+    }
+    unsettledKnown = 1;
+}
+
 // A call is carried out at once while the kept drawing is off, and into a picture (whose pixels change).
 bool atOnce() {
     if (!on()) return true;
@@ -482,9 +585,24 @@ int movieOpen(std::vector<unsigned char>& bytes, int* width, int* height, int* l
     return sdlkit::movieBackend.open(bytes, width, height, lengthMs);
 }
 void movieClose(int movie) { sdlkit::movieBackend.close(movie); }
+// The movie picture each image holds: a movie is drawn far more often than its pictures change, and a
+// showing of the picture the image already holds changes nothing on the screen.
+struct MovieGiven {
+    int movie = -1, serial = -1;
+    uint32_t version = 0;  // the image's version when it took the picture
+};
+std::vector<MovieGiven> movieGiven;
+
 void movieShowFrame(int movie, int positionMs, int image) {
-    if (on()) changed(image);
+    if (!on() || image < 0) return sdlkit::movieBackend.showFrame(movie, positionMs, image);
+    int serial = movieSerialAt(movie, positionMs);
+    if ((size_t)image >= movieGiven.size()) movieGiven.resize((size_t)image + 1);
+    MovieGiven& given = movieGiven[(size_t)image];
+    if (serial >= 0 && given.movie == movie && given.serial == serial && given.version == versionOf(imageVersion, image))
+        return;
+    changed(image);
     sdlkit::movieBackend.showFrame(movie, positionMs, image);
+    given = MovieGiven{movie, serial, versionOf(imageVersion, image)};
 }
 void movieStartSound(int movie, int positionMs, int volume) {
     sdlkit::movieBackend.startSound(movie, positionMs, volume);
@@ -522,9 +640,15 @@ void reset(int open) {
     layer.calls.shrink_to_fit();
     layer.text.shrink_to_fit();
     based = previousBased = previousKept = executing = 0;
+    unsettledKnown = 0;
+    if (!open) {
+        std::vector<uint32_t>().swap(pixelsBefore);
+        std::vector<uint32_t>().swap(pixelsAfter);
+    }
     target = -1;
     imageVersion.clear();
     imageSeen.clear();
+    movieGiven.clear();
     fontVersion.clear();
     fontSeen.clear();
     redrawn = 0;
@@ -536,7 +660,7 @@ void setEnabled(int yes) {
     dropLayer();
     calls.clear();
     text.clear();
-    based = executing = previousKept = 0;
+    based = executing = previousKept = unsettledKnown = 0;
     enabled = yes ? 1 : 0;
 }
 
@@ -562,9 +686,12 @@ void flip(void (*present)(const SDL_Rect* rects, int count)) {
         shownCount = 0;
         if (!calls.empty()) {
             shownCount = -1;
+            if (executing || based || previousBased || !previousKept) unsettledKnown = 0;
             if (!executing) {
                 if (based && previousBased && previousKept) {
                     redrawDamage();
+                } else if (!based && !previousBased && previousKept) {
+                    redrawOver();
                 } else {
                     redrawWhole();
                 }

@@ -245,3 +245,27 @@ TEST_F(SdlMovie, WithoutFfmpegsLibrariesAMovieGivesMinusOneUntilTheyAreThere) {
     ASSERT_NE(movie, -1);
     EXPECT_EQ(nearest(shown(movie)), kRed);
 }
+
+// A movie is drawn at every frame of the screen but shows a new picture only ten times a second: the
+// screen is drawn again only for its new pictures, and always shows the picture of its moment.
+TEST_F(SdlMovie, AFrameRepeatingTheMoviesPictureDrawsNothingAgain) {
+    std::string bytes = encodeTestMovie(threeColours());
+    ASSERT_FALSE(bytes.empty());
+    dir.write("Vd2023a/Vd2023w.mp4", bytes);
+    ASSERT_EQ(DxLib_Init(), 0);
+    int movie = LoadGraph("Vd2023a\\Vd2023w.mp4");
+    ASSERT_NE(movie, -1);
+    ASSERT_EQ(PlayMovieToGraph(movie), 0);
+    int flips = 0, redrawnFlips = 0, start = GetNowCount();
+    while (GetMovieStateToGraph(movie) == 1 && GetNowCount() - start < 5000) {
+        ClearDrawScreen();
+        DrawGraph(0, 0, movie, 0);
+        ScreenFlip();
+        flips += 1;
+        if (sdlkit::retained::lastRedrawnPixels() > 0) redrawnFlips += 1;
+        WaitTimer(5);
+    }
+    EXPECT_GE(flips, 40);
+    EXPECT_LE(redrawnFlips, 12 + 2);  // its twelve pictures (and the first frame drawn whole)
+    EXPECT_EQ(nearest(shown(movie)), kBlue);
+}

@@ -252,6 +252,46 @@ TEST_F(SdlRetained, AReadBeforeTheFlipSeesTheFrameSoFar) {
     EXPECT_EQ(p[(size_t)15 * kW + 35], 0x00FFFFu);
 }
 
+// Frames without a clear that draw half-transparent pictures over the frame before (the result screen's
+// slide) change the screen for a few frames, until the blends meet what they blend over; from then on the
+// same frame leaves the screen as it is, and the kit neither draws nor presents it; a car that moves then
+// is drawn again in its part only. Every screen equals the same frames drawn at once.
+TEST_F(SdlRetained, RepeatedFramesWithoutAClearStopOnceTheScreenStaysTheSame) {
+    constexpr int kFrames = 40;
+    auto frames = [&](int kept, std::vector<long>* redrawn, std::vector<long>* presents) {
+        sdlkit::retained::setEnabled(kept);
+        ClearDrawScreen();
+        DrawGraph(0, 0, background, 0);
+        ScreenFlip();
+        std::vector<uint32_t> third;
+        for (int k = 0; k < kFrames; ++k) {
+            DrawGraph(0, 0, overlay, 1);
+            DrawGraph(k < 20 ? 400 : 420, 200, car, 1);
+            ScreenFlip();
+            redrawn->push_back(sdlkit::retained::lastRedrawnPixels());
+            presents->push_back(sdlkit::windowCounts().presents);
+            if (k == 2) third = screen();
+        }
+        std::vector<uint32_t> last = screen();
+        last.insert(last.end(), third.begin(), third.end());
+        return last;
+    };
+    std::vector<long> redrawn, presents, unused, unusedPresents;
+    std::vector<uint32_t> kept = frames(1, &redrawn, &presents), direct = frames(0, &unused, &unusedPresents);
+    long first = -1;
+    EXPECT_EQ(differingPixels(kept, direct, &first), 0) << "first at (" << first % kW << ", " << first / kW << ")";
+    const long whole = (long)kW * kH;
+    EXPECT_EQ(redrawn[1], whole);
+    // Settled before the car moves, and again after it.
+    for (int k : {17, 18, 19, kFrames - 2, kFrames - 1}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(redrawn[k], 0);
+        EXPECT_EQ(presents[k], presents[k - 1]);
+    }
+    EXPECT_GT(redrawn[20], 0);
+    EXPECT_LT(redrawn[20], whole / 10);
+}
+
 namespace {
 
 // A fade as the game draws one: the same layers under a blend whose border rises every frame (a larger
