@@ -402,8 +402,10 @@ void programChoicePlate(Canvas& c, int x, int y) { namePlate(c, x, y, 192, 32, "
 
 // The node marks, 64 x 96 cells drawn at half size on their node, turned with the track (a node angle
 // of 0 lays the cell's width along a horizontal track, as for a car). The route mark in front of a
-// train is an arrow the way it goes: codes 201..203 against the node numbering, 204..206 along it, in
-// the colour of its state class (moving, waiting, halted). The closed platform's six nodes carry
+// train is an arrow the way it goes, in the colour of its state class (moving, waiting, halted): the
+// station's trains run left to right in direction +1 and its node angles lie within -90..90 degrees,
+// so the cell's width points rightwards along every track; 201..203 (direction -1) point left,
+// 204..206 right. The closed platform's six nodes carry
 // 241, 242, 243, 244, 245, 241: a red bar along the track, crossed at both ends.
 void nodeMarks(Canvas& c) {
     const uint32_t classColour[3] = {kLedGreen, kLedYellow, kLedRed};
@@ -412,9 +414,14 @@ void nodeMarks(Canvas& c) {
         const int x = 64 * (code - 201), cy = 48;
         const double dir = code >= 204 ? 1 : -1, mid = x + 32;
         const uint32_t colour = classColour[(code - 201) % 3];
+        // A head much longer than it is wide on a short shaft, so that the way it points reads at once
+        // at half size on any track angle.
         auto arrow = [&](double grow) {
-            polygon(c, {{mid + dir * (14 + grow), cy}, {mid - dir * (12 + grow / 2), cy - 14 - grow},
-                        {mid - dir * (12 + grow / 2), cy + 14 + grow}}, grow > 0 ? edge : colour);
+            const uint32_t ink = grow > 0 ? edge : colour;
+            polygon(c, {{mid + dir * (17 + grow), cy}, {mid - dir * (3 + grow / 2), cy - 10 - grow},
+                        {mid - dir * (3 + grow / 2), cy + 10 + grow}}, ink);
+            polygon(c, {{mid - dir * (14 + grow), cy - 4 - grow}, {mid - dir * 2, cy - 4 - grow},
+                        {mid - dir * 2, cy + 4 + grow}, {mid - dir * (14 + grow), cy + 4 + grow}}, ink);
         };
         arrow(2.5);
         arrow(0);
