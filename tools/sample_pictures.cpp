@@ -213,6 +213,57 @@ void drawTrackDiagram(Canvas& c, double scale, int ox, int oy, double width, uin
     }
 }
 
+// The command buttons the game hit-tests at fixed places on the desk's corners, and where it draws the
+// levels beside them (a 22 x 32 digit each) and the mute mark (over the mute button). The game draws
+// no faces for the buttons: their faces, labels and the dark windows under the digits are drawn here.
+struct DeskButton {
+    int x, y, w, h;
+};
+constexpr DeskButton kMuteButton = {1830, 859, 26, 26}, kMenuButton = {10, 966, 30, 26};
+constexpr DeskButton kLevelRows[3][2] = {{{10, 901, 26, 26}, {64, 901, 26, 26}},       // speed
+                                         {{1830, 915, 26, 26}, {1884, 915, 26, 26}},   // music
+                                         {{1830, 977, 26, 26}, {1884, 977, 26, 26}}};  // effects
+constexpr int kLevelDigitAt[3][2] = {{39, 898}, {1859, 912}, {1859, 974}};
+const char* const kLevelNames[3] = {"速度", "音楽", "効果音"};
+
+void deskButtonFace(Canvas& c, const DeskButton& b) {
+    c.plate(b.x, b.y, b.w, b.h, rgb(205, 205, 195), rgb(70, 70, 66));
+}
+
+void deskControls(Canvas& c, uint32_t lamp) {
+    // The two corner columns, each a darker inset panel.
+    c.plate(4, 852, 96, 160, rgb(30, 32, 30), rgb(14, 14, 14));
+    c.plate(1820, 852, 96, 160, rgb(30, 32, 30), rgb(14, 14, 14));
+    for (int r = 0; r < 3; ++r) {
+        const DeskButton& down = kLevelRows[r][0];
+        const DeskButton& up = kLevelRows[r][1];
+        // The label above the row, between the buttons' outer edges.
+        drawTextIn(c, kGothic, 14, down.x, down.y - 26, up.x + up.w - down.x, 22, kLevelNames[r], lamp);
+        // A dark window under the digit, filling the room between the two buttons.
+        const int wx = down.x + down.w + 1, wy = kLevelDigitAt[r][1] - 2;
+        c.fill(wx, wy, up.x - wx, 36, rgb(8, 12, 10));
+        deskButtonFace(c, down);
+        deskButtonFace(c, up);
+        const double cy = down.y + down.h / 2.0;
+        c.line(down.x + 7, cy, down.x + down.w - 7, cy, 3, kBlack);
+        c.line(up.x + 7, cy, up.x + up.w - 7, cy, 3, kBlack);
+        c.line(up.x + up.w / 2.0, up.y + 7, up.x + up.w / 2.0, up.y + up.h - 7, 3, kBlack);
+    }
+    // The mute button: a loudspeaker; the game draws its mute mark over it while the sound is off.
+    deskButtonFace(c, kMuteButton);
+    const double mx = kMuteButton.x, my = kMuteButton.y;
+    c.fill((int)mx + 6, (int)my + 10, 5, 7, kBlack);
+    polygon(c, {{mx + 10, my + 10}, {mx + 17, my + 5}, {mx + 17, my + 21}, {mx + 10, my + 16}}, kBlack);
+    c.line(mx + 20, my + 9, mx + 21, my + 17, 2, kBlack);
+    drawTextIn(c, kGothic, 14, 1860, 859, 52, 26, "消音", lamp);
+    // The menu button: three bars, and its name beside it.
+    deskButtonFace(c, kMenuButton);
+    for (int k = 0; k < 3; ++k)
+        c.line(kMenuButton.x + 8, kMenuButton.y + 8 + 5 * k, kMenuButton.x + kMenuButton.w - 8, kMenuButton.y + 8 + 5 * k,
+               2, kBlack);
+    drawTextIn(c, kGothic, 13, 42, 966, 56, 26, "メニュー", lamp);
+}
+
 void backgrounds() {
     for (int i = 0; i < 5; ++i) {
         const Daylight& d = kDaylight[i];
@@ -241,22 +292,13 @@ void backgrounds() {
         // The lower desk under the panel, where the boards and the controls sit.
         c.gradient(0, 690, 1920, 334, rgb(70, 66, 60), rgb(40, 38, 34));
         c.fill(0, 688, 1920, 4, kPanelDark);
-        // The places of the levels the game draws on the desk, a 22 x 32 digit each: the speed left of
-        // the boards, the music and effect volumes at the right edge, each in a dark window named above.
-        auto levelPlace = [&](int x, int y, const char* label) {
-            c.fill(x - 3, y - 2, 28, 36, rgb(16, 18, 20));
-            c.frame(x - 3, y - 2, 28, 36, rgb(90, 90, 84), 1);
-            drawTextIn(c, kGothic, 12, x - 8, y - 18, 38, 16, label, d.lamp);
-        };
-        levelPlace(39, 898, "速度");
-        levelPlace(1859, 912, "音楽");
-        levelPlace(1859, 974, "効果音");
         // The departure boards' dark faces (their frames lie in B-LastN, over the highlights).
         for (auto& [id, v] : gSt.boards) {
             if (v.size() < 2 || v[0] <= 0) continue;
             c.fill(v[0] - 5, v[1] - 70, 154, 163, rgb(16, 18, 20));
             c.fill(v[0] - 5, v[1] - 48, 154, 1, rgb(40, 42, 46));
         }
+        deskControls(c, d.lamp);
         save("Vd2023a/Vd2023B-0" + std::to_string(i + 1) + ".png", c.png(false));
     }
 }

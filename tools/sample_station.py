@@ -358,8 +358,9 @@ def train_rows(trains):
 # ---------------------------------------------------------------------------------------------------
 # Writing.
 
-# The departure boards along the bottom of the desk, right of the place of the speed level.
-BOARD_X0, BOARD_STEP, BOARD_Y = 70, 162, 928
+# The departure boards along the bottom of the desk, right of the speed and menu buttons that the game
+# hit-tests at the desk's left edge (x 10 .. 90, widened by 12 pixels when a press alone clicks).
+BOARD_X0, BOARD_STEP, BOARD_Y = 112, 165, 928
 
 
 def write_csv(folder, name, header_lines, rows):
@@ -422,10 +423,14 @@ def main():
     write_csv(folder, "LockDB", ["節点A,節点B,予備"], [[a, b, 0] for a, b in LOCKS])
 
     # Screen layout. Platforms: the label above the track (panel x, y; plate x, y; two hit values).
-    # Station tracks: their panel boxes between the throats. Arrival lines: the approach panels on the
-    # desk below the panel, 港町 in the bottom row beside the boards, 岬線 and 北浜 one above the other
-    # at the right; departure lines have none. Then the clock, the fourth panel, the instruction box
-    # and the ticker, and the instruction buttons packed relative to the instruction box.
+    # Station tracks: their panel boxes between the throats. Arrival lines: the approach panels, 港町
+    # in the desk's bottom row beside the boards, 岬線 and 北浜 one above the other at the right: 岬線
+    # on the desk right of the instruction box, 北浜 above it in the panel's free corner under siding
+    # 13: the game tests a click on the boards and panels before its volume and mute buttons at the
+    # desk's right edge (x 1830 .. 1910, y 859 .. 1003), so no panel may lie over them, and the
+    # bottom row cannot hold both lower panels beside the boards. Departure lines have none. Then the
+    # clock, the fourth panel, the instruction box and the ticker, and the instruction buttons packed
+    # relative to the instruction box.
     rows = []
     for p in PLATFORMS:
         y = Y_PLATFORM[p]
@@ -433,10 +438,9 @@ def main():
     rows.append([12, 560, 600, 520, 600, 428, 72])
     rows.append([13, 1000, 600, 960, 600, 428, 72])
     # Each line's plate (40 x 96) stands left of its panel frame, clear of the texts that start 24
-    # pixels into the box; the panels stand clear of each other, of the boards and of the places the
-    # game draws its levels at (the speed at 39, 898 left of the boards; the mute mark at 1830, 859
-    # and the two volumes at 1859, 912 and 1859, 974 along the right edge).
-    for line, x, y in ((22, 920, 870), (26, 1480, 705), (24, 1394, 870)):
+    # pixels into the box; the panels stand clear of each other, of the boards and of the desk's
+    # corner buttons (and the levels the game draws beside them).
+    for line, x, y in ((22, 990, 870), (26, 1480, 705), (24, 1480, 556)):
         rows.append([line, x, y, x - 44, y + 12, 428, 128])
     for line in (23, 25, 27):
         rows.append([line, 0, 0, 0, 0, 0, 0])
