@@ -11,13 +11,10 @@
 // VD_E2E_SHOTS=<folder> keeps the screenshots for a look.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
-#include "kit/sdl.h"
 #include "shell/input.h"
 #include "shell/run_state.h"
 #include "shell/title_menu.h"
@@ -130,14 +127,12 @@ struct DeskPlayer {
         switch (step) {
             case 0:  // the title: start time 1 (08:02), then START
                 if (programPhase == 1 && titleMenu.frame > 10) {
-                    const MenuButton& b = menuButton(1);
-                    hands.click(f, b.x + b.w / 2, b.y + b.h / 2);
+                    hands.clickMenuButton(f, 1);
                     step = 1;
                 }
                 break;
             case 1: {
-                const MenuButton& b = menuButton(58);
-                hands.click(f, b.x + b.w / 2, b.y + b.h / 2);
+                hands.clickMenuButton(f, 58);
                 step = 2;
                 break;
             }
@@ -215,14 +210,9 @@ std::string backgroundAt(int minute) {
 TEST(DeskControls, CornerButtonsAreClearClickableAndShowTheirLevels) {
     std::string folder = sample::enterPlayCopy("desk_controls");
     ASSERT_FALSE(folder.empty());
-    const char* keep = std::getenv("VD_E2E_SHOTS");
     static DeskPlayer player;
     player = DeskPlayer{};
-    player.shots = keep && *keep ? std::string(keep) : folder + "/shots";
-    std::filesystem::create_directories(player.shots);
-    useSdlBackendIfPossible();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    player.shots = e2e::useSdlDummyScreens(folder);
     sample::play(Deliverable::Ed2023, [](int f) { return player.watch(f); }, 1);
     ASSERT_EQ(player.step, 4) << "the player got no further; see " << folder;
 
@@ -256,5 +246,5 @@ TEST(DeskControls, CornerButtonsAreClearClickableAndShowTheirLevels) {
                 if (sheetA.alphaAt(998 + i, j) == 255 && screen.at(1830 + i, 859 + j) != sheetA.at(998 + i, j)) wrong += 1;
         EXPECT_EQ(wrong, 0) << "the mute mark is not whole at 1830,859";
     }
-    if (!HasFailure() && !(keep && *keep)) sample::removePlayCopy(folder);
+    if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
 }

@@ -11,15 +11,12 @@
 // VD_E2E_SHOTS=<folder> keeps the screenshots for a look.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kit/kit.h"
-#include "kit/sdl.h"
 #include "shell/run_state.h"
 #include "shell/title_menu.h"
 #include "state/game_data.h"
@@ -237,14 +234,9 @@ TEST(PanelPictures, BoardsPanelsAndMarksShowTheirOwnPictures) {
     std::string folder = sample::enterPlayCopy("panel_pictures");
     ASSERT_FALSE(folder.empty());
     ASSERT_EQ(e2e::writeFile("Vd2023d.cnf", "dbgspd=1\n"), 0);  // the fastest frame period
-    const char* keep = std::getenv("VD_E2E_SHOTS");
     static PanelPlayer player;
     player = PanelPlayer{};
-    player.shots = keep && *keep ? std::string(keep) : folder + "/shots";
-    std::filesystem::create_directories(player.shots);
-    useSdlBackendIfPossible();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    player.shots = e2e::useSdlDummyScreens(folder);
     int result = sample::play(Deliverable::Ed2023, [](int f) { return player.watch(f); }, 1);
     EXPECT_EQ(result, 0) << "see " << folder << "/Vd2023x.log";
     EXPECT_EQ(player.step, 9) << "the player got no further than game " << player.game;
@@ -286,5 +278,5 @@ TEST(PanelPictures, BoardsPanelsAndMarksShowTheirOwnPictures) {
     EXPECT_EQ(closedNodes % 6, 0);
     EXPECT_GE(closedNodes, 6 * (int)player.scenes.size()) << "platform " << kClosed << "'s six nodes in every shot";
     EXPECT_GT(routeMarks, 0);
-    if (!HasFailure() && !(keep && *keep)) sample::removePlayCopy(folder);
+    if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
 }

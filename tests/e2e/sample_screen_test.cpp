@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "kit/kit.h"
-#include "kit/sdl.h"
 #include "shell/run_state.h"
 #include "shell/title_menu.h"
 #include "state/game_data.h"
@@ -162,14 +159,9 @@ struct ScreenPlayer {
 TEST(SampleScreen, TitleStartTwoMinutesPauseSaveQuitTitle) {
     std::string folder = sample::enterPlayCopy("sample_screen");
     ASSERT_FALSE(folder.empty());
-    const char* keep = std::getenv("VD_E2E_SHOTS");
     static ScreenPlayer player;
     player = ScreenPlayer{};
-    player.shots = keep && *keep ? std::string(keep) : folder + "/shots";
-    std::filesystem::create_directories(player.shots);
-    useSdlBackendIfPossible();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    player.shots = e2e::useSdlDummyScreens(folder);
     int result = sample::play(Deliverable::Ed2023, [](int f) { return player.watch(f); }, 1);
     EXPECT_EQ(result, 0) << "see " << folder << "/Vd2023x.log";
     EXPECT_EQ(player.step, 10) << "the player got no further";
@@ -199,5 +191,5 @@ TEST(SampleScreen, TitleStartTwoMinutesPauseSaveQuitTitle) {
     EXPECT_EQ(at("save_list", 640 + 19 + 122, 192 + 112 + 105), 0xBFBEB4u);
     EXPECT_EQ(at("save_list", 640 + 748 + 128, 192 + 50 + 24), 0x3C3C46u);
     EXPECT_FALSE(e2e::readFile("SaveData/Vd2023sv01.bin").empty()) << "the game was saved in slot 1";
-    if (!HasFailure() && !(keep && *keep)) sample::removePlayCopy(folder);
+    if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
 }

@@ -27,6 +27,11 @@ void Hands::click(int f, int x, int y) {
     events.push_back({f + 5, -1, 0, 0});  // the game's answer has a frame to show
 }
 
+void Hands::clickMenuButton(int f, int id) {
+    const MenuButton& b = menuButton(id);
+    click(f, b.x + b.w / 2, b.y + b.h / 2);
+}
+
 void Hands::key(int f, int code) {
     events.push_back({f + 1, kKeyDown, code, 0});
     events.push_back({f + 3, kKeyUp, code, 0});

@@ -3,8 +3,12 @@
 // the game's records at every game hour, and the game's trace lines from the log.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "kit/sdl.h"
 
 namespace e2e {
 
@@ -13,6 +17,8 @@ class Hands {
 public:
     // Frame f: the current flip; the action's events fall on the next frames.
     void click(int f, int x, int y);
+    // The centre of a title-menu button (a start time, a mode, START...).
+    void clickMenuButton(int f, int id);
     void key(int f, int code);
     // Applies what is due at frame f. 1 while an action is still under way (the player waits).
     int apply(int f);
@@ -55,6 +61,24 @@ private:
 // The game's trace lines of a log file (CP932): the lines whose text, after the log's wall-clock
 // prefix, begins with a game clock "HH:MM", each without that prefix.
 std::vector<std::string> traceLines(const std::string& logBytes);
+
+// 1 when VD_E2E_SHOTS names a folder to keep the screenshots in for a look.
+inline int keepsScreens() {
+    const char* keep = std::getenv("VD_E2E_SHOTS");
+    return keep && *keep;
+}
+
+// Runs the next game on the SDL backend under SDL's dummy video and audio drivers, and gives the
+// folder for its screenshots (created): VD_E2E_SHOTS when set, else <folder>/shots. Inline, so that
+// the session's programs without a screen need no SDL backend.
+inline std::string useSdlDummyScreens(const std::string& folder) {
+    std::string shots = keepsScreens() ? std::string(std::getenv("VD_E2E_SHOTS")) : folder + "/shots";
+    std::filesystem::create_directories(shots);
+    useSdlBackendIfPossible();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return shots;
+}
 
 std::string readFile(const std::string& path);
 int writeFile(const std::string& path, const std::string& bytes);

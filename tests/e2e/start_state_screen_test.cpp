@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "kit/kit.h"
-#include "kit/sdl.h"
 #include "shell/input.h"
 #include "shell/run_state.h"
 #include "shell/title_menu.h"
@@ -99,14 +96,12 @@ struct StartPlayer {
         switch (step) {
             case 0:  // the title: start time 1, then START
                 if (programPhase == 1 && titleMenu.frame > 10) {
-                    const MenuButton& b = menuButton(1);
-                    hands.click(f, b.x + b.w / 2, b.y + b.h / 2);
+                    hands.clickMenuButton(f, 1);
                     step = 1;
                 }
                 break;
             case 1: {
-                const MenuButton& b = menuButton(58);
-                hands.click(f, b.x + b.w / 2, b.y + b.h / 2);
+                hands.clickMenuButton(f, 58);
                 step = 2;
                 break;
             }
@@ -136,15 +131,10 @@ TEST_P(StartStateScreen, TrainsStandingAt0802ShowTheirDestinations) {
     const std::string product = std::string(sample::programName(edition)).substr(0, 6);
     std::string folder = sample::enterPlayCopy("start_state_" + product);
     ASSERT_FALSE(folder.empty());
-    const char* keep = std::getenv("VD_E2E_SHOTS");
     static StartPlayer player;
     player = StartPlayer{};
     player.product = product;
-    player.shots = keep && *keep ? std::string(keep) : folder + "/shots";
-    std::filesystem::create_directories(player.shots);
-    useSdlBackendIfPossible();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    player.shots = e2e::useSdlDummyScreens(folder);
     sample::play(edition, [](int f) { return player.watch(f); }, 1);
     ASSERT_EQ(player.startMinute, activeProfile().snapshotStartMinute[0]) << "the game did not start at 08:02";
     ASSERT_EQ(player.step, 3) << "no standing train with a destination on its label and board; see " << folder;
@@ -155,7 +145,7 @@ TEST_P(StartStateScreen, TrainsStandingAt0802ShowTheirDestinations) {
     EXPECT_GT(s.boxMarks, 40) << "an empty destination box at " << s.boxX << "," << s.boxY;
     // The board's destination in LED orange.
     EXPECT_GT(s.boardLit, 40) << "no destination on the board at " << s.boardX << "," << s.boardY;
-    if (!HasFailure() && !(keep && *keep)) sample::removePlayCopy(folder);
+    if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEdition, StartStateScreen,
