@@ -45,66 +45,14 @@ struct SoundTrack {
     std::vector<float> samples;
 };
 
-SoundTrack readSoundTrack(const std::string& path) {
-    SoundTrack t;
+// Decodes every frame of the file's stream index (which choose() picks from the opened file, -1 for
+// none) and hands each to take().
+template <typename Choose, typename Take>
+void decodeStream(const std::string& path, Choose choose, Take take) {
     AVFormatContext* f = nullptr;
-    if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return t;
+    if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return;
     avformat_find_stream_info(f, nullptr);
-    t.streams = (int)f->nb_streams;
-    int index = -1;
-    for (unsigned i = 0; i < f->nb_streams; ++i)
-        if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            ++t.audioStreams;
-            if (index < 0) index = (int)i;
-        }
-    AVCodecContext* dec = nullptr;
-    if (index >= 0) {
-        AVStream* st = f->streams[index];
-        t.codec = st->codecpar->codec_id;
-        t.rate = st->codecpar->sample_rate;
-        if (st->duration > 0) t.lengthMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
-        const AVCodec* codec = avcodec_find_decoder(t.codec);
-        dec = codec ? avcodec_alloc_context3(codec) : nullptr;
-        if (dec && (avcodec_parameters_to_context(dec, st->codecpar) < 0 || avcodec_open2(dec, codec, nullptr) < 0))
-            avcodec_free_context(&dec);
-    }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_frame(dec, frame) == 0) {
-            const AVSampleFormat fmt = (AVSampleFormat)frame->format;
-            for (int i = 0; i < frame->nb_samples; ++i) {
-                const uint8_t* ch0 = frame->extended_data[0];
-                const int stride = av_sample_fmt_is_planar(fmt) ? 1 : frame->ch_layout.nb_channels;
-                float v = 0;
-                if (av_get_packed_sample_fmt(fmt) == AV_SAMPLE_FMT_FLT) v = ((const float*)ch0)[i * stride];
-                else if (av_get_packed_sample_fmt(fmt) == AV_SAMPLE_FMT_S16) v = ((const int16_t*)ch0)[i * stride] / 32768.0f;
-                t.samples.push_back(v);
-            }
-        }
-    };
-    while (dec && av_read_frame(f, packet) >= 0) {
-        if (packet->stream_index == index && avcodec_send_packet(dec, packet) == 0) drain();
-        av_packet_unref(packet);
-    }
-    if (dec) {
-        avcodec_send_packet(dec, nullptr);
-        drain();
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&dec);
-    avformat_close_input(&f);
-    return t;
-}
-
-// The mean brightness (0..255 of the picture's luma) of each decoded frame, at its time in ms.
-std::vector<std::pair<int64_t, double>> frameBrightness(const std::string& path) {
-    std::vector<std::pair<int64_t, double>> frames;
-    AVFormatContext* f = nullptr;
-    if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return frames;
-    avformat_find_stream_info(f, nullptr);
-    const int index = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int index = choose(f);
     AVCodecContext* dec = nullptr;
     if (index >= 0) {
         const AVCodec* codec = avcodec_find_decoder(f->streams[index]->codecpar->codec_id);
@@ -116,13 +64,7 @@ std::vector<std::pair<int64_t, double>> frameBrightness(const std::string& path)
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     auto drain = [&] {
-        while (avcodec_receive_frame(dec, frame) == 0) {
-            double sum = 0;
-            for (int y = 0; y < frame->height; ++y)
-                for (int x = 0; x < frame->width; ++x) sum += frame->data[0][(size_t)y * frame->linesize[0] + x];
-            const int64_t ms = av_rescale_q(frame->best_effort_timestamp, f->streams[index]->time_base, AVRational{1, 1000});
-            frames.push_back({ms, sum / ((double)frame->width * frame->height)});
-        }
+        while (avcodec_receive_frame(dec, frame) == 0) take(f->streams[index], frame);
     };
     while (dec && av_read_frame(f, packet) >= 0) {
         if (packet->stream_index == index && avcodec_send_packet(dec, packet) == 0) drain();
@@ -136,6 +78,51 @@ std::vector<std::pair<int64_t, double>> frameBrightness(const std::string& path)
     av_packet_free(&packet);
     avcodec_free_context(&dec);
     avformat_close_input(&f);
+}
+
+SoundTrack readSoundTrack(const std::string& path) {
+    SoundTrack t;
+    auto choose = [&t](AVFormatContext* f) {
+        t.streams = (int)f->nb_streams;
+        int index = -1;
+        for (unsigned i = 0; i < f->nb_streams; ++i)
+            if (f->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                ++t.audioStreams;
+                if (index < 0) index = (int)i;
+            }
+        if (index >= 0) {
+            AVStream* st = f->streams[index];
+            t.codec = st->codecpar->codec_id;
+            t.rate = st->codecpar->sample_rate;
+            if (st->duration > 0) t.lengthMs = av_rescale_q(st->duration, st->time_base, AVRational{1, 1000});
+        }
+        return index;
+    };
+    decodeStream(path, choose, [&t](AVStream*, AVFrame* frame) {
+        const AVSampleFormat fmt = (AVSampleFormat)frame->format;
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            const uint8_t* ch0 = frame->extended_data[0];
+            const int stride = av_sample_fmt_is_planar(fmt) ? 1 : frame->ch_layout.nb_channels;
+            float v = 0;
+            if (av_get_packed_sample_fmt(fmt) == AV_SAMPLE_FMT_FLT) v = ((const float*)ch0)[i * stride];
+            else if (av_get_packed_sample_fmt(fmt) == AV_SAMPLE_FMT_S16) v = ((const int16_t*)ch0)[i * stride] / 32768.0f;
+            t.samples.push_back(v);
+        }
+    });
+    return t;
+}
+
+// The mean brightness (0..255 of the picture's luma) of each decoded frame, at its time in ms.
+std::vector<std::pair<int64_t, double>> frameBrightness(const std::string& path) {
+    std::vector<std::pair<int64_t, double>> frames;
+    auto choose = [](AVFormatContext* f) { return av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0); };
+    decodeStream(path, choose, [&frames](AVStream* st, AVFrame* frame) {
+        double sum = 0;
+        for (int y = 0; y < frame->height; ++y)
+            for (int x = 0; x < frame->width; ++x) sum += frame->data[0][(size_t)y * frame->linesize[0] + x];
+        const int64_t ms = av_rescale_q(frame->best_effort_timestamp, st->time_base, AVRational{1, 1000});
+        frames.push_back({ms, sum / ((double)frame->width * frame->height)});
+    });
     return frames;
 }
 
