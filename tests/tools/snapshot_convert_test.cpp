@@ -38,6 +38,15 @@ void writeInitFileWithTwoBlocks() {
     ASSERT_EQ(writeInitFile("Vd2023b.bin", &blank, 1, &blank, 1, world), 0);
 }
 
+// The test station with its initial-settings file in the folder, then a day of that many trains.
+void busyStation(int trains) {
+    resetKeySettings();
+    world::buildStation();
+    writeInitFileWithTwoBlocks();
+    world::buildStation();
+    ASSERT_GE(world::addBusyDay(trains), 0);
+}
+
 void loadAs(Deliverable d, const char* init) {
     selectProfile(d);
     applyBuildProfile();
@@ -50,12 +59,8 @@ void loadAs(Deliverable d, const char* init) {
 
 TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
     TempDir dir;
-    resetKeySettings();
-    world::buildStation();
-    writeInitFileWithTwoBlocks();
     // A busy station: more trains than the first block of a snapshot takes.
-    world::buildStation();
-    ASSERT_GE(world::addBusyDay(150), 0);
+    busyStation(150);
     // The station's own names in the user slots.
     std::snprintf(gD.stationName[64], 64, "港町");
     std::snprintf(gD.stationName[65], 64, "北浜");
@@ -106,11 +111,7 @@ TEST(SnapshotConvert, EditionsLoadTheTrainsAndWorldOfTheUserSnapshot) {
 // 191 and 0 no train name) stay.
 TEST(SnapshotConvert, EveryIndexIntoANameTablePointsAtTheCopiedName) {
     TempDir dir;
-    resetKeySettings();
-    world::buildStation();
-    writeInitFileWithTwoBlocks();
-    world::buildStation();
-    ASSERT_GE(world::addBusyDay(10), 0);
+    busyStation(10);
     const char* stations[] = {"当駅止まり", "港町", "北浜", "岬端"};
     for (int i = 0; i < 4; ++i) std::snprintf(gD.stationName[64 + i], 64, "%s", stations[i]);
     gD.stationName[kUserNameCountSlot][0] = 4;
@@ -161,11 +162,7 @@ TEST(SnapshotConvert, EveryIndexIntoANameTablePointsAtTheCopiedName) {
 
 TEST(SnapshotConvert, TheUserSnapshotItselfIsRefusedByAnEdition) {
     TempDir dir;
-    resetKeySettings();
-    world::buildStation();
-    writeInitFileWithTwoBlocks();
-    world::buildStation();
-    ASSERT_GE(world::addBusyDay(10), 0);
+    busyStation(10);
     selectProfile(Deliverable::UserData);
     applyBuildProfile();
     std::snprintf(runPrefix, sizeof runPrefix, "Vd2023User");
