@@ -4,7 +4,10 @@
 // graphics card), its player scripted through the kit's input. For each state, the whole process's
 // processor time (user and system, every thread: the rasteriser's, the sound's, the decoders') over
 // a stretch of wall time, as a share of one core:
-//  - title: resting on the title menu (08:00 and speed 5 chosen, the sounds loaded);
+//  - title: resting on the title menu (08:00 and speed 5 chosen, the sounds loaded), its background
+//    scrolling a pixel every fifth frame;
+//  - still: the same once the background has scrolled to its end (after some three minutes; the
+//    bench sets it there);
 //  - game: a game at speed 5 from 08:00 with trains moving;
 //  - result: resting on the result screen after the game's end (its movie over).
 // The machine may be shared: processor time, not wall time, is what counts, and runs are repeated by
@@ -47,6 +50,8 @@ double processCpu() {
 // Title buttons (the main screen's table): start time 1 (08:00), speed 5, START.
 constexpr int kStartTime1 = 1, kSpeed5 = 30;
 constexpr int kStartX = 174 + 192, kStartY = 602 + 40;
+// Where the title's background stops scrolling.
+constexpr int kScrollEnd = -1920;
 // The clock past 29:00: the game's end countdown starts.
 constexpr int kPastTheEnd = 1741;
 // A result screen shows its movie (16 s in the sample data) first; it rests after that.
@@ -67,7 +72,7 @@ struct Player {
     double since = 0;  // wall time the current step began waiting
     double startWall = 0, startCpu = 0;
     int startFlip = 0;
-    Measure title, game, result;
+    Measure title, still, game, result;
 
     void begin(int f) {
         startWall = now();
@@ -113,6 +118,19 @@ struct Player {
                 break;
             case 3:
                 if (over(f, title)) {
+                    titleMenu.scrollX = kScrollEnd;
+                    since = t;
+                    step = 10;
+                }
+                break;
+            case 10:
+                if (t - since >= kSettleSeconds) {
+                    begin(f);
+                    step = 11;
+                }
+                break;
+            case 11:
+                if (over(f, still)) {
                     hands.click(f, kStartX, kStartY);
                     step = 4;
                 }
@@ -181,6 +199,7 @@ int main(int argc, char** argv) {
     sample::play(Deliverable::Ed2023, [&](int f) { return player.watch(f); }, 1);
     sample::removePlayCopy(folder);
     print("title", player.title);
+    print("still", player.still);
     print("game", player.game);
     print("result", player.result);
     return player.result.done ? 0 : 1;
