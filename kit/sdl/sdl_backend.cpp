@@ -59,9 +59,10 @@ struct Glx {
     void* (*currentContext)();
     int (*queryContext)(void* display, void* context, int attribute, int* value);
     const char* (*queryExtensions)(void* display, int screen);
+    void (*queryDrawable)(void* display, unsigned long drawable, int attribute, unsigned* value);
     void (*copySubBuffer)(void* display, unsigned long drawable, int x, int y, int w, int h);
 } glx{};
-constexpr int kGlxScreen = 0x800C;
+constexpr int kGlxScreen = 0x800C, kGlxWidth = 0x801D, kGlxHeight = 0x801E;
 
 int hasWord(const char* list, const char* word) {
     size_t n = std::strlen(word);
@@ -84,8 +85,9 @@ int choosePresentWay() {
     glx.queryContext = (int (*)(void*, void*, int, int*))SDL_GL_GetProcAddress("glXQueryContext");
     glx.queryExtensions = (const char* (*)(void*, int))SDL_GL_GetProcAddress("glXQueryExtensionsString");
     glx.copySubBuffer = (void (*)(void*, unsigned long, int, int, int, int))SDL_GL_GetProcAddress("glXCopySubBufferMESA");
+    glx.queryDrawable = (void (*)(void*, unsigned long, int, unsigned*))SDL_GL_GetProcAddress("glXQueryDrawable");
     if (!glx.currentDisplay || !glx.currentDrawable || !glx.currentContext || !glx.queryContext ||
-        !glx.queryExtensions || !glx.copySubBuffer)
+        !glx.queryExtensions || !glx.copySubBuffer || !glx.queryDrawable)
         return kSwap;
     // The renderer's context is current on this thread (SDL made it so); EGL on X11 has none of GLX's.
     SDL_RenderFlush(renderer);
@@ -285,14 +287,25 @@ SDL_Rect windowRect(const SDL_Rect& r, int w, int h) {
 // The window shows the persistent screen texture scaled to its size. The retained drawing tells which
 // rectangles of the screen changed (count -1: all of it, 0: none).
 void present(const SDL_Rect* rects, int count) {
-    int w = 0, h = 0;
+    // A new size of the window comes with a window event, which makes it stale.
+    if (!windowStale && count == 0) return;  // the window shows the screen as it is
+    SDL_SetRenderTarget(renderer, nullptr);
+    int w = 0, h = 0;  // the window's (with a render target set, SDL gives the target's size)
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) w = h = 0;
     int whole = windowStale || count < 0 || w != keptW || h != keptH;
-    if (!whole && count == 0) return;  // the window shows the screen as it is
     // The software renderer copies a stretched picture's part with other sampling than the whole, and
     // a swapped back buffer holds nothing certain.
     if (presentWay == kSwap || (presentWay == kSurface && (w != screenW || h != screenH))) whole = 1;
-    SDL_SetRenderTarget(renderer, nullptr);
+    // A back buffer copied to the window beyond the window's own size (it is being resized, and SDL
+    // does not know yet) is refused by the X server: presented by SDL's swap, and whole again next time.
+    int swapNow = 0;
+    if (presentWay == kSubBuffer) {
+        unsigned gw = 0, gh = 0;
+        glx.queryDrawable(glx.currentDisplay(), glx.currentDrawable(), kGlxWidth, &gw);
+        glx.queryDrawable(glx.currentDisplay(), glx.currentDrawable(), kGlxHeight, &gh);
+        swapNow = (int)gw != w || (int)gh != h;
+        if (swapNow) whole = 1;
+    }
     if (unseenWindow && !feedUnseenWindow) {
         SDL_RenderPresent(renderer);
     } else if (whole) {
@@ -302,7 +315,7 @@ void present(const SDL_Rect* rects, int count) {
             SDL_RenderClear(renderer);
         }
         SDL_RenderCopy(renderer, screen, nullptr, nullptr);
-        if (presentWay == kSubBuffer) {
+        if (presentWay == kSubBuffer && !swapNow) {
             SDL_RenderFlush(renderer);
             glx.copySubBuffer(glx.currentDisplay(), glx.currentDrawable(), 0, 0, w, h);
         } else {
@@ -339,7 +352,7 @@ void present(const SDL_Rect* rects, int count) {
         windowCounted.copies += n;
     }
     windowCounted.presents += 1;
-    windowStale = 0;
+    windowStale = swapNow;
     keptW = w;
     keptH = h;
     restoreDrawTarget();

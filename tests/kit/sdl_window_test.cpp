@@ -18,8 +18,10 @@ namespace {
 constexpr int kW = 1920, kH = 1024;
 
 struct SdlWindow : ::testing::Test {
+    double windowScale = 1.0;
     void SetUp() override {
         openSdlScreen(kW, kH);
+        if (windowScale != 1.0) SetWindowSizeExtendRate(windowScale, -1.0);
         ASSERT_EQ(DxLib_Init(), 0);
         SetDrawScreen(DX_SCREEN_BACK);
         sdlkit::setFeedUnseenWindow(1);
@@ -29,6 +31,7 @@ struct SdlWindow : ::testing::Test {
         frame(100);
     }
     void TearDown() override {
+        if (windowScale != 1.0) SetWindowSizeExtendRate(1.0, -1.0);
         sdlkit::setFeedUnseenWindow(0);
         sdlkit::retained::setEnabled(1);
         DxLib_End();
@@ -134,4 +137,21 @@ TEST_F(SdlWindow, AChangedFrameCopiesOnlyItsChangedRectangles) {
     ASSERT_EQ(shown.size(), drawn.size());
     long first = -1;
     EXPECT_EQ(differingPixels(shown, drawn, &first), 0) << "first at (" << first % kW << ", " << first / kW << ")";
+}
+
+// A window smaller than the screen shows it stretched; the software renderer stretches a part with
+// other sampling than the whole, so a changed frame is copied whole, and nothing when nothing changed.
+struct SdlHalfWindow : SdlWindow {
+    SdlHalfWindow() { windowScale = 0.5; }
+};
+
+TEST_F(SdlHalfWindow, AChangedFrameIsCopiedWholeIntoAStretchedWindow) {
+    sdlkit::WindowCounts before = sdlkit::windowCounts();
+    frame(140);
+    sdlkit::WindowCounts after = sdlkit::windowCounts();
+    EXPECT_EQ(after.presents, before.presents + 1);
+    EXPECT_EQ(after.copies, before.copies + 1);
+    EXPECT_EQ(after.copiedPixels, before.copiedPixels + (long)kW * kH);
+    frame(140);
+    EXPECT_EQ(sdlkit::windowCounts().presents, after.presents);
 }
