@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "kit/kit.h"
 #include "kit/sdl.h"
@@ -17,6 +18,16 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* screen = nullptr;
 int screenW = 1920, screenH = 1024;
 int softwareRenderer = 0;
+
+int softwareInsteadOfOpenGl(const char* renderDriverHint, const char* videoDriver, const char* rendererName,
+                            const char* glRenderer) {
+    if (renderDriverHint && *renderDriverHint) return 0;  // the user's choice stands
+    if (!videoDriver || (std::strcmp(videoDriver, "x11") != 0 && std::strcmp(videoDriver, "wayland") != 0)) return 0;
+    if (!rendererName || std::strncmp(rendererName, "opengl", 6) != 0 || !glRenderer) return 0;
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (std::strstr(glRenderer, rasteriser)) return 1;
+    return 0;
+}
 
 }  // namespace sdlkit
 
@@ -100,6 +111,22 @@ int choosePresentWay() {
     return extensions && hasWord(extensions, "GLX_MESA_copy_sub_buffer") ? kSubBuffer : kSwap;
 }
 
+// The name of the renderer SDL made for the window, "" when it gives none.
+const char* rendererName() {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "";
+}
+
+// OpenGL's name for what draws (GL_RENDERER) with the renderer's context current, "" without OpenGL.
+const char* glRendererString() {
+    if (std::strncmp(rendererName(), "opengl", 6) != 0) return "";
+    SDL_RenderFlush(renderer);  // makes the renderer's context current on this thread
+    auto getString = (const unsigned char* (*)(unsigned))SDL_GL_GetProcAddress("glGetString");
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? (const char*)name : "";
+}
+
 int ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
@@ -165,6 +192,15 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
     // is what the program shows.
     Uint32 rendererFlags = headlessDriver() ? SDL_RENDERER_SOFTWARE : (s.waitVSync ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer = SDL_CreateRenderer(window, -1, rendererFlags | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer && softwareInsteadOfOpenGl(SDL_GetHint(SDL_HINT_RENDER_DRIVER), SDL_GetCurrentVideoDriver(),
+                                            rendererName(), glRendererString())) {
+        // The window's surface is then handed to the X server or compositor directly (MIT-SHM), not
+        // through OpenGL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_DestroyRenderer(renderer);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, rendererFlags | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (renderer) screen = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, screenW, screenH);
     if (!renderer || !screen || fontsInit() != 0) {

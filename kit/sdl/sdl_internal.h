@@ -28,6 +28,12 @@ WindowCounts windowCounts();
 // 1: a window of a driver without a screen is handed its pixels as a seen window is (tests look at
 // them); 0, the default: nothing is copied into it.
 void setFeedUnseenWindow(int on);
+// 1: the window takes SDL's software renderer instead of the OpenGL one SDL made for it, whose drawing
+// is done by the processor all the same (a software rasteriser, named in GL_RENDERER) and costs it far
+// more for each changed screen than a copy into the window's surface does; only on X11 and Wayland, and
+// never when the user named a render driver (SDL_HINT_RENDER_DRIVER, SDL_RENDER_DRIVER).
+int softwareInsteadOfOpenGl(const char* renderDriverHint, const char* videoDriver, const char* rendererName,
+                            const char* glRenderer);
 
 // The texture drawn into now: the screen, or an image made by MakeScreen.
 SDL_Texture* drawTargetTexture();

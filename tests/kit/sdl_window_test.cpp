@@ -155,3 +155,38 @@ TEST_F(SdlHalfWindow, AChangedFrameIsCopiedWholeIntoAStretchedWindow) {
     frame(140);
     EXPECT_EQ(sdlkit::windowCounts().presents, after.presents);
 }
+
+// The renderer a window keeps: OpenGL drawn by the processor (a software rasteriser) gives way to SDL's
+// software renderer on X11 and Wayland; a graphics card's OpenGL, another renderer, another video driver
+// or a render driver the user named stays as SDL made it.
+TEST(SdlRendererChoice, OpenGlOnASoftwareRasteriserGivesWayToTheSoftwareRenderer) {
+    struct Case {
+        const char* hint;
+        const char* video;
+        const char* renderer;
+        const char* gl;
+        int software;
+    };
+    const Case cases[] = {
+        {nullptr, "x11", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+        {"", "x11", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+        {nullptr, "wayland", "opengles2", "llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+        {nullptr, "x11", "opengl", "softpipe", 1},
+        {nullptr, "x11", "opengl", "Software Rasterizer", 1},
+        {nullptr, "x11", "opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 0},
+        {nullptr, "x11", "opengl", "NVIDIA GeForce GTX 1060/PCIe/SSE2", 0},
+        {nullptr, "x11", "opengl", "", 0},
+        {nullptr, "x11", "opengl", nullptr, 0},
+        {"opengl", "x11", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {"software", "x11", "software", "", 0},
+        {nullptr, "x11", "software", "", 0},
+        {nullptr, "kmsdrm", "opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {nullptr, "dummy", "software", "", 0},
+        {nullptr, nullptr, "opengl", "llvmpipe", 0},
+        {nullptr, "x11", nullptr, "llvmpipe", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdlkit::softwareInsteadOfOpenGl(c.hint, c.video, c.renderer, c.gl), c.software)
+            << (c.hint ? c.hint : "(no hint)") << " " << (c.video ? c.video : "(none)") << " "
+            << (c.renderer ? c.renderer : "(none)") << " " << (c.gl ? c.gl : "(none)");
+}
