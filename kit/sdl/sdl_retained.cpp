@@ -437,6 +437,18 @@ size_t firstWideBlend() {
 // holds, or with calls under a wide blend (a fade's first frame), and they cost more than a couple of
 // copies of the screen, the screen after them is kept for the next frames (a fade's frames draw the same
 // layers under a blend that changes). A layer that this frame does not begin with is dropped.
+// The frame's calls drawn again within each rectangle only, over what the screen holds.
+void redrawClipped(const Damage& d) {
+    onScreen([&] {
+        for (int i = 0; i < d.n; ++i) {
+            SDL_RenderSetClipRect(renderer, &d.r[i]);
+            for (const Call& c : calls)
+                if (SDL_HasIntersection(&c.bounds, &d.r[i])) executeClipped(c, d.r[i], text.data());
+        }
+        SDL_RenderSetClipRect(renderer, nullptr);
+    });
+}
+
 void redrawWhole() {
     size_t held = layerHeld(), keep = 0;
     auto worth = [held](size_t count) {
@@ -466,14 +478,7 @@ void redrawDamage() {
     if (whole || total * 2 > (long)screenW * screenH) return redrawWhole();
     std::copy(d.r, d.r + d.n, shownRects);
     shownCount = d.n;
-    onScreen([&] {
-        for (int i = 0; i < d.n; ++i) {
-            SDL_RenderSetClipRect(renderer, &d.r[i]);
-            for (const Call& c : calls)
-                if (SDL_HasIntersection(&c.bounds, &d.r[i])) executeClipped(c, d.r[i], text.data());
-        }
-        SDL_RenderSetClipRect(renderer, nullptr);
-    });
+    redrawClipped(d);
     redrawn = total;
 }
 
@@ -526,14 +531,7 @@ void redrawOver() {
     if (whole) {
         redrawWhole();
     } else {
-        onScreen([&] {
-            for (int i = 0; i < d.n; ++i) {
-                SDL_RenderSetClipRect(renderer, &d.r[i]);
-                for (const Call& c : calls)
-                    if (SDL_HasIntersection(&c.bounds, &d.r[i])) executeClipped(c, d.r[i], text.data());
-            }
-            SDL_RenderSetClipRect(renderer, nullptr);
-        });
+        redrawClipped(d);
     }
     if (!compared || !readScreen(d, pixelsAfter)) {
         shownCount = -1;
