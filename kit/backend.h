@@ -109,7 +109,9 @@ struct KitBackend {
     void (*clear)();          // the current draw target
     void (*flip)();
     int (*nowMs)();
-    void (*sleepMs)(int ms);  // one short sleep; the kit loops and processes messages around it
+    // One short sleep: until nowMs() reaches targetMs, or a millisecond when that is further away.
+    // The kit's waits loop over it and process messages between the sleeps.
+    void (*sleepTowards)(int targetMs);
     // Shows a message box with an OK button (errorIcon: with the error icon) and waits until it is
     // dismissed; 0 when shown, -1 when the backend cannot show one (the kit writes the text out).
     int (*messageBox)(const char* textUtf8, const char* titleUtf8, int errorIcon);
@@ -218,7 +220,7 @@ enum KitScreenEvent : int { kKitScreenCleared = 0, kKitScreenFlipped = 1 };
 using KitScreenHook = std::function<int(int event, int flipCount)>;
 void kitSetScreenHook(KitScreenHook hook);
 
-// The processor time this thread has spent inside WaitTimer so far (its last milliseconds spin), in
+// The processor time this thread has spent inside WaitTimer so far, in
 // seconds: benchmarks take it out of a frame's work. Waits on the headless clock are not counted.
 double kitCpuSecondsInWaits();
 

@@ -269,8 +269,9 @@ double threadCpuSeconds() {
 }
 
 int waitFor(int ms) {
-    // Sleep in 1 ms steps while handling the window's events, and spin through the last 4 ms so
-    // that the frame period is met closely.
+    // Sleep in steps of at most a millisecond while handling the window's events; the backend's last
+    // step ends when its clock reaches the wait's end, so the frame period is met closely without
+    // spinning through the wait's last milliseconds.
     const KitBackend* backend = activeBackend();
     int start = backend->nowMs();
     if (backend->advanceClockTo) {
@@ -284,8 +285,7 @@ int waitFor(int ms) {
         int left = ms - (backend->nowMs() - start);
         if (left <= 0) return 0;
         if (ProcessMessage() != 0) return -1;
-        if (left > 4) backend->sleepMs(1);
-        else backend->sleepMs(0);
+        backend->sleepTowards(start + ms);
     }
 }
 

@@ -188,12 +188,12 @@ void nullFlip() {
     frames += 1;
 }
 int nullNowMs() { return virtualMs.load(); }
-void nullSleepMs(int ms) { virtualMs += ms > 0 ? ms : 1; }
 void nullAdvanceClockTo(int ms) {
     int now = virtualMs.load();
     while (now < ms && !virtualMs.compare_exchange_weak(now, ms)) {
     }
 }
+void nullSleepTowards(int targetMs) { nullAdvanceClockTo(targetMs); }
 int nullMessageBox(const char*, const char*, int) { return -1; }
 
 // [SECTION] pictures and drawing
@@ -420,7 +420,7 @@ const KitMovieBackend movieBackend = {
 
 const KitBackend backend = {
     "null",          nullInit,          nullEnd,           nullProcessMessage, nullSetTitle,
-    nullClear,       nullFlip,          nullNowMs,         nullSleepMs,        nullMessageBox,
+    nullClear,       nullFlip,          nullNowMs,         nullSleepTowards,        nullMessageBox,
     nullLoadImage,   nullCreateImage,   nullDeleteImage,   nullSetDrawTarget,  nullDrawImage,
     nullDrawBox,     nullDrawBlend,     nullCopyToImage,   nullReadPixels,     nullSavePng,
     nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,

@@ -1,9 +1,11 @@
 // SDL backend: one window showing a persistent 1920x1024 screen texture, scaled to the window at flip;
 // its events, its place on the desktop, SDL's displays as the monitors, and the audio device.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 #include "kit/kit.h"
@@ -398,8 +400,28 @@ void sdlFlip() {
     if (renderer) retained::flip(present);
 }
 
-int sdlNowMs() { return (int)SDL_GetTicks(); }
-void sdlSleepMs(int ms) { SDL_Delay(ms > 0 ? (Uint32)ms : 0); }
+// The kit's millisecond clock counts from the program's start on the monotonic clock, so that a wait
+// can sleep to the very moment its last millisecond ends instead of spinning through it.
+namespace {
+int64_t monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+const int64_t clockStartNs = monotonicNs();
+}  // namespace
+
+int sdlNowMs() { return (int)((monotonicNs() - clockStartNs) / 1000000); }
+
+void sdlSleepTowards(int targetMs) {
+    int64_t now = monotonicNs();
+    int64_t end = clockStartNs + (int64_t)targetMs * 1000000;
+    if (end > now + 1000000) end = now + 1000000;
+    if (end <= now) return;
+    timespec until{(time_t)(end / 1000000000), (long)(end % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
 
 // The kit's own box (sdl_message_box.cpp): SDL's draws with fonts that lack Japanese.
 int sdlMessageBox(const char* textUtf8, const char* titleUtf8, int errorIcon) {
@@ -472,7 +494,7 @@ const KitBackend backend = {
     retained::clear,
     sdlFlip,
     sdlNowMs,
-    sdlSleepMs,
+    sdlSleepTowards,
     sdlMessageBox,
     retained::loadImage,
     retained::createImage,
