@@ -109,7 +109,7 @@ struct KitBackend {
     void (*clear)();          // the current draw target
     void (*flip)();
     int (*nowMs)();
-    // One short sleep: until nowMs() reaches targetMs, or a millisecond when that is further away.
+    // One short sleep: until nowMs() reaches targetMs, or a few milliseconds when that is further away.
     // The kit's waits loop over it and process messages between the sleeps.
     void (*sleepTowards)(int targetMs);
     // Shows a message box with an OK button (errorIcon: with the error icon) and waits until it is

@@ -269,9 +269,9 @@ double threadCpuSeconds() {
 }
 
 int waitFor(int ms) {
-    // Sleep in steps of at most a millisecond while handling the window's events; the backend's last
-    // step ends when its clock reaches the wait's end, so the frame period is met closely without
-    // spinning through the wait's last milliseconds.
+    // Sleep in the backend's short steps while handling the window's events; the last step ends when
+    // the backend's clock reaches the wait's end, so the frame period is met closely without spinning
+    // through the wait's last milliseconds.
     const KitBackend* backend = activeBackend();
     int start = backend->nowMs();
     if (backend->advanceClockTo) {

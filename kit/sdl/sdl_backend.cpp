@@ -413,10 +413,14 @@ const int64_t clockStartNs = monotonicNs();
 
 int sdlNowMs() { return (int)((monotonicNs() - clockStartNs) / 1000000); }
 
+// The window's messages wait at most this long for a wait to handle them: the game reads its input once a
+// frame, and each wake-up costs the processor.
+constexpr int64_t kMessageStepNs = 4000000;
+
 void sdlSleepTowards(int targetMs) {
     int64_t now = monotonicNs();
     int64_t end = clockStartNs + (int64_t)targetMs * 1000000;
-    if (end > now + 1000000) end = now + 1000000;
+    if (end > now + kMessageStepNs) end = now + kMessageStepNs;
     if (end <= now) return;
     timespec until{(time_t)(end / 1000000000), (long)(end % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {

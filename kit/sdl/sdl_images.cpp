@@ -73,6 +73,21 @@ struct SdlImage {
     // Blend drawings that read the picture's pixels from its texture straight into the blend's scratch
     // texture, without a pixel copy of their own (see drawBlend).
     int blendReads = 0;
+    // The parts of a large picture that hold a pixel not wholly transparent, a band of rows at a time
+    // (see visibleParts), known while partsKnown: a blended copy draws only them. partsAsked: drawn
+    // blended once since its pixels last changed.
+    std::vector<SDL_Rect> parts;
+    int partsKnown = 0, partsAsked = 0;
+    // Stretched copies of the picture for a blended linear stretch that repeats (the title's panel frames,
+    // drawn at the same sizes every frame; see stretchedCopy). Dropped whenever the pixels change.
+    struct Stretched {
+        SDL_Texture* tex = nullptr;  // made at the drawing's second time
+        SDL_Rect src{};
+        int w = 0, h = 0;
+        int uses = 0;
+        std::vector<uint32_t> pixels;  // the copy's, read back when it was made (empty if they could not be)
+    };
+    std::vector<Stretched> stretched;
 };
 
 std::vector<SdlImage> images;
@@ -90,12 +105,21 @@ SdlImage* imageOf(int image) {
     return &images[image];
 }
 
+// The picture's pixels changed: what was worked out from them goes.
+void pixelsChanged(SdlImage& im) {
+    im.partsKnown = im.partsAsked = 0;
+    for (SdlImage::Stretched& s : im.stretched)
+        if (s.tex) SDL_DestroyTexture(s.tex);
+    im.stretched.clear();
+}
+
 // Something was drawn into the current target: its pixel copy is out of date.
 void touchTarget() {
     if (SdlImage* t = imageOf(targetImage)) {
         t->pixelsValid = 0;
         t->levelsValid = 0;
         t->opaque = 0;
+        pixelsChanged(*t);
     }
 }
 
@@ -124,6 +148,8 @@ int addImage(SDL_Texture* tex, int w, int h, int alpha) {
     im.blank = 0;
     im.broken = 0;
     im.opaque = 0;
+    pixelsChanged(im);
+    im.parts.clear();
     im.pixels.clear();
     im.pixelsValid = 0;
     im.levels.clear();
@@ -158,6 +184,107 @@ int ensurePixels(SdlImage& im) {
     if (clipped) SDL_RenderSetClipRect(renderer, &clip);
     im.pixelsValid = ok;
     return ok;
+}
+
+// A blended copy leaves the pixels beneath a wholly transparent pixel as they are, so a large picture
+// that is mostly transparent (a screen-sized overlay with a panel on it) is drawn blended by its parts
+// alone: a band of rows at a time, the columns from its first to its last pixel not wholly transparent,
+// bands of the same columns joined. Worked out from the texture's pixels at the second blended copy of
+// the same pixels (a picture drawn into before every drawing is not read back each time), whose copy is
+// kept; before that, and for a small picture or one whose pixels cannot be read, the picture is one part.
+constexpr long kPartsFrom = 256 * 256;
+constexpr int kPartRows = 16, kMostParts = 64;
+int partCopiesOn = 1;
+long partCopyCount = 0;
+long ownBlendCopyCount = 0;  // plain blended copies the kit worked out (see blendOverByKit)
+
+const std::vector<SDL_Rect>& visibleParts(SdlImage& im) {
+    if (im.partsKnown) return im.parts;
+    im.parts.assign(1, SDL_Rect{0, 0, im.w, im.h});
+    if (!im.partsAsked) {
+        im.partsAsked = 1;
+        return im.parts;
+    }
+    im.partsKnown = 1;
+    if ((long)im.w * im.h < kPartsFrom || !ensurePixels(im)) return im.parts;
+    std::vector<SDL_Rect> parts;
+    for (int y = 0; y < im.h; y += kPartRows) {
+        int rows = std::min(kPartRows, im.h - y), x1 = im.w, x2 = -1;
+        for (int row = y; row < y + rows; ++row) {
+            const uint32_t* p = &im.pixels[(size_t)row * im.w];
+            int left = 0, right = im.w - 1;
+            while (left < im.w && (p[left] >> 24) == 0) ++left;
+            if (left == im.w) continue;
+            while ((p[right] >> 24) == 0) --right;
+            x1 = std::min(x1, left);
+            x2 = std::max(x2, right);
+        }
+        if (x2 < 0) continue;
+        SDL_Rect band{x1, y, x2 - x1 + 1, rows};
+        SDL_Rect* last = parts.empty() ? nullptr : &parts.back();
+        if (last && last->x == band.x && last->w == band.w && last->y + last->h == band.y)
+            last->h += band.h;
+        else
+            parts.push_back(band);
+    }
+    if (parts.size() <= (size_t)kMostParts) {
+        im.parts = parts;
+    } else {
+        SDL_Rect all = parts[0];
+        for (const SDL_Rect& r : parts) SDL_UnionRect(&all, &r, &all);
+        im.parts.assign(1, all);
+    }
+    return im.parts;  // the pixel copy stays: a copy by parts blends them on itself (see drawImage)
+}
+
+// The software renderer draws a blended stretch with linear sampling as a stretched copy of the picture,
+// made without blending, then blended on as a plain copy. A stretch that repeats at the same size keeps
+// that copy from its second time on and blends it on itself: the same pixels without the stretch.
+// nullptr before, or when the copy cannot be made (the picture is stretched itself then). The copy's
+// pixels are kept too, so that the kit can blend it on itself.
+constexpr int kMostStretched = 4;
+int stretchedCopiesOn = 1;
+long stretchedCopyCount = 0;
+
+SdlImage::Stretched* stretchedCopy(SdlImage& im, const SDL_Rect& src, int w, int h) {
+    if ((long)w * h > (long)screenW * screenH) return nullptr;
+    SdlImage::Stretched* s = nullptr;
+    for (SdlImage::Stretched& k : im.stretched)
+        if (k.w == w && k.h == h && SDL_RectEquals(&k.src, &src)) s = &k;
+    if (!s) {
+        if (im.stretched.size() == (size_t)kMostStretched) {
+            auto least = std::min_element(im.stretched.begin(), im.stretched.end(),
+                                          [](const auto& a, const auto& b) { return a.uses < b.uses; });
+            if (least->tex) SDL_DestroyTexture(least->tex);
+            im.stretched.erase(least);
+        }
+        im.stretched.push_back(SdlImage::Stretched{nullptr, src, w, h, 1, {}});
+        return nullptr;
+    }
+    s->uses += 1;
+    if (s->tex) return s;
+    SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    // Changing the render target drops the clip rectangle; a clipped redraw of the screen goes on with it.
+    SDL_Rect clip{};
+    SDL_bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &clip);
+    SDL_SetRenderTarget(renderer, copy);
+    SDL_SetTextureBlendMode(im.tex, SDL_BLENDMODE_NONE);
+    int ok = SDL_RenderCopy(renderer, im.tex, &src, nullptr) == 0;
+    SDL_SetTextureBlendMode(im.tex, SDL_BLENDMODE_BLEND);
+    s->pixels.resize((size_t)w * h);
+    if (!ok || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels.data(), w * 4) != 0)
+        s->pixels.clear();
+    restoreDrawTarget();
+    if (clipped) SDL_RenderSetClipRect(renderer, &clip);
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    s->tex = copy;
+    return s;
 }
 
 // The levels of a picture used as a blend's mask. 1 when they are there.
@@ -749,6 +876,7 @@ int textureFromDecoded(SdlImage& im, DecodeJob& job) {
         im.tex = nullptr;
     }
     im.opaque = im.tex && job.opaque;
+    pixelsChanged(im);
     return im.tex != nullptr;
 }
 
@@ -814,6 +942,7 @@ int haveTexture(SdlImage& im) {
             im.tex = nullptr;
         }
         im.opaque = im.tex && allOpaque(im.pixels.data(), im.pixels.size());
+        pixelsChanged(im);
         return im.tex != nullptr;
     }
     if (im.file.empty()) return 0;
@@ -828,6 +957,7 @@ int haveTexture(SdlImage& im) {
     std::vector<unsigned char>().swap(im.file);
     im.tex = out.texture;
     im.opaque = out.opaque;
+    pixelsChanged(im);
     return 1;
 }
 
@@ -900,6 +1030,7 @@ void imagesEnd() {
         if (im.job) im.job->cancelled = 1;
     decodePool.stop();
     for (SdlImage& im : images) {
+        if (im.live) pixelsChanged(im);
         if (im.live && im.tex) SDL_DestroyTexture(im.tex);
         im = SdlImage{};
     }
@@ -978,6 +1109,11 @@ void setDecodeAhead(int on) { decodeAheadOn = on; }
 void settleDecodesAhead() { decodePool.settle(); }
 
 void setOpaqueCopies(int on) { opaqueCopiesOn = on; }
+void setPartCopies(int on) { partCopiesOn = on; }
+long ownBlendCopies() { return ownBlendCopyCount; }
+long partCopies() { return partCopyCount; }
+void setStretchedCopies(int on) { stretchedCopiesOn = on; }
+long stretchedCopies() { return stretchedCopyCount; }
 long opaqueCopies() { return opaqueCopyCount; }
 long blendsReadFromTextures() { return blendTextureReads; }
 
@@ -1001,6 +1137,7 @@ void updateImage(int image, const uint32_t* argb, int w, int h) {
     im->pixelsValid = 0;
     im->levelsValid = 0;
     im->opaque = 0;
+    pixelsChanged(*im);
 }
 
 void deleteImage(int image) {
@@ -1011,6 +1148,7 @@ void deleteImage(int image) {
         restoreDrawTarget();
     }
     if (im->job) decodePool.cancel(im->job);
+    pixelsChanged(*im);
     if (im->tex) SDL_DestroyTexture(im->tex);
     *im = SdlImage{};
 }
@@ -1030,6 +1168,17 @@ void clearTarget() {
     SDL_RenderClear(renderer);
     touchTarget();
 }
+
+namespace {
+
+// The drawing's rectangle lies on whole pixels.
+bool wholePixels(const KitImageDraw& d) {
+    return d.dx == std::floor(d.dx) && d.dy == std::floor(d.dy) && d.dw == std::floor(d.dw) && d.dh == std::floor(d.dh);
+}
+
+int blendOverByKit(const uint32_t* top, int topPitch, const SDL_Rect& dst);
+
+}  // namespace
 
 void drawImage(const KitImageDraw& d) {
     SdlImage* im = imageOf(d.image);
@@ -1066,10 +1215,33 @@ void drawImage(const KitImageDraw& d) {
         dst.h = -dst.h;
         flip |= SDL_FLIP_VERTICAL;
     }
-    if (d.angle != 0.0 || flip != SDL_FLIP_NONE)
+    if (d.angle != 0.0 || flip != SDL_FLIP_NONE) {
         SDL_RenderCopyExF(renderer, im->tex, &src, &dst, d.angle * 180.0 / M_PI, nullptr, (SDL_RendererFlip)flip);
-    else
+    } else if (blend && partCopiesOn && softwareRenderer && d.dw == d.sw && d.dh == d.sh && d.dx == std::floor(d.dx) &&
+               d.dy == std::floor(d.dy)) {
+        // A plain blended copy on whole pixels: each part of the picture that is not wholly transparent.
+        for (const SDL_Rect& p : visibleParts(*im)) {
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&p, &src, &part)) continue;
+            SDL_Rect to{(int)d.dx + part.x - src.x, (int)d.dy + part.y - src.y, part.w, part.h};
+            // A large picture's pixels are at hand once its parts are known: the kit blends them on.
+            if (!im->partsKnown || !im->pixelsValid ||
+                blendOverByKit(&im->pixels[(size_t)part.y * im->w + part.x], im->w, to) != 1)
+                SDL_RenderCopy(renderer, im->tex, &part, &to);
+        }
+        partCopyCount += 1;
+    } else if (SdlImage::Stretched* copy = blend && d.bilinear && stretchedCopiesOn && softwareRenderer &&
+                                                   (d.dw != d.sw || d.dh != d.sh) && wholePixels(d) && d.sx >= 0 &&
+                                                   d.sy >= 0 && d.sx + d.sw <= im->w && d.sy + d.sh <= im->h
+                                               ? stretchedCopy(*im, src, (int)d.dw, (int)d.dh)
+                                               : nullptr) {
+        SDL_Rect to{(int)d.dx, (int)d.dy, (int)d.dw, (int)d.dh};
+        if (copy->pixels.empty() || blendOverByKit(copy->pixels.data(), copy->w, to) != 1)
+            SDL_RenderCopy(renderer, copy->tex, nullptr, &to);
+        stretchedCopyCount += 1;
+    } else {
         SDL_RenderCopyF(renderer, im->tex, &src, &dst);
+    }
     touchTarget();
 }
 
@@ -1088,6 +1260,27 @@ void drawBox(int x1, int y1, int x2, int y2, uint32_t color, int fill) {
 int imageIsOpaque(int image) {
     SdlImage* im = imageOf(image);
     return im && im->opaque && opaqueCopiesOn;
+}
+
+SDL_Rect screenOverwrittenBy(const KitImageDraw& d) {
+    SdlImage* im = imageOf(d.image);
+    // Copied without blending, as drawImage decides: every pixel of the rectangle comes from the picture.
+    if (!im || d.image == targetImage || im->broken || d.angle != 0.0 || d.dw <= 0 || d.dh <= 0) return {};
+    if (d.trans && !(im->opaque && opaqueCopiesOn)) return {};
+    // The source rectangle within the picture: a part beyond it is not drawn.
+    if (d.sx < 0 || d.sy < 0 || d.sw <= 0 || d.sh <= 0 || d.sx + d.sw > im->w || d.sy + d.sh > im->h) return {};
+    // A rectangle on whole pixels is written exactly; the rounding of another's edges is left out with a
+    // pixel's margin.
+    auto whole = [](double v) { return v == std::floor(v); };
+    int margin = whole(d.dx) && whole(d.dy) && whole(d.dw) && whole(d.dh) ? 0 : 1;
+    int x1 = (int)std::ceil(d.dx) + margin, y1 = (int)std::ceil(d.dy) + margin;
+    int x2 = (int)std::floor(d.dx + d.dw) - margin, y2 = (int)std::floor(d.dy + d.dh) - margin;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, screenW);
+    y2 = std::min(y2, screenH);
+    if (x2 <= x1 || y2 <= y1) return {};
+    return SDL_Rect{x1, y1, x2 - x1, y2 - y1};
 }
 
 void prepareDraw(const KitImageDraw& d) {
@@ -1266,6 +1459,55 @@ int blendsOver() {
     return ownBlending && ownBlendingOn;
 }
 
+// A plain blended copy of pixels at hand (top, rows topPitch pixels apart, for dst's first pixel) onto
+// the current target at dst, worked out by the kit over the pixels beneath within the target and its
+// clip; 0 when it leaves the copy to the renderer.
+int blendOverByKit(const uint32_t* top, int topPitch, const SDL_Rect& dst) {
+    if (!blendsOver()) return 0;
+    int tw = 0, th = 0;
+    targetSize(&tw, &th);
+    SDL_Rect inside{0, 0, tw, th};
+    if (SDL_RenderIsClipEnabled(renderer)) {
+        SDL_Rect clip{};
+        SDL_RenderGetClipRect(renderer, &clip);
+        if (!SDL_IntersectRect(&clip, &inside, &inside)) return 1;  // nothing of it shows
+    }
+    if (!SDL_IntersectRect(&inside, &dst, &inside)) return 1;
+    int bandRows = inside.w >= kBlendBandPixels ? 1 : kBlendBandPixels / inside.w;
+    if (bandRows > inside.h) bandRows = inside.h;
+    if (!scratch || scratchW < inside.w || scratchH < bandRows) {
+        if (scratch) SDL_DestroyTexture(scratch);
+        scratchW = inside.w > scratchW ? inside.w : scratchW;
+        scratchH = bandRows > scratchH ? bandRows : scratchH;
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
+        if (!scratch) {
+            scratchW = scratchH = 0;
+            return 0;
+        }
+    }
+    SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_NONE);
+    if (blendBeneath.size() < (size_t)inside.w * bandRows) blendBeneath.resize((size_t)inside.w * bandRows);
+    for (int y = inside.y; y < inside.y + inside.h; y += bandRows) {
+        int n = inside.y + inside.h - y < bandRows ? inside.y + inside.h - y : bandRows;
+        SDL_Rect used{0, 0, inside.w, n}, band{inside.x, y, inside.w, n};
+        if (SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, blendBeneath.data(), inside.w * 4) != 0)
+            return y == inside.y ? 0 : -1;
+        void* locked = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(scratch, &used, &locked, &pitch) != 0) return y == inside.y ? 0 : -1;
+        for (int row = 0; row < n; ++row) {
+            uint32_t* out = (uint32_t*)((unsigned char*)locked + (size_t)row * (size_t)pitch);
+            const uint32_t* from = top + (size_t)(y + row - dst.y) * (size_t)topPitch + (inside.x - dst.x);
+            std::memcpy(out, from, (size_t)inside.w * 4);
+            overRow(out, &blendBeneath[(size_t)row * inside.w], inside.w);
+        }
+        SDL_UnlockTexture(scratch);
+        SDL_RenderCopy(renderer, scratch, &used, &band);
+    }
+    ownBlendCopyCount += 1;
+    return 1;
+}
+
 }  // namespace
 
 void prepareBlend(const KitBlendDraw& d) {
@@ -1435,6 +1677,7 @@ void copyToImage(int, int x, int y, int w, int h, int image, int dx, int dy) {
     im->pixelsValid = 0;
     im->levelsValid = 0;
     im->opaque = 0;
+    pixelsChanged(*im);
 }
 
 int savePng(int x, int y, int w, int h, const char* hostPath) {

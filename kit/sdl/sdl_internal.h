@@ -64,6 +64,18 @@ void settleDecodesAhead();
 // copies made without blending.
 void setOpaqueCopies(int on);
 long opaqueCopies();
+// 1 (the default): a blended plain copy of a large picture draws only its parts that are not wholly
+// transparent; 0 draws it whole, for tests. partCopies counts the copies drawn by their parts.
+void setPartCopies(int on);
+long partCopies();
+// 1 (the default): a blended linear stretch that repeats draws a kept stretched copy of the picture (on
+// the software renderer); 0 stretches the picture every time, for tests. stretchedCopies counts the
+// drawings of kept copies.
+void setStretchedCopies(int on);
+long stretchedCopies();
+// The plain blended copies that the kit worked out over the pixels beneath itself (a picture's parts,
+// a kept stretched copy), where it blends as the renderer does (see setOwnBlending).
+long ownBlendCopies();
 // How many blend drawings read their picture's pixels straight from its texture (a picture already shown,
 // blended for a short fade), for tests.
 long blendsReadFromTextures();
@@ -87,6 +99,9 @@ int ownBlendingUsed();
 void prepareDraw(const KitImageDraw& draw);
 // Every pixel of the picture is opaque (as far as its drawing knows): a plain copy of it needs no blending.
 int imageIsOpaque(int image);
+// The part of the screen that the drawing, onto the screen, writes whole from its picture alone,
+// whatever the screen held there (an opaque copy, neither turned nor mirrored); empty otherwise.
+SDL_Rect screenOverwrittenBy(const KitImageDraw& draw);
 void prepareBlend(const KitBlendDraw& draw);
 void copyToImage(int handle, int x, int y, int w, int h, int image, int dx, int dy);
 void readPixels(int x, int y, int w, int h, uint32_t* argb);

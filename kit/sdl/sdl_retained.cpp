@@ -17,9 +17,11 @@
 // pictures alone, and the renderer gives the same pixels for the same calls over the same pixels; so
 // where a frame left a pixel as it was, the same calls drawn over it again leave it so too. After a
 // frame without a clear that followed another, the kit compares the screen before and after where it
-// drew: the part that changed is still settling, the rest is settled. The next such frame is drawn only
-// where it is still settling or where its calls differ from the frame before; a frame that repeats the
-// one before over a settled screen is not drawn at all.
+// drew: the part that changed is still settling, the rest is settled, and so is any part that a call of
+// the frame wrote whole from its own picture (a movie's frame copied unblended), since the calls from it
+// on give the same pixels there whatever lay beneath. The next such frame is drawn only where it is
+// still settling or where its calls differ from the frame before; a frame that repeats the one before
+// over a settled screen is not drawn at all.
 //
 // A fade changes the whole screen every frame, but only in its last call (the blend); the layers under it
 // are the same calls each frame. A frame redrawn whole that begins with the same costly calls as the frame
@@ -498,6 +500,59 @@ bool readScreen(const Damage& d, std::vector<uint32_t>& into) {
     return read;
 }
 
+// The part of the screen that a call writes whole from its own picture or colour, whatever the screen held
+// there (the clear, a filled box, an opaque copy); empty for any other call.
+SDL_Rect overwritten(const Call& c) {
+    switch (c.kind) {
+    case kClear: return SDL_Rect{0, 0, screenW, screenH};
+    case kBox:
+        if (!c.fill || c.x2 <= c.x1 || c.y2 <= c.y1) return {};
+        return inScreen(c.x1, c.y1, c.x2, c.y2);
+    case kImage: return screenOverwrittenBy(c.image);
+    default: return {};
+    }
+}
+
+// What the frame changed in r goes on settling only outside the parts that a call of the frame wrote
+// whole: there the calls from that one on give their pixels from the calls alone, so the same calls
+// drawn again give the same pixels (a movie's frame copied under the result screen's overlay). What is
+// left of r goes into d.
+void addUnsettled(Damage& d, const SDL_Rect& r) {
+    constexpr int kPieces = 16;
+    SDL_Rect pieces[kPieces] = {r};
+    int n = 1;
+    for (const Call& c : calls) {
+        SDL_Rect o = overwritten(c);
+        if (o.w <= 0 || o.h <= 0) continue;
+        SDL_Rect left[kPieces];
+        int m = 0;
+        bool full = false;
+        for (int i = 0; i < n && !full; ++i) {
+            const SDL_Rect& p = pieces[i];
+            SDL_Rect cut;
+            if (!SDL_IntersectRect(&p, &o, &cut)) {
+                left[m++] = p;
+                continue;
+            }
+            if (m + 4 > kPieces) {
+                full = true;
+                break;
+            }
+            SDL_Rect around[4] = {{p.x, p.y, p.w, cut.y - p.y},
+                                  {p.x, cut.y + cut.h, p.w, p.y + p.h - cut.y - cut.h},
+                                  {p.x, cut.y, cut.x - p.x, cut.h},
+                                  {cut.x + cut.w, cut.y, p.x + p.w - cut.x - cut.w, cut.h}};
+            for (const SDL_Rect& a : around)
+                if (a.w > 0 && a.h > 0) left[m++] = a;
+        }
+        if (full) break;  // too many pieces: the rest stays unsettled as it is
+        std::copy(left, left + m, pieces);
+        n = m;
+        if (n == 0) return;
+    }
+    for (int i = 0; i < n; ++i) add(d, pieces[i]);
+}
+
 // A frame without a clear after another (see above): drawn where the screen is still settling and where
 // its calls differ from the frame before, clipped there over what the screen holds (the whole screen
 // while nothing is known); what changed there is handed to the window and is still settling.
@@ -558,7 +613,7 @@ void redrawOver() {
         at += (size_t)area(r);
         if (x2 < 0) continue;
         SDL_Rect changedPart{r.x + x1, r.y + y1, x2 - x1 + 1, y2 - y1 + 1};
-        unsettled.r[unsettled.n++] = changedPart;
+        addUnsettled(unsettled, changedPart);
         shownRects[shownCount++] = changedPart;
     }
     unsettledKnown = 1;

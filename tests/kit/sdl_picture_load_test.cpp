@@ -378,6 +378,168 @@ TEST_F(PictureLoad, OpaquePicturesDrawTheSameCopiedAsBlended) {
     }
 }
 
+// A large picture mostly transparent (a screen-sized overlay with a panel on it) is copied blended by its
+// parts that are not wholly transparent: the same pixels as its whole copy, wherever it is drawn, after its
+// pixels change, and for a picture keyed on black.
+TEST_F(PictureLoad, AMostlyTransparentPictureBlendedByItsPartsDrawsAsWhole) {
+    const int w = 600, h = 400;
+    std::vector<uint32_t> overlay((size_t)w * h, 0), keyed((size_t)w * h, 0xFF000000u);
+    auto put = [&](int x, int y, uint32_t argb) {
+        overlay[(size_t)y * w + x] = argb;
+        keyed[(size_t)y * w + x] = 0xFF000000u | (argb | 0x010101u);
+    };
+    for (int y = 50; y < 200; ++y)
+        for (int x = 100; x < 350; ++x) put(x, y, (uint32_t)(60 + (x + y) % 190) << 24 | 0x3060A0u);
+    for (int y = 300; y < 311; ++y)
+        for (int x = 10; x < 590; ++x) put(x, y, 0xC0A02020u);
+    put(0, 0, 0x01FFFFFFu);  // all but wholly transparent
+    put(w - 1, h - 1, 0xFFFFFF00u);
+    put(420, 17, 0x80000000u);  // a band of its own between others
+    dir.write("overlay.png", pngFile(w, h, overlay));
+    dir.write("keyed.png", pngFile(w, h, keyed, false));
+    struct Drawing {
+        const char* what;
+        void (*draw)(int picture);
+        int byParts;
+    };
+    const Drawing drawings[] = {
+        {"whole", [](int p) { DrawGraph(0, 0, p, 1); }, 1},
+        {"off the screen's corner", [](int p) { DrawGraph(-50, -31, p, 1); }, 1},
+        {"a part of it", [](int p) { DrawGraph(90, 40, DerivationGraph(7, 5, 400, 280, p), 1); }, 1},
+        {"unblended", [](int p) { DrawGraph(3, 2, p, 0); }, 0},
+        {"stretched", [](int p) { DrawExtendGraph(0, 0, 640, 410, p, 1); }, 0},
+    };
+    struct PartsBackOn {
+        ~PartsBackOn() { sdlkit::setPartCopies(1); }
+    } backOn;
+    const int areaW = 640, areaH = 420;
+    std::vector<uint32_t> whole((size_t)areaW * areaH), byParts((size_t)areaW * areaH);
+    int target = MakeScreen(w, h, 1);
+    long ownBefore = sdlkit::ownBlendCopies();
+    for (const char* name : {"overlay.png", "keyed.png", "drawn into"}) {
+        int picture = target;
+        if (std::string(name) == "drawn into") {
+            // A picture the program draws: its parts are worked out again after each drawing into it.
+            SetDrawScreen(target);
+            ClearDrawScreen();
+            int loaded = LoadGraph("overlay.png");
+            DrawGraph(0, 0, loaded, 1);
+            DeleteGraph(loaded);
+            SetDrawScreen(DX_SCREEN_BACK);
+            for (int time = 0; time < 2; ++time) DrawGraph(0, 0, target, 1);  // its parts worked out
+            SetDrawScreen(target);
+            DrawBox(500, 350, 520, 390, GetColor(10, 200, 30), 1);
+            SetDrawScreen(DX_SCREEN_BACK);
+        } else {
+            picture = LoadGraph(name);
+        }
+        ASSERT_NE(picture, -1) << name;
+        for (const Drawing& d : drawings) {
+            for (int on : {0, 1}) {
+                sdlkit::setPartCopies(on);
+                ClearDrawScreen();
+                for (int y = 0; y < areaH; y += 10)
+                    for (int x = 0; x < areaW; x += 10)
+                        DrawBox(x, y, x + 10, y + 10, GetColor(x & 0xFF, y & 0xFF, (x * y) & 0xFF), 1);
+                long before = sdlkit::partCopies();
+                d.draw(picture);
+                sdlkit::retained::readPixels(0, 0, areaW, areaH, (on ? byParts : whole).data());
+                EXPECT_EQ(sdlkit::partCopies() - before, on ? d.byParts : 0) << name << ", " << d.what;
+            }
+            long first = -1;
+            EXPECT_EQ(differingPixels(whole, byParts, &first), 0)
+                << name << ", " << d.what << ": first at (" << first % areaW << ", " << first / areaW << ")";
+        }
+    }
+    // The parts were blended on by the kit itself, as the renderer blends.
+    EXPECT_GT(sdlkit::ownBlendCopies(), ownBefore);
+}
+
+// A blended linear stretch that repeats (the title's panel frames) draws a kept stretched copy of its
+// picture from its second time on: the same pixels as the picture stretched every time, larger and
+// smaller, within the screen and past its edges, for a part of the picture, and again after the picture
+// changed. A stretch with nearest sampling, which the renderer blends as it samples, is not kept.
+TEST_F(PictureLoad, ARepeatedLinearStretchDrawsAKeptCopyWithTheSamePixels) {
+    const int w = 64, h = 24;
+    std::vector<uint32_t> frame((size_t)w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t a = x < 3 || y < 2 || x >= w - 3 || y >= h - 2 ? 255u : (uint32_t)(x * 5 + y * 11) % 256;
+            frame[(size_t)y * w + x] = a << 24 | (uint32_t)(x * 4) << 16 | (uint32_t)(y * 10) << 8 | 0x40u;
+        }
+    int picture = load(pngFile(w, h, frame));
+    ASSERT_NE(picture, -1);
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        int linear, part;
+    };
+    const Case cases[] = {
+        {"wider and taller", 10, 10, 10 + 240, 10 + 108, 1, 0},
+        {"a thin strip", 5, 150, 5 + 241, 150 + 13, 1, 0},
+        {"smaller", 300, 20, 300 + 37, 20 + 17, 1, 0},
+        {"past the screen's edges", -30, 180, -30 + 200, 180 + 60, 1, 0},
+        {"a part of it", 260, 250, 260 + 200, 250 + 90, 1, 1},
+        {"nearest", 20, 300, 20 + 250, 300 + 90, 0, 0},
+    };
+    struct CopiesBackOn {
+        ~CopiesBackOn() { sdlkit::setStretchedCopies(1); }
+    } backOn;
+    const int areaW = 520, areaH = 400;
+    std::vector<uint32_t> stretched((size_t)areaW * areaH), kept((size_t)areaW * areaH);
+    auto background = [&] {
+        ClearDrawScreen();
+        for (int y = 0; y < areaH; y += 8)
+            for (int x = 0; x < areaW; x += 8)
+                DrawBox(x, y, x + 8, y + 8, GetColor((x * 3) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF), 1);
+    };
+    long ownBefore = sdlkit::ownBlendCopies();
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            // The picture changes: its kept copies go.
+            int target = MakeScreen(w, h, 1);
+            SetDrawScreen(target);
+            DrawGraph(0, 0, picture, 0);
+            SetDrawScreen(DX_SCREEN_BACK);
+            for (int time = 0; time < 2; ++time) {
+                SetDrawMode(DX_DRAWMODE_BILINEAR);
+                DrawExtendGraph(10, 10, 10 + 240, 10 + 108, target, 1);
+                SetDrawMode(DX_DRAWMODE_NEAREST);
+            }
+            SetDrawScreen(target);
+            DrawBox(10, 5, 30, 15, GetColor(250, 250, 0), 1);
+            SetDrawScreen(DX_SCREEN_BACK);
+            picture = target;
+        }
+        int part = DerivationGraph(5, 3, 40, 17, picture);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto draw = [&] {
+                SetDrawMode(c.linear ? DX_DRAWMODE_BILINEAR : DX_DRAWMODE_NEAREST);
+                DrawExtendGraph(c.x1, c.y1, c.x2, c.y2, c.part ? part : picture, 1);
+                SetDrawMode(DX_DRAWMODE_NEAREST);
+            };
+            sdlkit::setStretchedCopies(0);
+            background();
+            draw();
+            sdlkit::retained::readPixels(0, 0, areaW, areaH, stretched.data());
+            sdlkit::setStretchedCopies(1);
+            long before = sdlkit::stretchedCopies();
+            for (int time = 0; time < 3; ++time) {
+                background();
+                draw();
+            }
+            sdlkit::retained::readPixels(0, 0, areaW, areaH, kept.data());
+            EXPECT_EQ(sdlkit::stretchedCopies() - before, c.linear ? 2 : 0);  // the second and third times
+            long first = -1;
+            EXPECT_EQ(differingPixels(stretched, kept, &first), 0)
+                << "round " << round << ": first at (" << first % areaW << ", " << first / areaW << ")";
+        }
+    }
+    // The kept copies were blended on by the kit itself, as the renderer blends.
+    EXPECT_GT(sdlkit::ownBlendCopies(), ownBefore);
+}
+
 // A grey BMP mask is kept as its levels alone: a blend through it draws as through the same mask
 // written as a PNG or as a BMP of colours of the same levels, and the mask drawn itself (its black
 // transparent) draws as the PNG does.

@@ -292,6 +292,51 @@ TEST_F(SdlRetained, RepeatedFramesWithoutAClearStopOnceTheScreenStaysTheSame) {
     EXPECT_LT(redrawn[20], whole / 10);
 }
 
+// The result screen's movie: a picture copied whole (without transparency) under the half-transparent
+// overlay, in frames without a clear. Where a frame's call writes every pixel from its picture alone, the
+// calls from it on give the same pixels whatever the screen held, so a new picture there is drawn in the
+// frame it comes, and the frame after, the same again, draws and presents nothing. Every screen equals
+// the same frames drawn at once.
+TEST_F(SdlRetained, APictureCopiedWholeSettlesInTheFrameItChanges) {
+    constexpr int kFrames = 30, kChangeAt = 20;
+    auto frames = [&](int kept, std::vector<long>* redrawn, std::vector<long>* presents) {
+        sdlkit::retained::setEnabled(kept);
+        int movie = MakeScreen(480, 270, 0);
+        auto show = [&](unsigned color) {
+            SetDrawScreen(movie);
+            DrawBox(0, 0, 480, 270, color, 1);
+            DrawBox(40, 30, 200, 90, color ^ 0xFFFFFF, 1);
+            SetDrawScreen(DX_SCREEN_BACK);
+        };
+        show(0x204060);
+        ClearDrawScreen();
+        DrawGraph(0, 0, background, 0);
+        ScreenFlip();
+        for (int k = 0; k < kFrames; ++k) {
+            if (k == kChangeAt) show(0x608020);
+            DrawExtendGraph(700, 150, 700 + 960, 150 + 540, movie, 0);
+            DrawGraph(0, 0, overlay, 1);
+            ScreenFlip();
+            redrawn->push_back(sdlkit::retained::lastRedrawnPixels());
+            presents->push_back(sdlkit::windowCounts().presents);
+        }
+        DeleteGraph(movie);
+        return screen();
+    };
+    std::vector<long> redrawn, presents, unused, unusedPresents;
+    std::vector<uint32_t> kept = frames(1, &redrawn, &presents), direct = frames(0, &unused, &unusedPresents);
+    long first = -1;
+    EXPECT_EQ(differingPixels(kept, direct, &first), 0) << "first at (" << first % kW << ", " << first / kW << ")";
+    const long whole = (long)kW * kH;
+    EXPECT_GT(redrawn[kChangeAt], 0);
+    EXPECT_LT(redrawn[kChangeAt], whole / 2);
+    for (int k : {kChangeAt + 1, kChangeAt + 2, kFrames - 1}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(redrawn[k], 0);
+        EXPECT_EQ(presents[k], presents[k - 1]);
+    }
+}
+
 namespace {
 
 // A fade as the game draws one: the same layers under a blend whose border rises every frame (a larger

@@ -1,5 +1,5 @@
-// The kit's waits on a clock that runs by itself: a wait sleeps towards its end in steps of at most a
-// millisecond, handles the window's messages between the steps, ends once the clock has reached the end
+// The kit's waits on a clock that runs by itself: a wait sleeps towards its end in the backend's short
+// steps, handles the window's messages between the steps, ends once the clock has reached the end
 // and gives up when the window closes; on the SDL backend it sleeps through its last milliseconds
 // instead of spinning on the processor.
 #include <gtest/gtest.h>
