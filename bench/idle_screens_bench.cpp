@@ -9,7 +9,8 @@
 //  - still: the same once the background has scrolled to its end (after some three minutes; the
 //    bench sets it there);
 //  - game: a game at speed 5 from 08:00 with trains moving;
-//  - result: resting on the result screen after the game's end (its movie over).
+//  - result: resting on the result screen after a completed day, 20 s in: its slides shown, the ending's
+//    movie (138 s in the sample data, ten pictures a second) still playing in its window.
 // The machine may be shared: processor time, not wall time, is what counts, and runs are repeated by
 // bench/idle_screens.sh, which also runs a base build's copy of this program side by side.
 // Usage: idle_screens_bench [seconds per state, default 10]
@@ -54,7 +55,7 @@ constexpr int kStartX = 174 + 192, kStartY = 602 + 40;
 constexpr int kScrollEnd = -1920;
 // The clock past 29:00: the game's end countdown starts.
 constexpr int kPastTheEnd = 1741;
-// A result screen shows its movie (16 s in the sample data) first; it rests after that.
+// The result screen's slides take their places in its first seconds; the movie plays on.
 constexpr double kMovieSeconds = 20.0;
 constexpr double kSettleSeconds = 2.0;
 constexpr int kGiveUpFrames = 60000;

@@ -322,6 +322,24 @@ SDL_Rect windowRect(const SDL_Rect& r, int w, int h) {
     return SDL_Rect{x1, y1, x2 > x1 ? x2 - x1 : 0, y2 > y1 ? y2 - y1 : 0};
 }
 
+// The screen's rectangles read straight into the window's own surface (the software renderer's, at the
+// screen's size, in the screen's 32-bit layout, whose fourth byte the window ignores): the renderer's
+// copy converts every pixel on its way. false when the surface is not like that (the renderer copies).
+bool readIntoWindow(const SDL_Rect* rects, int count) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    if (!s || s->w != screenW || s->h != screenH ||
+        (s->format->format != SDL_PIXELFORMAT_RGB888 && s->format->format != SDL_PIXELFORMAT_ARGB8888))
+        return false;
+    SDL_SetRenderTarget(renderer, screen);
+    bool read = true;
+    for (int i = 0; i < count && read; ++i) {
+        Uint8* at = (Uint8*)s->pixels + (size_t)rects[i].y * (size_t)s->pitch + (size_t)rects[i].x * 4;
+        read = SDL_RenderReadPixels(renderer, &rects[i], SDL_PIXELFORMAT_ARGB8888, at, s->pitch) == 0;
+    }
+    SDL_SetRenderTarget(renderer, nullptr);
+    return read;
+}
+
 // The window shows the persistent screen texture scaled to its size. The retained drawing tells which
 // rectangles of the screen changed (count -1: all of it, 0: none).
 void present(const SDL_Rect* rects, int count) {
@@ -346,6 +364,13 @@ void present(const SDL_Rect* rects, int count) {
     }
     if (unseenWindow && !feedUnseenWindow) {
         SDL_RenderPresent(renderer);
+    } else if (whole && presentWay == kSurface && w == screenW && h == screenH && [] {
+                   SDL_Rect all{0, 0, screenW, screenH};
+                   return readIntoWindow(&all, 1);
+               }()) {
+        SDL_UpdateWindowSurface(window);
+        windowCounted.copies += 1;
+        windowCounted.copiedPixels += (long)screenW * screenH;
     } else if (whole) {
         // The copy covers every pixel of the window; a GPU's buffer is cleared first all the same.
         if (presentWay == kSwap && !softwareRenderer) {
@@ -362,8 +387,9 @@ void present(const SDL_Rect* rects, int count) {
         windowCounted.copies += 1;
         windowCounted.copiedPixels += (long)screenW * screenH;
     } else if (presentWay == kSurface) {
+        bool read = readIntoWindow(rects, count);
         for (int i = 0; i < count; ++i) {
-            SDL_RenderCopy(renderer, screen, &rects[i], &rects[i]);
+            if (!read) SDL_RenderCopy(renderer, screen, &rects[i], &rects[i]);
             windowCounted.copiedPixels += (long)rects[i].w * rects[i].h;
         }
         SDL_RenderFlush(renderer);
