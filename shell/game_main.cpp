@@ -124,6 +124,9 @@ int startUp() {
     gC.logLevel = configLogLevel;
     repairSettings();
     clampSettingLevels();
+    // The file holds the player's own score choice; a run that never starts a game writes it back as
+    // it came, not the 0 that the kept choice starts from.
+    if (activeProfile().scoreDisplaySwitch) hideScoreKept = gC.hideScore;
 
     // The loader has logged and shown its refusal.
     if (loadInitFile() < 0) return -1;

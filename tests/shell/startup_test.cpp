@@ -86,6 +86,26 @@ TEST(StartUp, SetsTheRunStateAndEndsWithTheResultTables) {
     EXPECT_NE(log.find("プログラムを終了しました。(メニュー)"), std::string::npos) << log;
 }
 
+// The 2025 edition writes the shared settings file with the score choice of the earlier editions in
+// place of its own: a run that only opens its title and quits keeps that choice as it was.
+TEST(StartUp, The2025EditionQuitAtTheTitleKeepsTheEarlierScoreChoice) {
+    TempDir dir;
+    writeSplash(dir);
+    for (int16_t choice : {1, 0}) {
+        SCOPED_TRACE(choice);
+        selectRun(Deliverable::Ed2024, "Vd2024V1");
+        setOptionDefaults();
+        gC.cfgVersion = 2555;  // as the 2024 edition writes it
+        gC.hideScore = choice;
+        ASSERT_EQ(saveEnvFile(), 0);
+        EXPECT_EQ(runOnce(Deliverable::Ed2025, "Vd2025V1"), 0);
+        selectRun(Deliverable::Ed2024, "Vd2024V1");
+        gC.hideScore = 7;
+        ASSERT_EQ(loadEnvFile(), 0);
+        EXPECT_EQ(gC.hideScore, choice);
+    }
+}
+
 TEST(StartUp, StartOnAStationWithoutItsSnapshotEndsTheRun) {
     TempDir dir;
     writeSplash(dir);
