@@ -61,7 +61,8 @@ void xorPatterns16(const uint8_t* pattern, size_t length, const uint8_t* from, u
 }
 
 // AES-NI makes the AES layer so fast that with 16-byte vectors the XOR layer took near a quarter of a
-// block's time; on processors with AVX2 (chosen at run time) it takes 32 bytes an instruction.
+// block's time; on processors with AVX-512 or AVX2 (chosen at run time) it takes 64 or 32 bytes an
+// instruction, where the pattern's length is a multiple of that.
 #if defined(__GNUC__) && defined(__x86_64__)
 #define VD_AVX2_XOR 1
 typedef uint8_t Vector32 __attribute__((vector_size(32)));
@@ -69,6 +70,18 @@ typedef uint8_t Vector32 __attribute__((vector_size(32)));
 __attribute__((target("avx2"))) void xorPatterns32(const uint8_t* pattern, size_t length, const uint8_t* from,
                                                    uint8_t* to, size_t patterns) {
     xorPatternsBy<Vector32>(pattern, length, from, to, patterns);
+}
+
+typedef uint8_t Vector64 __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f"))) void xorPatterns64(const uint8_t* pattern, size_t length, const uint8_t* from,
+                                                      uint8_t* to, size_t patterns) {
+    xorPatternsBy<Vector64>(pattern, length, from, to, patterns);
+}
+
+int processorHasAvx512() {
+    static const int yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
+    return yes;
 }
 
 int processorHasAvx2() {
@@ -90,7 +103,9 @@ void xorWithPattern(const XorPattern& p, const uint8_t* from, uint8_t* to, size_
     const size_t patterns = (n - at) / length;
     if (patterns > 0) {
 #ifdef VD_AVX2_XOR
-        if (length % 32 == 0 && processorHasAvx2())
+        if (length % 64 == 0 && processorHasAvx512())
+            xorPatterns64(p.bytes, length, from + at, to + at, patterns);
+        else if (length % 32 == 0 && processorHasAvx2())
             xorPatterns32(p.bytes, length, from + at, to + at, patterns);
         else
 #endif
@@ -127,9 +142,9 @@ uint8_t* runCipher(int encrypt, const uint8_t key[16], const uint8_t* in, int le
     ok = ok && out;
     const XorPattern* xorLayer = pattern && pattern->length > 0 ? pattern : nullptr;
     static const uint8_t kNothing[1] = {0};
-    // Thirty-two of the longest pattern (512): within the L1 cache beside the bytes streaming through,
-    // and few enough EVP calls that their own cost does not show.
-    static thread_local uint8_t piece[16384];
+    // Sixteen of the longest pattern (512): within the L1 cache beside the bytes streaming through and
+    // the cipher's own tables, and few enough EVP calls that their own cost does not show.
+    static thread_local uint8_t piece[8192];
     const size_t pieceBytes = xorLayer ? sizeof piece / xorLayer->length * xorLayer->length : sizeof piece;
     int first = 0, last = 0;
     if (ok && length == 0) ok = EVP_CipherUpdate(ctx, out, &first, kNothing, 0) == 1;

@@ -61,15 +61,16 @@ TEST(Scramble, NullKeyIsTheDefaultTextAndEmptyKeyChangesNothing) {
 }
 
 // The word-wise XOR against the byte-by-byte rule, and the one-pass encode and decode against
-// encrypt-then-XOR and XOR-then-decrypt, for keys of every phase length (a 32-character key takes the
-// widest vectors, a 31-character one the narrower) and sizes around the word, pattern and piece
-// boundaries.
+// encrypt-then-XOR and XOR-then-decrypt, for keys of every phase length (a key of a multiple of four
+// characters takes the widest vectors, one of two characters the middle ones, a 31-character one the
+// narrowest) and sizes around the word, pattern and piece boundaries.
 TEST(Scramble, WordWiseAndOnePassDecodeMatchTheByteRule) {
-    const char* keys[] = {"", "x", "ABCDE", "ThirtyOneCharacterKeyForTheTest", "ThirtyTwoCharacterXorKeyForTests",
-                          "AKeyLongerThanThirtyTwoCharactersIsCut"};
+    const char* keys[] = {"", "x", "AB", "ABCDE", "SixteenCharKey!!", "ThirtyOneCharacterKeyForTheTest",
+                          "ThirtyTwoCharacterXorKeyForTests", "AKeyLongerThanThirtyTwoCharactersIsCut"};
     for (const char* key : keys) {
         size_t k = std::strlen(key) < 32 ? std::strlen(key) : 32;
-        for (int length : {1, 7, 8, 9, 39, 40, 41, 255, 256, 257, 4095, 4096, 4097, 16383, 16384, 16385, 40961, 181328}) {
+        for (int length : {1, 7, 8, 9, 39, 40, 41, 255, 256, 257, 4095, 4096, 4097, 8191, 8192, 8193, 16383, 16384, 16385, 40961,
+                           181328}) {
             std::vector<uint8_t> data = pattern(length, length), expected = data;
             for (int i = 0; k > 0 && i < length; ++i) expected[(size_t)i] ^= (uint8_t)key[(size_t)i % k];
             scrambleData(key, data.data(), length);
