@@ -15,11 +15,13 @@
 #include "shell/image_sheets.h"
 #include "shell/input.h"
 #include "shell/instr_buttons.h"
+#include "shell/commands.h"
 #include "shell/loop_state.h"
 #include "shell/operation.h"
 #include "shell/run_state.h"
 #include "shell/start_pictures.h"
 #include "tables/sound_play.h"
+#include "sim/occupancy.h"
 #include "state/game_data.h"
 #include "state/op_log_files.h"
 #include "state/settings.h"
@@ -343,10 +345,14 @@ TEST_F(OperationTest, PlatformClicksWithoutASelection) {
         int16_t closed;
         int selected;     // the train is chosen
         int errorSound;
+        int16_t state = 11;
     } cases[] = {
         {"manual, a train stands there", 3, 1, 0, 0, 1, 0},
+        {"manual, a train stands there to be coupled", 3, 1, 0, 0, 1, 0, 6},
+        {"manual, a halted train", 3, 1, 0, 0, 1, 0, 5},
         {"manual with recovery", 4, 1, 0, 0, 1, 0},
         {"manual, no train", 3, 0, 0, 0, 0, 1},
+        {"manual, the train there is moving", 3, 1, 0, 0, 0, 1, 1},
         {"automatic", 1, 1, 0, 0, 0, 0},
         {"highlighted", 3, 1, 5, 0, 0, 0},
         {"closed", 3, 1, 0, 1, 0, 0},
@@ -356,7 +362,8 @@ TEST_F(OperationTest, PlatformClicksWithoutASelection) {
         rebuild();
         gC.runFlg = (int16_t)c.runFlg;
         gC.closedPlatform[2] = c.closed;
-        const int t = c.train ? standing(2) : -1;
+        const int t = c.train ? standing(2, c.state) : -1;
+        cleanZaisen();  // the modes as every tick leaves them
         gD.trackTimer[2] = c.timer;
         gD.trackTimer[1] = 200;  // a highlight left from before
         clearSoundPlays();
@@ -528,6 +535,29 @@ TEST_F(OperationTest, TheBoxDropsAnInstructionWhenTheTrainHasLeft) {
     drawInstructionBox();
     EXPECT_EQ(gD.selection, -1);
     EXPECT_EQ(gD.trackTimer[2], 0);
+}
+
+TEST_F(OperationTest, ATrainStandingToBeCoupledIsHeldAndReleasedFromTheBox) {
+    gC.runFlg = 3;
+    gD.clockMinute = 600;
+    const int t = standing(2, 6);
+    TrainRecord& r = trainTable[t];
+    r.schedDeparture = 610;
+    r.activateMinute = 610;
+    cleanZaisen();
+    ASSERT_EQ(gD.zaisenTable[2].slot[0].mode, kZaisenCoupling);
+    for (int held = 0; held < 2; ++held) {
+        SCOPED_TRACE(held);
+        clickPlatform(2);
+        drawInstructionBox();
+        ASSERT_EQ(gD.selection, -100 - t);  // chosen, and kept by the box
+        EXPECT_EQ(gD.trackTimer[2], 300);
+        int result = 0;
+        handleGameCommand(kOpHold, &result);
+        EXPECT_EQ(r.activateMinute, held ? 610 : 7200);
+        EXPECT_EQ(gD.boardState[2][3], held ? 0 : -1);
+        EXPECT_EQ(gD.selection, -1);
+    }
 }
 
 TEST_F(OperationTest, TheBoxShowsTheStationTracksATrainMayGoTo) {

@@ -159,6 +159,39 @@ TEST_F(OccupancyTest, FindStandingTrainTakesTheFirstStandingInAWaitingState) {
     EXPECT_EQ(findStandingTrain(40), -1);
 }
 
+TEST_F(OccupancyTest, FindStandingTrainByModeAndState) {
+    struct Case {
+        const char* what;
+        int16_t mode;
+        int16_t state;
+        int found;
+    } cases[] = {
+        {"standing, waiting for its departure", 1, 11, 1},
+        {"standing, halted", 1, 5, 1},
+        {"standing, to be coupled", 1, 6, 1},
+        {"to be coupled, as the clean-up keeps it", 2, 6, 1},
+        {"coupling entry of a train waiting for its departure", 2, 11, 0},
+        {"coupling entry of a halted train", 2, 5, 0},
+        {"leaving", 7, 11, 0},
+        {"reserved", 9, 6, 0},
+        {"standing, moving", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        fill(world::kPlatform2, {{3, c.mode}});
+        trainTable[3].state = c.state;
+        EXPECT_EQ(findStandingTrain(world::kPlatform2), c.found ? 3 : -1) << c.what;
+    }
+}
+
+TEST_F(OccupancyTest, ATrainStandingToBeCoupledIsFoundAfterTheCleanUp) {
+    fill(world::kPlatform1, {{1, 1}, {2, 1}});
+    trainTable[1].state = 6;
+    trainTable[2].state = 11;
+    cleanZaisen();
+    ASSERT_EQ(slots(world::kPlatform1), (std::vector<Slot>{{1, 2}, {2, 1}}));
+    EXPECT_EQ(findStandingTrain(world::kPlatform1), 1);
+}
+
 TEST_F(OccupancyTest, DelZaisenMovesTheOthersUpAndClearsLabels) {
     fill(world::kPlatform1, {{0, 1}, {1, 9}, {2, 1}});
     fill(world::kTrack12, {{1, 1}});
