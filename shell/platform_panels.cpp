@@ -13,6 +13,7 @@
 #include "shell/start_pictures.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/train_record.h"
@@ -121,15 +122,21 @@ void drawTrackPanel(int p, int16_t train) {
         if (l.px != 0) DrawGraph(l.px, l.py, plate(p), 1);
     }
 
+    // A train comes to the track with the track or a line beyond it as its destination; once it stands
+    // there its destination is where it goes next, and a train that has finished here goes nowhere.
+    const int standsHere = r.location == p;
+    const int finished = standsHere && r.state == kTrainFinished;
     char first[64];
-    if (r.destination > lastPlatform && r.destination < kLocations) {
+    if (finished) {
+        std::snprintf(first, sizeof first, "入換列車");
+    } else if (!standsHere && r.destination > lastPlatform && r.destination < kLocations) {
         std::snprintf(first, sizeof first, "入換列車　接近中");
     } else {
         DrawGraph(l.x + 12, l.y + 30, destinationPicture(r.destination), 1);
         std::snprintf(first, sizeof first, "入換列車　%02d:%02d 発", r.activateMinute / 60 % 24, r.activateMinute % 60);
     }
     DrawGraph(l.x + 304, l.y + 1, carCountImage(r.trainLength), 1);
-    if (r.exitLine < kLocations) DrawGraph(l.x + 226, l.y + 30, exitPlateOf(r), 1);
+    if (r.exitLine < kLocations && !finished) DrawGraph(l.x + 226, l.y + 30, exitPlateOf(r), 1);
 
     char second[64] = "";
     if (r.state == 6) std::snprintf(second, sizeof second, "連結待ち");

@@ -12,7 +12,10 @@
 #include "shell/input.h"
 #include "shell/instr_buttons.h"
 #include "shell/panel_draw.h"
+#include "sim/occupancy.h"
+#include "sim/step_phases.h"
 #include "state/game_data.h"
+#include "state/record_codes.h"
 #include "state/record_text.h"
 #include "state/run_context.h"
 #include "state/settings.h"
@@ -336,19 +339,88 @@ TEST_F(LocationPanelTest, StationTrackTexts) {
     EXPECT_TRUE(drawnAt("locationPlate2:16", 404, 501));  // three cars
     EXPECT_TRUE(drawnAt("locationPlate:22", 326, 530));   // the exit line
 
-    // Waiting for its partner; heading for a station track.
+    // Waiting for its partner, whose number its destination names.
     trainTable[t].state = 10;
     trainTable[t].trViaP = 0;
     trainTable[t].exitLine = 10234;
-    trainTable[t].destination = 13;
+    trainTable[t].destination = trainTable[t].plannedPlatform = 10234;
     clearDraws();
     drawPlatformPanels();
-    ASSERT_NE(textWith("入換列車　接近中"), nullptr);
     const NullDrawRecord* second = textWith("相手列車 234 待ち");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->y1, 538);
     EXPECT_EQ(second->color, GetColor(224, 16, 16));
     EXPECT_TRUE(pictures("locationPlate:").empty());  // no destination and no exit plate
+}
+
+TEST_F(LocationPanelTest, StationTrackApproachingStandingAndFinished) {
+    struct Case {
+        const char* what;
+        int16_t location;
+        int16_t state;
+        int16_t destination;
+        const char* first;
+        const char* destinationPlate;  // at the panel's left, nullptr none
+        int exitPlate;                 // the exit line's plate
+    } cases[] = {
+        {"on its way from platform 3", 3, 2, 12, "入換列車　接近中", nullptr, 1},
+        {"standing, finished", 12, 21, 22, "入換列車", nullptr, 0},
+        {"standing, leaving for the line next", 12, 11, 22, "入換列車　06:10 発", "locationPlate:22", 1},
+        {"standing, going on to track 13", 12, 12, 13, "入換列車　06:10 発", "locationPlate:13", 1},
+        {"standing, going to platform 1", 12, 11, 1, "入換列車　06:10 発", "locationPlate:1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world::buildStation();
+        place(12, 100, 500, 60, 500);
+        const int t = trainOn(12);
+        TrainRecord& r = trainTable[t];
+        r.location = c.location;
+        r.state = c.state;
+        r.destination = r.plannedPlatform = c.destination;
+        r.activateMinute = 370;
+        r.exitLine = world::kLineOut;
+        clearDraws();
+        drawPlatformPanels();
+        std::vector<std::string> first;
+        for (const NullDrawRecord& d : texts())
+            if (d.x1 == 118 && d.y1 == 506) first.push_back(d.text);
+        EXPECT_EQ(first, std::vector<std::string>{c.first});
+        if (c.destinationPlate) {
+            EXPECT_TRUE(drawnAt(c.destinationPlate, 112, 530));
+        }
+        int left = 0, exit = 0;
+        for (const Drawn& d : pictures()) {
+            left += d.x == 112 && d.y == 530;
+            exit += d == Drawn{"locationPlate:22", 326, 530};
+        }
+        EXPECT_EQ(left, c.destinationPlate ? 1 : 0);
+        EXPECT_EQ(exit, c.exitPlate);
+    }
+}
+
+TEST_F(LocationPanelTest, ATrainThatFinishesOnAStationTrackStopsShowingItselfApproaching) {
+    // A shunting move from platform 3 to track 12, where the train finishes (work 3).
+    const int t = world::addTrain({.number = 9301, .mark = "回", .planned = world::kTrack12, .arrivalWork = 3});
+    world::standAt((int16_t)t, world::kPlatform3, 2);
+    TrainRecord& r = trainTable[t];
+    r.destination = world::kTrack12;
+    r.inType = 9;
+    addZaisen(world::kTrack12, (int16_t)t, kZaisenRegister);
+    setTrackLabel((int16_t)t, world::kTrack12);
+    drawPlatformPanels();
+    EXPECT_NE(textWith("入換列車　接近中"), nullptr);
+
+    handleArrival((int16_t)t, kStopAtStopNode, 0, -1);
+    ASSERT_EQ(r.state, kTrainFinished);
+    ASSERT_EQ(r.location, world::kTrack12);
+    ASSERT_EQ(gD.labelTrain[world::kTrack12].slot1, t);
+    clearDraws();
+    drawPlatformPanels();
+    EXPECT_EQ(textWith("接近中"), nullptr);
+    EXPECT_EQ(textWith(" 発"), nullptr);
+    ASSERT_NE(textWith("入換列車"), nullptr);
+    EXPECT_TRUE(pictures("locationPlate:").empty());  // neither a next place nor an exit
 }
 
 TEST_F(LocationPanelTest, TracksTwelveAndThirteenShowTheSecondTrain) {
