@@ -1459,6 +1459,26 @@ int blendsOver() {
     return ownBlending && ownBlendingOn;
 }
 
+// The rows of a band of w x h pixels worked at a time, with the scratch texture made large enough for
+// it: the scratch texture stays small however large the picture, and each band is still in the
+// processor's cache when it is read back, blended and copied onto the target. The scratch texture takes
+// the blended pixels straight (locked), without a copy of its own. 0 when it cannot be made.
+int scratchBands(int w, int h) {
+    int bandRows = w >= kBlendBandPixels ? 1 : kBlendBandPixels / w;
+    if (bandRows > h) bandRows = h;
+    if (!scratch || scratchW < w || scratchH < bandRows) {
+        if (scratch) SDL_DestroyTexture(scratch);
+        scratchW = w > scratchW ? w : scratchW;
+        scratchH = bandRows > scratchH ? bandRows : scratchH;
+        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
+        if (!scratch) {
+            scratchW = scratchH = 0;
+            return 0;
+        }
+    }
+    return bandRows;
+}
+
 // A plain blended copy of pixels at hand (top, rows topPitch pixels apart, for dst's first pixel) onto
 // the current target at dst, worked out by the kit over the pixels beneath within the target and its
 // clip; 0 when it leaves the copy to the renderer.
@@ -1473,18 +1493,8 @@ int blendOverByKit(const uint32_t* top, int topPitch, const SDL_Rect& dst) {
         if (!SDL_IntersectRect(&clip, &inside, &inside)) return 1;  // nothing of it shows
     }
     if (!SDL_IntersectRect(&inside, &dst, &inside)) return 1;
-    int bandRows = inside.w >= kBlendBandPixels ? 1 : kBlendBandPixels / inside.w;
-    if (bandRows > inside.h) bandRows = inside.h;
-    if (!scratch || scratchW < inside.w || scratchH < bandRows) {
-        if (scratch) SDL_DestroyTexture(scratch);
-        scratchW = inside.w > scratchW ? inside.w : scratchW;
-        scratchH = bandRows > scratchH ? bandRows : scratchH;
-        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
-        if (!scratch) {
-            scratchW = scratchH = 0;
-            return 0;
-        }
-    }
+    int bandRows = scratchBands(inside.w, inside.h);
+    if (bandRows == 0) return 0;
     SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_NONE);
     if (blendBeneath.size() < (size_t)inside.w * bandRows) blendBeneath.resize((size_t)inside.w * bandRows);
     for (int y = inside.y; y < inside.y + inside.h; y += bandRows) {
@@ -1550,21 +1560,8 @@ int blendOnto(const KitBlendDraw& d, const uint32_t* beneath, int beneathPitch) 
         if (!SDL_IntersectRect(&clip, &inside, &inside)) return 0;
     }
     SDL_Rect part{inside.x - d.x, inside.y - d.y, inside.w, inside.h};
-    // Worked a band of rows at a time, so the scratch texture stays small however large the picture, and
-    // each band is still in the processor's cache when it is read back, blended and copied onto the target.
-    int bandRows = part.w >= kBlendBandPixels ? 1 : kBlendBandPixels / part.w;
-    if (bandRows > part.h) bandRows = part.h;
-    // The scratch texture takes the blended pixels straight (locked), without a copy of its own.
-    if (!scratch || scratchW < part.w || scratchH < bandRows) {
-        if (scratch) SDL_DestroyTexture(scratch);
-        scratchW = part.w > scratchW ? part.w : scratchW;
-        scratchH = bandRows > scratchH ? bandRows : scratchH;
-        scratch = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW, scratchH);
-        if (!scratch) {
-            scratchW = scratchH = 0;
-            return 0;
-        }
-    }
+    int bandRows = scratchBands(part.w, part.h);
+    if (bandRows == 0) return 0;
     SDL_SetTextureBlendMode(scratch, overHere ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (overHere && !beneath && blendBeneath.size() < (size_t)part.w * bandRows) blendBeneath.resize((size_t)part.w * bandRows);
     // The mask's column under each column of the part, worked out once per drawing, not per pixel; a mask
