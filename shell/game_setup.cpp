@@ -448,7 +448,7 @@ int setUpGame(const GameChoice& choice) {
         gC.bgmVolume = bgm, gC.seVolume = se, gC.seMute = mute, gC.logLevel = level;
         gC.extraSeOff = recoveryRunMode() ? 1 : extraOff;
         cp932Copy(gameDescription, sizeof gameDescription, gC.savedGameDescription);
-        fillOpLogHeader();
+        fillResumedOpLogHeader();
     } else if (gC.sdataFlg >= 10 && gC.sdataFlg <= 16 && dataGenBuild == 0) {
         int32_t bgm = gC.bgmVolume, se = gC.seVolume;
         int16_t mute = gC.seMute, extraOff = gC.extraSeOff, rinji = gC.rinjiOpt, runFlg = gC.runFlg;

@@ -47,8 +47,9 @@ int repairSettings() {
     return 1;
 }
 
-void fillOpLogHeader() {
-    gC.runFlgAtStart = gC.runFlg;
+namespace {
+
+void copyOpLogHeader() {
     gL.sdataFlg = gC.sdataFlg;
     gL.chienTime = gC.chienTime;
     gL.runFlg = gC.runFlgAtStart;
@@ -57,10 +58,33 @@ void fillOpLogHeader() {
     gL.rinjiOpt = gC.rinjiOpt;
 }
 
+// F1 switches between 手動 and 自動２ and keeps the delay recovery: a game in mode `now` can have
+// started in mode `start` only when both are of one recovery kind, and a game in 自動１ (which F1
+// never gives) only in 自動１.
+int couldHaveStartedAs(int start, int now) {
+    if (!isAutoMode(start) && !isManualMode(start)) return 0;
+    if (isRecoveryMode(start) != isRecoveryMode(now)) return 0;
+    return now != kRunAuto1 || start == kRunAuto1;
+}
+
+}  // namespace
+
+void fillOpLogHeader() {
+    gC.runFlgAtStart = gC.runFlg;
+    copyOpLogHeader();
+}
+
+void fillResumedOpLogHeader() {
+    // The saved game may have changed its mode since it started; its log replays from the start.
+    if (!couldHaveStartedAs(gC.runFlgAtStart, gC.runFlg)) gC.runFlgAtStart = gC.runFlg;
+    copyOpLogHeader();
+}
+
 void applyOpLogHeader() {
     gC.sdataFlg = gL.sdataFlg;
     gC.chienTime = gL.chienTime;
     gC.runFlg = gL.runFlg;
+    gC.runFlgAtStart = gL.runFlg;  // the replayed game, once the player takes it over and saves it, too
     gC.amaiFlg = gL.amaiFlg;
     for (int p = 1; p <= 11; ++p) gC.closedPlatform[p] = gL.closedPlatform[p];
     gC.rinjiOpt = gL.rinjiOpt;

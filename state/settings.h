@@ -99,5 +99,9 @@ void resetSettingsState();
 int repairSettings();
 // gL from gC at the start of a game (runFlgAtStart := runFlg first).
 void fillOpLogHeader();
-// A replay takes the recorded options back into gC.
+// gL from the gC of a resumed slot save: the game keeps the mode it started in (runFlgAtStart), so
+// that its log replays from the start as it was played; a start mode the saved mode cannot have come
+// from (a damaged save) gives way to the saved mode.
+void fillResumedOpLogHeader();
+// A replay takes the recorded options back into gC, the recorded start mode included.
 void applyOpLogHeader();

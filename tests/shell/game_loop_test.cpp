@@ -144,6 +144,58 @@ protected:
             if (runLoopIteration(&result) != kLoopGoesOn) return;
         }
     }
+    // The scripted day of the replay tests, written as the start-of-day snapshot X0: three platform
+    // boards and the inbound line's plate to click on; a train standing at platform 1 until 06:12; the
+    // 06:10 arrival, which the manual mode halts at the home signal for the player's platform; a later
+    // arrival at platform 2.
+    static constexpr int kBoardX[4] = {0, 100, 400, 700}, kBoardY = 100;
+    static constexpr int kPlateX = 650, kPlateY = 590;
+    void buildScriptedDay() {
+        buildDay(0);
+        gC.gameSpeed = 9;
+        mouseB = 0;
+        resetInstrButtons();
+        for (int b = 1; b <= 3; ++b) {
+            int16_t* r = gD.boardLayout[b];
+            r[0] = (int16_t)kBoardX[b], r[1] = kBoardY, r[2] = 200, r[3] = 60, r[4] = 10;
+        }
+        int16_t* plate = gD.locLayout[world::kLineIn];
+        plate[0] = 600, plate[1] = 560, plate[4] = 192, plate[5] = 64;
+        const int standing =
+            world::addTrain({.number = 5000, .planned = world::kPlatform1, .arrive = 350, .depart = 372});
+        trainTable[standing].activateMinute = 372;
+        world::standAt((int16_t)standing, world::kPlatform1, 11);
+        trainTable[standing].destination = trainTable[standing].plannedPlatform = world::kLineOut;
+        world::addTrain({.number = 1234, .planned = world::kPlatform1, .arrive = 370, .depart = 372, .runNo0 = 11});
+        world::addTrain({.number = 1300, .planned = world::kPlatform2, .arrive = 384, .depart = 388});
+        gD.hdr[kHdrLoadedVersion] = dataVersion;
+        ASSERT_EQ(writeSaveData("X0"), 0);
+    }
+    // Input for the drawing iteration at a moment of the clock, counted from the frame of 06:00 tick 0,
+    // the first of the loop begun from the scripted day.
+    void scriptFrom(int frame) { scriptStart = frame; }
+    void at(int minute, int tick, NullInputEvent e) const {
+        e.frame = scriptStart + (minute - 360) * ticksPerMinute() + tick;
+        nullQueueInput(e);
+    }
+    void clickAt(int minute, int tick, int x, int y) const {
+        at(minute, tick, {0, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
+        at(minute, tick + 1, {0, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
+    }
+    void platformAt(int minute, int tick, int p) const { clickAt(minute, tick, kBoardX[p] + 50, kBoardY + 30); }
+    void keyAt(int minute, int tick, int code) const {
+        at(minute, tick, {0, kNullKeyDown, code, 0, 0});
+        at(minute, tick + 1, {0, kNullKeyUp, code, 0, 0});
+    }
+    // The replay's records now, beside the played game's: the one field a replay sets otherwise is the
+    // score mark of the minute work ("再現" while it replays), taken from the played game.
+    static Bytes replayedNow(const Bytes& played, int trainsInUseOnly = 0) {
+        Bytes now = bytesNow(trainsInUseOnly);
+        const size_t mark = offsetof(GameData, hdr) + sizeof(int32_t) * kHdrScoreMark;
+        std::memcpy(&now.world[mark], &played.world[mark], sizeof(int32_t));
+        return now;
+    }
+    int scriptStart = 0;
     int32_t marks[80];
     static std::string lastMessage;
 };
@@ -502,7 +554,7 @@ TEST_F(GameLoopTest, AChoiceThatDoesNotLoadEndsTheSetUp) {
 TEST_F(GameLoopTest, ASavedGameLoadsWithItsOwnOptionsAndThePlayersLevels) {
     buildDay(6);
     gD.hdr[kHdrLoadedVersion] = dataVersion;
-    gC.runFlg = 1;
+    gC.runFlg = gC.runFlgAtStart = 1;  // a game in 自動２ from its start
     gC.rinjiOpt = 0;
     gC.gameSpeed = 14;  // a save from before the levels were kept in range
     gD.clockMinute = 377;
@@ -558,28 +610,7 @@ TEST_F(GameLoopTest, ASaveLoadedThroughTheSetUpRunsOnAsTheUninterruptedGame) {
 }
 
 TEST_F(GameLoopTest, ARecordedLogReplayedThroughTheSetUpEqualsTheRecordedGameAtEveryMinute) {
-    // [SECTION] the day: three platform boards and the inbound line's plate to click on; a train
-    // standing at platform 1 until 06:12; the 06:10 arrival, which the manual mode halts at the home
-    // signal for the player's platform; a later arrival at platform 2.
-    buildDay(0);
-    gC.gameSpeed = 9;
-    mouseB = 0;
-    resetInstrButtons();
-    constexpr int kBoardX[4] = {0, 100, 400, 700}, kBoardY = 100;
-    for (int b = 1; b <= 3; ++b) {
-        int16_t* r = gD.boardLayout[b];
-        r[0] = (int16_t)kBoardX[b], r[1] = kBoardY, r[2] = 200, r[3] = 60, r[4] = 10;
-    }
-    int16_t* plate = gD.locLayout[world::kLineIn];
-    plate[0] = 600, plate[1] = 560, plate[4] = 192, plate[5] = 64;
-    const int standing = world::addTrain({.number = 5000, .planned = world::kPlatform1, .arrive = 350, .depart = 372});
-    trainTable[standing].activateMinute = 372;
-    world::standAt((int16_t)standing, world::kPlatform1, 11);
-    trainTable[standing].destination = trainTable[standing].plannedPlatform = world::kLineOut;
-    world::addTrain({.number = 1234, .planned = world::kPlatform1, .arrive = 370, .depart = 372, .runNo0 = 11});
-    world::addTrain({.number = 1300, .planned = world::kPlatform2, .arrive = 384, .depart = 388});
-    gD.hdr[kHdrLoadedVersion] = dataVersion;
-    ASSERT_EQ(writeSaveData("X0"), 0);
+    buildScriptedDay();
 
     // [SECTION] the played game, manual mode from the start of the day, the player's input scripted
     freshStartUp();
@@ -588,22 +619,8 @@ TEST_F(GameLoopTest, ARecordedLogReplayedThroughTheSetUpEqualsTheRecordedGameAtE
     ASSERT_EQ(setUpGame(choice()), 0);
     ASSERT_EQ(gC.runFlg, 3);
     beginGameLoop();
-    // Input for the drawing iteration at a moment of the clock (06:00 tick 0 is the loop's first).
-    const int first = nullFrameCount();
-    auto at = [&](int minute, int tick, NullInputEvent e) {
-        e.frame = first + (minute - 360) * ticksPerMinute() + tick;
-        nullQueueInput(e);
-    };
-    auto clickAt = [&](int minute, int tick, int x, int y) {
-        at(minute, tick, {0, kNullMousePress, x, y, MOUSE_INPUT_LEFT});
-        at(minute, tick + 1, {0, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
-    };
-    auto platformAt = [&](int minute, int tick, int p) { clickAt(minute, tick, kBoardX[p] + 50, kBoardY + 30); };
-    auto keyAt = [&](int minute, int tick, int code) {
-        at(minute, tick, {0, kNullKeyDown, code, 0, 0});
-        at(minute, tick + 1, {0, kNullKeyUp, code, 0, 0});
-    };
-    clickAt(368, 0, 650, 590);            // the halted train ...
+    scriptFrom(nullFrameCount());
+    clickAt(368, 0, kPlateX, kPlateY);      // the halted train ...
     platformAt(368, 4, world::kPlatform3);  // ... goes to platform 3
     platformAt(368, 10, world::kPlatform2); // no train stands there: refused, not recorded
     keyAt(368, 20, KEY_INPUT_H);            // the speed, not recorded
@@ -647,15 +664,80 @@ TEST_F(GameLoopTest, ARecordedLogReplayedThroughTheSetUpEqualsTheRecordedGameAtE
     beginGameLoop();
     for (int m = kFirstMinute; m <= kLastMinute; ++m) {
         runLoopTo(m);
-        Bytes now = bytesNow();
-        // The one field a replay sets otherwise is the score mark of the minute work: "再現" while it
-        // replays; the played game, in the manual mode, kept the mark it had.
-        const size_t mark = offsetof(GameData, hdr) + sizeof(int32_t) * kHdrScoreMark;
-        std::memcpy(&now.world[mark], &played[m - kFirstMinute].world[mark], sizeof(int32_t));
-        ASSERT_EQ(firstDifference(now, played[m - kFirstMinute]), "") << "at minute " << m;
+        ASSERT_EQ(firstDifference(replayedNow(played[m - kFirstMinute]), played[m - kFirstMinute]), "")
+            << "at minute " << m;
     }
     EXPECT_EQ(gD.hdr[kHdrScoreMark], 2);
     EXPECT_TRUE(logHas("※※※※※ 再現データが終了しました ※※※※※"));
+}
+
+TEST_F(GameLoopTest, ALogSavedFromAResumedGameReplaysTheGameAsItWasPlayed) {
+    buildScriptedDay();
+
+    // [SECTION] played in 手動 from the start of the day, 自動２ from 06:15, saved and quit at 06:20
+    freshStartUp();
+    marks[0] = 1;
+    marks[10] = 1;
+    ASSERT_EQ(setUpGame(choice()), 0);
+    ASSERT_EQ(gC.runFlg, 3);
+    beginGameLoop();
+    scriptFrom(nullFrameCount());
+    clickAt(368, 0, kPlateX, kPlateY);      // the halted train ...
+    platformAt(368, 4, world::kPlatform3);  // ... goes to platform 3
+    keyAt(375, 0, KEY_INPUT_F1);            // to 自動２
+    constexpr int kFirstMinute = 361, kSavedMinute = 380, kLastMinute = 400;
+    std::vector<Bytes> played;
+    for (int m = kFirstMinute; m <= kSavedMinute; ++m) {
+        runLoopTo(m);
+        played.push_back(bytesNow(1));
+    }
+    ASSERT_EQ(gC.runFlg, 1);
+    ASSERT_EQ(gD.opCount, 3);
+    ASSERT_EQ(writeSaveData("03"), 0);
+
+    // [SECTION] resumed from slot 3 and played on in 自動２; the log saved at 06:40
+    freshStartUp();
+    ASSERT_EQ(DxLib_Init(), 0);
+    std::memset(marks, 0, sizeof marks);
+    ASSERT_EQ(setUpGame(choice(3)), 0) << lastMessage;
+    EXPECT_EQ(gC.runFlg, 1);
+    EXPECT_EQ(gL.runFlg, 3);  // the log begins where the game began
+    beginGameLoop();
+    for (int m = kSavedMinute + 1; m <= kLastMinute; ++m) {
+        runLoopTo(m);
+        played.push_back(bytesNow(1));
+    }
+    gL.XopCnt = gD.opCount;
+    ASSERT_EQ(saveOpLog("02"), 0);
+
+    // [SECTION] the log replayed from the title: 手動 up to the recorded F1, whatever the menu says
+    freshStartUp();
+    ASSERT_EQ(DxLib_Init(), 0);
+    std::memset(marks, 0, sizeof marks);
+    marks[8] = 1;  // 自動２
+    marks[10] = 1;
+    ASSERT_EQ(setUpGame(choice(-1, 2)), 0) << lastMessage;
+    EXPECT_EQ(replayState, 1);
+    EXPECT_EQ(gC.runFlg, 3);
+    beginGameLoop();
+    for (int m = kFirstMinute; m <= kLastMinute; ++m) {
+        runLoopTo(m);
+        const Bytes& then = played[m - kFirstMinute];
+        ASSERT_EQ(firstDifference(replayedNow(then, 1), then), "") << "at minute " << m;
+    }
+    EXPECT_EQ(gC.runFlg, 1);
+
+    // [SECTION] the player takes the replayed game over (as when a train asks for its platform) and
+    // saves it: resumed, it keeps the log's start mode, not the menu's of the replay
+    replayState = 0;
+    ASSERT_EQ(writeSaveData("04"), 0);
+    freshStartUp();
+    ASSERT_EQ(DxLib_Init(), 0);
+    std::memset(marks, 0, sizeof marks);
+    marks[7] = 1;  // 自動１
+    ASSERT_EQ(setUpGame(choice(4)), 0) << lastMessage;
+    EXPECT_EQ(gC.runFlg, 1);
+    EXPECT_EQ(gL.runFlg, 3);
 }
 
 TEST_F(GameLoopTest, TheDataToolsSnapshotsLoadBackThroughTheSetUpEachAtItsStartTime) {

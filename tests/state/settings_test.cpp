@@ -102,3 +102,47 @@ TEST(OpLogHeader, CopiesTheStartOptionsBothWays) {
     EXPECT_EQ(gC.closedPlatform[3], 1);
     EXPECT_EQ(gC.rinjiOpt, 2);
 }
+
+TEST(OpLogHeader, AResumedGameKeepsTheModeItStartedIn) {
+    struct Case {
+        const char* what;
+        int16_t start, now;  // runFlgAtStart and runFlg of the loaded save
+        int16_t logged;      // gL's run mode, and the start mode gC keeps
+    } cases[] = {
+        {"started 手動, saved after F1 in 自動２", 3, 1, 3},
+        {"started 自動２, saved after F1 in 手動", 1, 3, 1},
+        {"started 自動１, saved after F1 in 手動", 0, 3, 0},
+        {"started 自動１, saved after F1 twice in 自動２", 0, 1, 0},
+        {"started 手動 with recovery, saved in 自動２ with recovery", 4, 2, 4},
+        {"started in the mode it was saved in", 2, 2, 2},
+        {"a start mode outside the modes", 9, 1, 1},
+        {"a negative start mode", -1, 3, 3},
+        {"a start mode of the other recovery kind", 2, 3, 3},
+        {"自動１ now, which F1 never gives, from another start", 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setOptionDefaults();
+        gC.sdataFlg = 15;
+        gC.rinjiOpt = 3;
+        gC.runFlgAtStart = c.start;
+        gC.runFlg = c.now;
+        std::memset(&gL, 0, sizeof gL);
+        fillResumedOpLogHeader();
+        EXPECT_EQ(gL.runFlg, c.logged);
+        EXPECT_EQ(gC.runFlgAtStart, c.logged);
+        EXPECT_EQ(gC.runFlg, c.now);
+        EXPECT_EQ(gL.sdataFlg, 15);
+        EXPECT_EQ(gL.rinjiOpt, 3);
+    }
+}
+
+TEST(OpLogHeader, AReplayStartsInTheLoggedMode) {
+    setOptionDefaults();
+    gC.runFlg = gC.runFlgAtStart = 0;  // the menu's choice
+    gL = {};
+    gL.runFlg = 3;
+    applyOpLogHeader();
+    EXPECT_EQ(gC.runFlg, 3);
+    EXPECT_EQ(gC.runFlgAtStart, 3);  // what a save of the game taken over from the replay keeps
+}
