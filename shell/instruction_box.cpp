@@ -40,7 +40,7 @@ void drawWaitingPlate(int location, int x, int y) {
 
 // The instruction buttons' pictures, two columns of PngDataC: row j for station-track button j, row 8
 // the cancel, 9 the hold and 10 the release button; the second column is the hovered form.
-int buttonPicture(int row, int hovered) { return buttonImage[hovered ? 0 : 1][row]; }
+int buttonPicture(int row, int hovered) { return buttonImage[hovered ? 1 : 0][row]; }
 
 // The error line under the prompt while its timer runs.
 void drawGameMessage(int x, int y) {
@@ -111,9 +111,11 @@ void drawInstructionBox() {
     // Timers 1..99 run down by one (written without a branch: all thirty at once).
     for (int16_t& t : gD.trackTimer) t = (int16_t)(t - ((unsigned)(t - 1) < 99u));
 
+    // A train chosen for an instruction keeps the box while others wait for their platforms; the
+    // prompt returns once the choice ends (or the chosen train has left, which ends it here).
     int drawn = 0;
     if (gD.selection <= -100) drawn = drawInstruction(x, y);
-    if (gD.selection < 0 && count > 0) {
+    if (!drawn && gD.selection < 0 && count > 0) {
         fillBox(x, y, 255, 199, 149);
         DrawStringToHandle(x + 8, y + 6, "到着番線を設定する列車を選んでください", darkColour(), font());
         for (int k = 0; k < count; ++k) drawWaitingPlate(waiting[k], x + 420 + 32 * k, y + 1);

@@ -589,7 +589,10 @@ void sheetC(const std::string& product) {
         if (k > 0) c.fill(384 + 136 * k, 424, 1, 17, kHeadingRule);
         drawTextIn(c, kGothic, 18, 384 + 136 * k, 420, 136, 25, kClassNames[k], kWhite);
     }
-    const char* words[11] = {"留置1", "留置2", "留置3", "留置4", "留置5", "留置6", "留置7", "留置8", "発車保留", "保留解除", "取消"};
+    // The instruction buttons, a row each: the station tracks' buttons 0..7, then the cancel, the hold
+    // and the release button, as the instruction box draws them; the game shows the second (orange)
+    // column under the mouse.
+    const char* words[11] = {"留置1", "留置2", "留置3", "留置4", "留置5", "留置6", "留置7", "留置8", "取消", "発車保留", "保留解除"};
     for (int j = 0; j <= 10; ++j) {
         namePlate(c, 768, 512 + 36 * j, 96, 36, words[j], rgb(225, 225, 215));
         namePlate(c, 864, 512 + 36 * j, 96, 36, words[j], rgb(250, 200, 120));

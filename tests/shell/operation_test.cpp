@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 
 #include "kit/backend.h"
 #include "kit/kit.h"
@@ -649,6 +650,38 @@ TEST_F(OperationTest, TheBoxTexts) {
     EXPECT_EQ(texts(), "769,757 ■ 2番線の列車に指示してください\n");
 }
 
+TEST_F(OperationTest, TheBoxKeepsAnInstructionWhileATrainWaitsForItsPlatform) {
+    nullRecordDraws(1);
+    // The texts drawn and the colour of every box filled over the instruction box, in order.
+    auto drawn = [] {
+        std::string all;
+        for (const NullDrawRecord& r : nullDrawLog()) {
+            if (r.kind == kDrawText) all += r.text + "\n";
+            if (r.kind == kDrawBox && r.x1 == 749 && r.x2 == 749 + 672) all += "box " + std::to_string(r.color) + "\n";
+        }
+        nullClearDrawLog();
+        return all;
+    };
+    const std::string instruction = "box " + std::to_string(GetColor(200, 210, 240)) + "\n■ 2番線の列車に指示してください\n";
+    const std::string prompt = "box " + std::to_string(GetColor(255, 199, 149)) + "\n到着番線を設定する列車を選んでください\n";
+    gC.runFlg = 3;
+    waitingOnLine(4);
+    const int t = standing(2);
+    clickPlatform(2);
+    ASSERT_EQ(gD.selection, -100 - t);
+    nullClearDrawLog();
+    drawInstructionBox();
+    EXPECT_EQ(drawn(), instruction);
+    drawInstructionBox();
+    EXPECT_EQ(drawn(), instruction);
+    // The chosen train leaves: the box shows the prompt in the same iteration.
+    trainTable[t].state = 1;
+    nullClearDrawLog();
+    drawInstructionBox();
+    EXPECT_EQ(drawn(), prompt);
+    EXPECT_EQ(gD.selection, -1);
+}
+
 TEST_F(OperationTest, TheBoxPictures) {
     for (const char* sheet : {"PngDataA", "PngDataB", "PngDataC"})
         dir.write(std::string("Vd2023a/Vd2023") + sheet + ".png", solidPng(1024, 1024, 0xFF808080));
@@ -691,18 +724,30 @@ TEST_F(OperationTest, TheBoxPictures) {
     readMouseOperation();
     nullClearDrawLog();
     drawInstructionBox();
-    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "768,512,96,36 at 865,778-961,814\n" +
-                              "864,836,96,36 at 994,778-1090,814\n" + "864,800,96,36 at 1100,778-1196,814\n");
+    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "864,512,96,36 at 865,778-961,814\n" +
+                              "768,836,96,36 at 994,778-1090,814\n" + "768,800,96,36 at 1100,778-1196,814\n");
     // A held train offers the release; a halted train no hold at all.
     trainTable[t].activateMinute = 7200;
     play({{0, kNullMouseMove, 5, 5, 0}});
     readMouseOperation();
     drawInstructionBox();
-    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "864,512,96,36 at 865,778-961,814\n" +
-                              "864,872,96,36 at 994,778-1090,814\n" + "864,800,96,36 at 1100,778-1196,814\n");
+    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "768,512,96,36 at 865,778-961,814\n" +
+                              "768,872,96,36 at 994,778-1090,814\n" + "768,800,96,36 at 1100,778-1196,814\n");
     trainTable[t].state = 5;
     drawInstructionBox();
-    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "864,512,96,36 at 865,778-961,814\n" +
-                              "864,800,96,36 at 1100,778-1196,814\n");
+    EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "768,512,96,36 at 865,778-961,814\n" +
+                              "768,800,96,36 at 1100,778-1196,814\n");
+    // The hold and the cancel button take their hovered forms under the mouse, as a station track's does.
+    trainTable[t].state = 11;
+    trainTable[t].activateMinute = 0;
+    for (const auto& [x, hold, cancel] : {std::tuple{1000, 864, 768}, std::tuple{1110, 768, 864}}) {
+        SCOPED_TRACE(x);
+        play({{0, kNullMouseMove, x, 790, 0}});
+        readMouseOperation();
+        drawInstructionBox();
+        EXPECT_EQ(pictures(), frame + "0,986,240,38 at 1185,734-1425,772\n" + "768,512,96,36 at 865,778-961,814\n" +
+                                  std::to_string(hold) + ",836,96,36 at 994,778-1090,814\n" + std::to_string(cancel) +
+                                  ",800,96,36 at 1100,778-1196,814\n");
+    }
     deleteImageSheets();
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "tools/canvas.h"
 #include "tools/sample_data_files.h"
 
 namespace fs = std::filesystem;
@@ -657,3 +658,34 @@ TEST(SamplePlay, ResultDigitsReadOnALightGround) {
         EXPECT_GT(darkOverCream(560 + 24 * d, 584, 24, 24), 20) << "24-pixel digit " << d;
     }
 }
+
+// The instruction buttons of sheet C, row j for the station track button j, then the cancel (8), the
+// hold (9) and the release (10), as the instruction box draws them: each cell of both columns carries
+// its row's word, set as the generator sets a button's word, dark on the button's light face.
+TEST(SamplePlay, InstructionButtonsCarryTheWordsOfTheirRows) {
+    const std::vector<std::string> words = {utf8(u8"留置1"), utf8(u8"留置2"), utf8(u8"留置3"), utf8(u8"留置4"),
+                                            utf8(u8"留置5"), utf8(u8"留置6"), utf8(u8"留置7"), utf8(u8"留置8"),
+                                            utf8(u8"取消"),  utf8(u8"発車保留"), utf8(u8"保留解除")};
+    Picture c = picture("Vd2023a/Vd2023PngDataC.png");
+    ASSERT_EQ(c.w, 1024);
+    for (int row = 0; row <= 10; ++row) {
+        Canvas word(96, 36, 0);
+        drawTextIn(word, kGothic, 26, 2, 0, 92, 36, words[row], rgb(16, 16, 16));
+        for (int column = 0; column < 2; ++column) {
+            const int x0 = 768 + 96 * column, y0 = 512 + 36 * row;
+            int wrong = 0, ink = 0;
+            // Inside the button's raised edge: ink where the word's strokes are, the face elsewhere.
+            for (int y = 3; y < 33; ++y)
+                for (int x = 3; x < 93; ++x) {
+                    const int alpha = (int)(word.px[(size_t)y * 96 + x] >> 24);
+                    const uint32_t p = c.at(x0 + x, y0 + y);
+                    const int sum = (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF);
+                    if (alpha >= 192) ink += 1, wrong += sum > 300;
+                    if (alpha == 0) wrong += sum < 450;
+                }
+            EXPECT_GT(ink, 40) << "row " << row;
+            EXPECT_EQ(wrong, 0) << "row " << row << " column " << column << " does not read " << words[row];
+        }
+    }
+}
+
