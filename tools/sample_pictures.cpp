@@ -53,6 +53,9 @@ const char* const kClassNames[4] = {"特急", "快速", "普通", "その他"};
 // The result tables' heading band and the rule between its cells.
 constexpr uint32_t kHeadingBand = rgb(40, 60, 90);
 constexpr uint32_t kHeadingRule = rgb(90, 110, 140);
+// Where the face of the instruction's tab (PngDataA (0, 986, 240 x 38)) begins: right of the 留置2
+// button that stands over the tab's left part, 117 pixels into it, with a gap of three.
+constexpr int kInstrTabFaceX = 120;
 
 std::string gOut;
 SampleStation gSt;
@@ -409,8 +412,11 @@ void sheetA(const std::string& product) {
     // Two small buttons and the instruction label.
     namePlate(c, 928, 128, 96, 36, "指示", rgb(220, 220, 200));
     namePlate(c, 928, 164, 96, 36, "取消", rgb(220, 200, 200));
-    c.plate(0, 986, 240, 38, rgb(240, 220, 120), rgb(80, 70, 20));
-    drawTextIn(c, kGothic, 20, 0, 986, 240, 38, "列車に指示", kBlack);
+    // The instruction's tab, drawn at the instruction box + (436, -19) over the box's top right corner.
+    // The built-in 留置2 button stands over its left part (at the box + (457, -13), 96 wide), so the
+    // tab's face and words take the part right of that button and leave the rest clear.
+    c.plate(kInstrTabFaceX, 986, 240 - kInstrTabFaceX, 38, rgb(240, 220, 120), rgb(80, 70, 20));
+    drawTextIn(c, kGothic, 20, kInstrTabFaceX, 986, 240 - kInstrTabFaceX, 38, "列車に指示", kBlack);
     save(product + "a/" + product + "PngDataA.png", c.png());
 }
 

@@ -689,3 +689,23 @@ TEST(SamplePlay, InstructionButtonsCarryTheWordsOfTheirRows) {
     }
 }
 
+// The instruction's tab, PngDataA (0, 986, 240 x 38), which the game draws at the instruction box
+// (749, 753) + (436, -19): the built-in 留置2 button (1206, 740, 96 x 36) stands over its columns 21 to
+// 116 from row 6 down. The tab leaves that part clear and shows its words right of it.
+TEST(SamplePlay, InstructionTabReadsBesideTheButtonOverIt) {
+    constexpr int kTabY = 986, kButtonX = 1206 - (749 + 436), kButtonY = 740 - (753 - 19);
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
+        SCOPED_TRACE(product);
+        Picture a = picture(std::string(product) + "a/" + product + "PngDataA.png");
+        ASSERT_EQ(a.w, 1024);
+        EXPECT_FALSE(a.drawnIn(kButtonX, kTabY + kButtonY, 96, 38 - kButtonY)) << "the tab under the button";
+        int words = 0;
+        for (int y = kTabY; y < kTabY + 38; ++y)
+            for (int x = kButtonX + 96; x < 240; ++x) {
+                const uint32_t p = a.at(x, y);
+                words += (p >> 24) == 255 && (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) < 200;
+            }
+        EXPECT_GT(words, 150) << "the tab's words right of the button";
+    }
+}
+
