@@ -423,7 +423,10 @@ def main():
     write_csv(folder, "LockDB", ["節点A,節点B,予備"], [[a, b, 0] for a, b in LOCKS])
 
     # Screen layout. Platforms: the label above the track (panel x, y; plate x, y; two hit values).
-    # Station tracks: their panel boxes between the throats. Arrival lines: the approach panels, 港町
+    # Station tracks: their panel boxes (420 x 64 in a frame 4 pixels wider all round, the plate 40 x 64
+    # left of the frame) each above its own siding, 留置1 at the panel's left edge and 留置2 at its
+    # right edge, under the lines' tracks: the panel's bottom row between the clock and the 北浜 panel
+    # is too short for both side by side. Arrival lines: the approach panels, 港町
     # in the desk's bottom row beside the boards, 岬線 and 北浜 one above the other at the right: 岬線
     # on the desk right of the instruction box, 北浜 above it in the panel's free corner under siding
     # 13: the game tests a click on the boards and panels before its volume and mute buttons at the
@@ -435,8 +438,8 @@ def main():
     for p in PLATFORMS:
         y = Y_PLATFORM[p]
         rows.append([p, BODY_X0 + 40, y - 36, BODY_X0 - 50, y - 16, 540, 40])
-    rows.append([12, 560, 600, 520, 600, 428, 72])
-    rows.append([13, 1000, 600, 960, 600, 428, 72])
+    rows.append([12, 60, 448, 16, 448, 428, 72])
+    rows.append([13, 1474, 448, 1430, 448, 428, 72])
     # Each line's plate (40 x 96) stands left of its panel frame, clear of the texts that start 24
     # pixels into the box; the panels stand clear of each other, of the boards and of the desk's
     # corner buttons (and the levels the game draws beside them).
@@ -448,10 +451,13 @@ def main():
     rows.append([32, 480, 11, 0, 0, 0, 0])
     rows.append([33, 749, 753, 0, 0, 0, 0])
     rows.append([34, 1224, 15, 0, 0, 0, 0])
+    # The instruction buttons, packed against the box's corner: the sidings' inside the box under its
+    # line of text, the hold and the cancel (91, 92) where the box draws their pictures, (245, 25) and
+    # (351, 25), so that the mouse hits them and shows them hovered there.
     for k, code in enumerate((12, 13)):
         rows.append([30, 100 * k + 8, 26, code, 0, 0, 0])
-    rows.append([30, 456, 26, 91, 0, 0, 0])
-    rows.append([30, 560, 26, 92, 0, 0, 0])
+    rows.append([30, 245, 25, 91, 0, 0, 0])
+    rows.append([30, 351, 25, 92, 0, 0, 0])
     write_csv(folder, "MSG3", ["番号,X,Y,値1,値2,値3,値4"], rows)
 
     # Departure boards of platforms 1..5 in a row along the bottom of the desk (board 0 belongs to

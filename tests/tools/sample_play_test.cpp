@@ -709,3 +709,66 @@ TEST(SamplePlay, InstructionTabReadsBesideTheButtonOverIt) {
     }
 }
 
+// The station tracks' panels (420 x 64 boxes in frames 4 pixels wider all round, with their 40 x 64
+// plates) stand on the panel face, clear of each other, of the lines' approach panels and their
+// plates, of the clock box and of the track: a lit panel hides nothing.
+TEST(SamplePlay, StationTrackPanelsStandClearOfTheDesk) {
+    SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
+    struct Rect {
+        std::string name;
+        int x, y, w, h;
+        bool meets(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    };
+    std::vector<Rect> tracks, others;
+    for (const auto& [id, v] : st.layout) {
+        if (v.size() < 4 || v[0] == 0) continue;
+        const std::string n = std::to_string(id);
+        if (id >= 12 && id < 20) {
+            tracks.push_back({"frame " + n, v[0] - 4, v[1] - 4, 428, 72});
+            if (v[2] != 0) tracks.push_back({"plate " + n, v[2], v[3], 40, 64});
+        } else if (id >= 20 && id < 30) {
+            others.push_back({"frame " + n, v[0] - 4, v[1] - 4, 428, 128});
+            others.push_back({"plate " + n, v[2], v[3], 40, 96});
+        } else if (id == 31) {
+            others.push_back({"clock", v[0], v[1], 234, 90});
+        }
+    }
+    ASSERT_EQ(tracks.size(), 4u);
+    ASSERT_GE(others.size(), 7u);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const Rect& r = tracks[i];
+        EXPECT_TRUE(r.x >= 10 && r.y >= 162 && r.x + r.w <= 1910 && r.y + r.h <= 682) << r.name << " off the face";
+        for (size_t j = i + 1; j < tracks.size(); ++j) EXPECT_FALSE(r.meets(tracks[j])) << r.name << ", " << tracks[j].name;
+        for (const Rect& o : others) EXPECT_FALSE(r.meets(o)) << r.name << ", " << o.name;
+        // The track is drawn a few pixels wide round its nodes.
+        for (size_t n = 0; n < st.nodeX.size(); ++n)
+            EXPECT_FALSE(r.meets({"", st.nodeX[n] - 6, st.nodeY[n] - 6, 12, 12})) << r.name << ", node " << n;
+    }
+}
+
+// The instruction buttons the sample station packs against its instruction box (672 x 64) for the
+// user-data builds: the hold (91) and the cancel (92) where the box draws their pictures, (245, 25)
+// and (351, 25), so that they are hit and shown hovered there; the station tracks' buttons inside the
+// box under its line of text, clear of those two and of each other.
+TEST(SampleStation, PackedInstructionButtonsStandWhereTheBoxDrawsThem) {
+    struct Button {
+        int code, x, y;
+    };
+    std::vector<Button> buttons;
+    for (const auto& r : readCsv(std::string(VD_SAMPLE_SOURCES) + "/2023UserMSG3.csv", 1))
+        if (r.size() >= 4 && std::atoi(r[0].c_str()) == 30)
+            buttons.push_back({std::atoi(r[3].c_str()), std::atoi(r[1].c_str()), std::atoi(r[2].c_str())});
+    ASSERT_EQ(buttons.size(), 4u);
+    int hold = 0, cancel = 0;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const Button& b = buttons[i];
+        SCOPED_TRACE(b.code);
+        if (b.code == 91) hold += b.x == 245 && b.y == 25;
+        if (b.code == 92) cancel += b.x == 351 && b.y == 25;
+        EXPECT_TRUE(b.x >= 0 && b.x + 96 <= 672 && b.y >= 25 && b.y + 36 <= 64) << "outside the box";
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(std::abs(b.x - buttons[j].x) < 96 && std::abs(b.y - buttons[j].y) < 36) << buttons[j].code;
+    }
+    EXPECT_EQ(hold, 1);
+    EXPECT_EQ(cancel, 1);
+}
