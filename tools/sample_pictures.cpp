@@ -770,10 +770,25 @@ void titlePictures() {
     }
 }
 
-void button(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t face) {
-    c.plate(x + 2, y + 2, w - 4, h - 4, face, rgb(20, 20, 20));
-    c.frame(x + 2, y + 2, w - 4, h - 4, rgb(240, 240, 230), 2);
-    drawTextIn(c, kGothic, h * 55 / 100, x, y, w, h, text, kWhite);
+// The glow of a menu button: the hover colour for the buttons on the title's and the result screen's
+// dark grounds, a deeper one for the back buttons, which stand on light panels.
+constexpr uint32_t kGlowOnDark = rgb(247, 194, 241), kGlowOnLight = rgb(215, 90, 195);
+
+// A menu button, filling its cell: a glow around an opaque plate with its word. The screens light a
+// button under the mouse (or the keyboard's focus) by drawing its picture once more over itself, and
+// the back button of a list over the one its panel shows; only what lets the ground through can grow
+// stronger with the second picture, so the glow is partly clear: faint on its own, bright when drawn
+// twice.
+void button(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t face,
+            uint32_t glow = kGlowOnDark) {
+    const int band = h >= 80 ? 10 : h >= 48 ? 7 : h >= 40 ? 6 : 4;
+    for (int d = 0; d < band; ++d) {
+        const int alpha = 70 + 80 * d / (band - 1);  // fainter towards the cell's edge
+        c.frame(x + d, y + d, w - 2 * d, h - 2 * d, (glow & 0xFFFFFFu) | (uint32_t)alpha << 24, 1);
+    }
+    c.plate(x + band, y + band, w - 2 * band, h - 2 * band, face, rgb(20, 20, 20));
+    c.frame(x + band, y + band, w - 2 * band, h - 2 * band, rgb(240, 240, 230), 2);
+    drawTextIn(c, kGothic, (h - 2 * band) * 70 / 100, x, y, w, h, text, kWhite);
 }
 
 void menuSheet0() {
@@ -783,7 +798,7 @@ void menuSheet0() {
     button(c, 0, 160, 384, 80, "おわる", rgb(120, 40, 40));
     button(c, 0, 256, 256, 48, "決定", rgb(60, 60, 70));
     button(c, 0, 304, 256, 48, "次へ", rgb(60, 60, 70));
-    button(c, 0, 352, 256, 48, "もどる", rgb(60, 60, 70));
+    button(c, 0, 352, 256, 48, "もどる", rgb(60, 60, 70), kGlowOnLight);
     button(c, 0, 400, 256, 48, "閉じる", rgb(60, 60, 70));
     // The tick mark, in its 40 x 40 cell.
     c.line(8, 472 + 22, 17, 472 + 32, 6, rgb(230, 40, 40));
@@ -886,7 +901,7 @@ void listBackground(Canvas& c, const std::string& title, const std::string& hint
     c.frame(0, 256, 1024, 768, rgb(120, 110, 80), 4);
     drawTextLeft(c, kGothic, 30, 24, 266, 40, title, kBlack);
     drawTextLeft(c, kGothic, 20, 28, 312, 40, hint, rgb(60, 60, 60));
-    button(c, 748, 256 + 50, 256, 48, "もどる", rgb(60, 60, 70));
+    button(c, 748, 256 + 50, 256, 48, "もどる", rgb(60, 60, 70), kGlowOnLight);
     for (int k = 1; emptySlots && k <= 10; ++k) {
         const int x = 19 + 246 * ((k - 1) % 4), y = 256 + 112 + 212 * ((k - 1) / 4);
         c.frame(x, y, 244, 210, rgb(150, 145, 130), 2);
@@ -919,7 +934,7 @@ void menuSheets() {
     // The pause menu's lists: the lit back button, the tint stretched over the screen, the strips and
     // the save list's panel.
     Canvas five(1024, 1024, kClear);
-    button(five, 0, 0, 256, 48, "もどる", rgb(60, 60, 70));
+    button(five, 0, 0, 256, 48, "もどる", rgb(60, 60, 70), kGlowOnLight);
     five.fill(512, 0, 512, 100, rgba(0, 0, 0, 150));
     listStrips(five);
     listBackground(five, "ゲームの保存", "保存する番号を選んでください", true);

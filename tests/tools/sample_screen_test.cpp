@@ -2,7 +2,8 @@
 // driver, in a folder linked to the build's play folder. A headless day first saves the game at
 // 08:30 and just after its last train; the SDL runs then pass the title, load those saves and keep
 // the title, the game at 08:30 and the result screen as screenshots, checked by pixel where the
-// title's buttons, a lit track, a departure board's line and the clock must show.
+// title's buttons, a lit track, a departure board's line and the clock must show, and where a button
+// under the mouse or the keyboard's focus lights up.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -52,6 +53,22 @@ int count(const Shot& s, int x, int y, int w, int h, bool (*test)(int r, int g, 
         }
     return n;
 }
+
+// How much a rectangle differs between two shots: the mean over its pixels of the summed differences
+// of red, green and blue.
+double change(const Shot& a, const Shot& b, int x, int y, int w, int h) {
+    double sum = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const uint32_t p = a.at(i, j), q = b.at(i, j);
+            for (int shift : {16, 8, 0}) sum += std::abs((int)(p >> shift & 0xFF) - (int)(q >> shift & 0xFF));
+        }
+    return sum / ((double)w * h);
+}
+
+// A button lit (hovered or focused) in one shot and not in the other shows clearly otherwise; two
+// shots in which it is not lit show it the same (the title's background scrolls beneath its edges).
+constexpr double kLitChange = 10.0, kSameChange = 3.0;
 
 // One backend's flip with a hook called before it (the frame still in the back buffer) and the
 // flips counted.
@@ -264,15 +281,21 @@ TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
     EXPECT_GT(count(g, clockX, clockY, 220, 80, dark), 800) << clockX << "," << clockY;
 
     // The result screen: slot 2 loaded just after the day's last train, the day ends on its own.
-    const std::string ending = shotPath("result.png");
+    // Then the mouse rests on the button back to the title, which lights up.
+    const std::string ending = shotPath("result.png"), endingLit = shotPath("result_back_lit.png");
     int endingFlip = 0, endedAt = -1;
     result = playOnSdl(2, [&](int flip) {
         if (programPhase != 3) return;
         if (endingFlip == 0) endingFlip = flip;
-        if (flip != endingFlip + 90) return;
-        SaveDrawScreenToPNG(0, 0, 1920, 1024, ending.c_str());
-        endedAt = gD.clockMinute;
-        pushQuit();
+        if (flip == endingFlip + 90) {
+            SaveDrawScreenToPNG(0, 0, 1920, 1024, ending.c_str());
+            endedAt = gD.clockMinute;
+            mouseAt(flip + 1, SDL_MOUSEMOTION, 1496 + 192, 826 + 40);
+        }
+        if (flip == endingFlip + 96) {
+            SaveDrawScreenToPNG(0, 0, 1920, 1024, endingLit.c_str());
+            pushQuit();
+        }
     });
     EXPECT_EQ(result, -1);
     EXPECT_GT(endedAt, 24 * 60 + 12);
@@ -288,6 +311,10 @@ TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
     for (int c = 0; c < 5; ++c) EXPECT_GT(count(r, 225 + 136 * c + 20, 183, 96, 19, white), 20) << "heading " << c;
     // The partial scores' digits read on the score panel's cream box.
     for (int y : {918, 947, 976}) EXPECT_GT(count(r, 1312, y, 120, 16, dark), 20) << "partial score at " << y;
+    const Shot lit = readShot(endingLit);
+    ASSERT_EQ(lit.width, 1920u);
+    EXPECT_GT(change(r, lit, 1496, 826, 384, 80), kLitChange) << "the button back to the title under the mouse";
+    EXPECT_LT(change(r, lit, 1496, 926, 384, 80), kSameChange) << "the end button";
 }
 
 // The credits sheet from the title menu: its back button stands on the sheet, which surrounds it.
@@ -312,4 +339,48 @@ TEST_F(SampleScreens, CreditsSheetSurroundsItsBackButton) {
     EXPECT_EQ(count(c, x - 8, y + back.h, back.w + 16, 8, light), (back.w + 16) * 8) << "below";
     EXPECT_EQ(count(c, x - 8, y, 8, back.h, light), 8 * back.h) << "left";
     EXPECT_EQ(count(c, x + back.w, y, 8, back.h, light), 8 * back.h) << "right";
+}
+
+// The title's buttons light up under the keyboard's focus and under the mouse, and the credits
+// panel's back button under the mouse: the menu draws a lit button's picture once more over it, and
+// the play folder's pictures show that. START holds the focus as the menu opens; the mouse then
+// rests on QUIT, opens the credits panel and rests on its back button.
+TEST_F(SampleScreens, ButtonsLightUpUnderTheFocusAndTheMouse) {
+    const std::string keys = shotPath("title_focus.png"), mouse = shotPath("title_mouse.png"),
+                      credits = shotPath("credits_plain.png"), back = shotPath("credits_back_lit.png");
+    constexpr int kFirst = 100;
+    mouseAt(kFirst + 1, SDL_MOUSEMOTION, centreX(60), centreY(60));
+    sdlClick(kFirst + 10, centreX(65), centreY(65));
+    mouseAt(kFirst + 20, SDL_MOUSEMOTION, centreX(98, 336), centreY(98, 32));
+    int focusFirst = -1, creditsShown = 0;
+    playOnSdl(1, [&](int flip) {
+        if (flip == kFirst) {
+            focusFirst = titleMenu.keyMode == 1 ? titleMenu.focus : -1;
+            SaveDrawScreenToPNG(0, 0, 1920, 1024, keys.c_str());
+        }
+        if (flip == kFirst + 6) SaveDrawScreenToPNG(0, 0, 1920, 1024, mouse.c_str());
+        if (flip == kFirst + 18) {
+            creditsShown = menuScreen;
+            SaveDrawScreenToPNG(0, 0, 1920, 1024, credits.c_str());
+        }
+        if (flip == kFirst + 26) {
+            SaveDrawScreenToPNG(0, 0, 1920, 1024, back.c_str());
+            pushQuit();
+        }
+    });
+    EXPECT_EQ(focusFirst, 58);
+    EXPECT_EQ(creditsShown, 3);
+    const Shot k = readShot(keys), m = readShot(mouse), c = readShot(credits), b = readShot(back);
+    ASSERT_EQ(k.width, 1920u);
+    ASSERT_EQ(m.width, 1920u);
+    auto buttonChange = [](const Shot& x, const Shot& y, int id, int ox = 0, int oy = 0) {
+        const MenuButton& r = menuButton(id);
+        return change(x, y, ox + r.x, oy + r.y, r.w, r.h);
+    };
+    EXPECT_GT(buttonChange(k, m, 58), kLitChange) << "START, lit by the focus, then not";
+    EXPECT_GT(buttonChange(k, m, 60), kLitChange) << "QUIT, lit under the mouse";
+    EXPECT_LT(buttonChange(k, m, 59), kSameChange) << "the load button, lit in neither";
+    ASSERT_EQ(c.width, 1920u);
+    ASSERT_EQ(b.width, 1920u);
+    EXPECT_GT(buttonChange(c, b, 98, 336, 32), kLitChange) << "the credits panel's back button under the mouse";
 }
