@@ -43,6 +43,8 @@ constexpr uint32_t kLedYellow = rgb(255, 225, 60);
 constexpr uint32_t kPlateBlue = rgb(30, 60, 130);
 constexpr uint32_t kPlateGreen = rgb(20, 110, 70);
 constexpr int kCarCountWidth = 72;
+// The status tags of the platform labels leave their cell's first pixels to the time before them.
+constexpr int kTagClearLeft = 6;
 // The departure boards' digit glyphs: their width in styles 1 and 2 (set 20 apart) and in style 0 (22
 // and 24 apart), and the dark edge that keeps them readable over the boards' highlights.
 constexpr int kBoardGlyphNarrow = 17, kBoardGlyphWide = 19;
@@ -530,10 +532,14 @@ void sheetB() {
                 else if (v >= 20) tag = lineTowards(v);
                 else if (v >= 1 && v <= 11) tag = std::to_string(v) + "番線";
         }
+        // A platform label draws its tag 55 pixels after the start of the train's time, which in the
+        // game's font ("%2d:%02d", 13-pixel digits, and the outline a pixel either side) takes up to
+        // 59: the tag keeps its cell's first pixels clear so that the time's last digit stays whole.
         if (!tag.empty()) {
-            c.plate(896, 24 * v, 80, 24, v == 1 ? rgb(160, 60, 160) : v == 5 ? rgb(90, 90, 90) : rgb(40, 90, 150),
+            const int x = 896 + kTagClearLeft, w = 80 - kTagClearLeft;
+            c.plate(x, 24 * v, w, 24, v == 1 ? rgb(160, 60, 160) : v == 5 ? rgb(90, 90, 90) : rgb(40, 90, 150),
                     rgb(10, 10, 10));
-            drawTextIn(c, kGothic, 16, 896, 24 * v, 80, 24, tag, kWhite);
+            drawTextIn(c, kGothic, 16, x, 24 * v, w, 24, tag, kWhite);
         }
     }
     namePlate(c, 512, 512, 192, 32, "番線を指示", rgb(250, 220, 120));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -262,6 +263,31 @@ TEST(SamplePlay, ApproachPanelsKeepTheirPicturesApart) {
         EXPECT_TRUE(b.drawnIn(256, 32 * (13 + cars), 72, 32)) << cars;
         EXPECT_FALSE(b.drawnIn(256 + 420 - 304, 32 * (13 + cars), 192 - (420 - 304), 32)) << cars;
     }
+}
+
+// A platform label writes the train's time ("%2d:%02d") 188 pixels after its start, with outline
+// copies a pixel either side, and draws the status tag (PngDataB (896, 24c, 80, 24)) at 243 over
+// it: the tags leave clear the columns the widest time reaches in the kit's font for ＭＳＰゴシック 20
+// (IPA P Gothic at 20 pixels), so that its last digit is not cut.
+TEST(SamplePlay, StatusTagsLeaveTheTrainsTimeWhole) {
+    int widest = 0;
+    for (int hour = 0; hour < 24; ++hour)
+        for (int minute = 0; minute < 60; ++minute) {
+            char time[8];
+            std::snprintf(time, sizeof time, "%2d:%02d", hour, minute);
+            widest = std::max(widest, textWidth(kGothic, 20, time));
+        }
+    const int reach = 188 + 1 + widest - 243;  // columns of the tag's cell under the time
+    ASSERT_GT(reach, 0) << "the time would not reach the tag";
+    Picture b = picture("Vd2023a/Vd2023PngDataB.png");
+    ASSERT_EQ(b.w, 1024);
+    int tags = 0;
+    for (int code = 0; code <= 28; ++code) {
+        if (!b.drawnIn(896, 24 * code, 80, 24)) continue;
+        ++tags;
+        EXPECT_FALSE(b.drawnIn(896, 24 * code, reach, 24)) << "tag " << code << ": " << reach << " columns";
+    }
+    EXPECT_GE(tags, 5);
 }
 
 // The departure boards set their 32-pixel digit cells 24 pixels apart (the time) and 20 or 22 apart
