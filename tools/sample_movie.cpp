@@ -108,7 +108,9 @@ void drawFrame(int k, uint8_t* out) {
         c.disc(x, y, s % 7 == 0 ? 1.4 : 0.9, rgba(255, 255, 240, (int)(starAlpha * twinkle)));
     }
     if (t > kNightAt) {
-        const double moonY = kHorizonY - 100 * smooth(kNightAt, 110, t);
+        // The moon rises to 74, its top ten pixels below the captions' line (20 to 60), so that the last
+        // words stand on the clear sky and not on the moon.
+        const double moonY = kHorizonY - 76 * smooth(kNightAt, 110, t);
         c.disc(80, moonY, 10, rgb(240, 236, 210));
         c.disc(85, moonY - 3, 9, mixColour(rgb(6, 8, 26), rgb(24, 30, 60), clamp01(moonY / kHorizonY)));
     }

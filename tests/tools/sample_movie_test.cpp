@@ -205,6 +205,43 @@ TEST(SampleMovie, ItsSoundTrackLastsAsLongAsThePictureAndIsHeardThroughTheScene)
     EXPECT_LT(peakBetween(t, end - 0.1, end + 0.1), 0.05f) << "the sound stops with a fade, not a click";
 }
 
+// The most bright pixels (luma above 170) in any 20 x 20 square of a frame's rows from `top` to `bottom`.
+int brightestSquare(const AVFrame* frame, int top, int bottom) {
+    int best = 0;
+    for (int y0 = top; y0 + 20 <= bottom; y0 += 2)
+        for (int x0 = 0; x0 + 20 <= frame->width; x0 += 2) {
+            int n = 0;
+            for (int y = y0; y < y0 + 20; ++y)
+                for (int x = x0; x < x0 + 20; ++x) n += frame->data[0][(size_t)y * frame->linesize[0] + x] > 170;
+            best = std::max(best, n);
+        }
+    return best;
+}
+
+// The last words of thanks (from 100 s) and of farewell (116 s to 124 s) stand on the night sky in
+// the captions' line, rows 20 to 60: the moon, out since nightfall, keeps below it. Between and after
+// those words the line shows only the stars, and the moon stands in the sky under it.
+TEST(SampleMovie, TheMoonKeepsBelowTheCaptions) {
+    struct Seen {
+        int64_t ms;
+        int inLine, belowLine;
+    };
+    std::vector<Seen> seen;
+    auto choose = [](AVFormatContext* f) { return av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0); };
+    decodeStream((std::filesystem::path(VD_PLAY_DIR) / "Vd2023a" / "Vd2023w.mp4").string(), choose,
+                 [&seen](AVStream* st, AVFrame* frame) {
+                     const int64_t ms = av_rescale_q(frame->best_effort_timestamp, st->time_base, AVRational{1, 1000});
+                     const bool noWords = (ms >= 108000 && ms < 115500) || (ms >= 124500 && ms < 129000);
+                     if (noWords && ms % 1000 == 0)
+                         seen.push_back({ms, brightestSquare(frame, 0, 64), brightestSquare(frame, 62, 116)});
+                 });
+    ASSERT_GE(seen.size(), 10u);
+    for (const Seen& s : seen) {
+        EXPECT_LE(s.inLine, 10) << "a bright shape in the captions' line at " << s.ms << " ms";
+        EXPECT_GE(s.belowLine, 40) << "no moon under the captions' line at " << s.ms << " ms";
+    }
+}
+
 // The kit plays the movie with its sound: the first second of it, through SDL's disk audio driver.
 TEST(SampleMovie, TheKitsMoviePlaybackSoundsIt) {
     TempDir dir;
