@@ -441,7 +441,7 @@ int sdlNowMs() { return (int)((monotonicNs() - clockStartNs) / 1000000); }
 
 // The window's messages wait at most this long for a wait to handle them: the game reads its input once a
 // frame, and each wake-up costs the processor.
-constexpr int64_t kMessageStepNs = 4000000;
+constexpr int64_t kMessageStepNs = 8000000;
 
 void sdlSleepTowards(int targetMs) {
     int64_t now = monotonicNs();

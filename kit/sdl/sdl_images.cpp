@@ -1356,13 +1356,13 @@ uint32_t over(uint32_t s, uint32_t d) {
 #ifdef VD_AVX2_BLEND
 // over() of eight pixels, on processors with AVX2 (twice the SSE2 loop's pixels an instruction). Each
 // 128-bit half is unpacked, multiplied and packed within itself, so the pixels keep their places.
-__attribute__((target("avx2"))) int overRowAvx2(uint32_t* out, const uint32_t* under, int n) {
+__attribute__((target("avx2"))) int overRowAvx2(uint32_t* out, const uint32_t* top, const uint32_t* under, int n) {
     const __m256i zero = _mm256_setzero_si256(), ff = _mm256_set1_epi16(0xFF);
     const __m256i alphaLanes = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
     const __m256i alphaBits = _mm256_set1_epi32((int)0xFF000000u);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        __m256i s = _mm256_loadu_si256((const __m256i*)(out + i)), d = _mm256_loadu_si256((const __m256i*)(under + i));
+        __m256i s = _mm256_loadu_si256((const __m256i*)(top + i)), d = _mm256_loadu_si256((const __m256i*)(under + i));
         __m256i halves[2];
         for (int h = 0; h < 2; ++h) {
             __m256i sw = h ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
@@ -1388,17 +1388,17 @@ int hasAvx2() {
 }
 #endif
 
-// out[i] = over(out[i], under[i]).
-void overRow(uint32_t* out, const uint32_t* under, int n) {
+// out[i] = over(top[i], under[i]); out may be top or under.
+void overRowOnto(uint32_t* out, const uint32_t* top, const uint32_t* under, int n) {
     int i = 0;
 #ifdef VD_AVX2_BLEND
-    if (hasAvx2()) i = overRowAvx2(out, under, n);
+    if (hasAvx2()) i = overRowAvx2(out, top, under, n);
 #endif
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128(), alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
     const __m128i ff = _mm_set1_epi16(0xFF), alphaBits = _mm_set1_epi32((int)0xFF000000u);
     for (; i + 4 <= n; i += 4) {
-        __m128i s = _mm_loadu_si128((const __m128i*)(out + i)), d = _mm_loadu_si128((const __m128i*)(under + i));
+        __m128i s = _mm_loadu_si128((const __m128i*)(top + i)), d = _mm_loadu_si128((const __m128i*)(under + i));
         __m128i halves[2];
         for (int h = 0; h < 2; ++h) {
             __m128i sw = h ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
@@ -1416,8 +1416,11 @@ void overRow(uint32_t* out, const uint32_t* under, int n) {
         _mm_storeu_si128((__m128i*)(out + i), _mm_or_si128(keep, mixed));
     }
 #endif
-    for (; i < n; ++i) out[i] = over(out[i], under[i]);
+    for (; i < n; ++i) out[i] = over(top[i], under[i]);
 }
+
+// out[i] = over(out[i], under[i]).
+void overRow(uint32_t* out, const uint32_t* under, int n) { overRowOnto(out, out, under, n); }
 
 
 // Blends every alpha over a spread of pixels with the renderer and compares its pixels with over().
@@ -1508,8 +1511,7 @@ int blendOverByKit(const uint32_t* top, int topPitch, const SDL_Rect& dst) {
         for (int row = 0; row < n; ++row) {
             uint32_t* out = (uint32_t*)((unsigned char*)locked + (size_t)row * (size_t)pitch);
             const uint32_t* from = top + (size_t)(y + row - dst.y) * (size_t)topPitch + (inside.x - dst.x);
-            std::memcpy(out, from, (size_t)inside.w * 4);
-            overRow(out, &blendBeneath[(size_t)row * inside.w], inside.w);
+            overRowOnto(out, from, &blendBeneath[(size_t)row * inside.w], inside.w);
         }
         SDL_UnlockTexture(scratch);
         SDL_RenderCopy(renderer, scratch, &used, &band);
