@@ -183,6 +183,18 @@ protected:
         at(minute, tick + 1, {0, kNullMouseRelease, x, y, MOUSE_INPUT_LEFT});
     }
     void platformAt(int minute, int tick, int p) const { clickAt(minute, tick, kBoardX[p] + 50, kBoardY + 30); }
+    // The scripted day played in 手動 from its start, the halted train sent to platform 3 at 06:08.
+    void playManualFromTheStart() {
+        freshStartUp();
+        marks[0] = 1;
+        marks[10] = 1;
+        ASSERT_EQ(setUpGame(choice()), 0);
+        ASSERT_EQ(gC.runFlg, 3);
+        beginGameLoop();
+        scriptFrom(nullFrameCount());
+        clickAt(368, 0, kPlateX, kPlateY);      // the halted train ...
+        platformAt(368, 4, world::kPlatform3);  // ... goes to platform 3
+    }
     void keyAt(int minute, int tick, int code) const {
         at(minute, tick, {0, kNullKeyDown, code, 0, 0});
         at(minute, tick + 1, {0, kNullKeyUp, code, 0, 0});
@@ -613,15 +625,7 @@ TEST_F(GameLoopTest, ARecordedLogReplayedThroughTheSetUpEqualsTheRecordedGameAtE
     buildScriptedDay();
 
     // [SECTION] the played game, manual mode from the start of the day, the player's input scripted
-    freshStartUp();
-    marks[0] = 1;
-    marks[10] = 1;
-    ASSERT_EQ(setUpGame(choice()), 0);
-    ASSERT_EQ(gC.runFlg, 3);
-    beginGameLoop();
-    scriptFrom(nullFrameCount());
-    clickAt(368, 0, kPlateX, kPlateY);      // the halted train ...
-    platformAt(368, 4, world::kPlatform3);  // ... goes to platform 3
+    ASSERT_NO_FATAL_FAILURE(playManualFromTheStart());
     platformAt(368, 10, world::kPlatform2); // no train stands there: refused, not recorded
     keyAt(368, 20, KEY_INPUT_H);            // the speed, not recorded
     platformAt(372, 0, world::kPlatform3);  // the train at platform 3 is chosen and held
@@ -675,15 +679,7 @@ TEST_F(GameLoopTest, ALogSavedFromAResumedGameReplaysTheGameAsItWasPlayed) {
     buildScriptedDay();
 
     // [SECTION] played in 手動 from the start of the day, 自動２ from 06:15, saved and quit at 06:20
-    freshStartUp();
-    marks[0] = 1;
-    marks[10] = 1;
-    ASSERT_EQ(setUpGame(choice()), 0);
-    ASSERT_EQ(gC.runFlg, 3);
-    beginGameLoop();
-    scriptFrom(nullFrameCount());
-    clickAt(368, 0, kPlateX, kPlateY);      // the halted train ...
-    platformAt(368, 4, world::kPlatform3);  // ... goes to platform 3
+    ASSERT_NO_FATAL_FAILURE(playManualFromTheStart());
     keyAt(375, 0, KEY_INPUT_F1);            // to 自動２
     constexpr int kFirstMinute = 361, kSavedMinute = 380, kLastMinute = 400;
     std::vector<Bytes> played;
