@@ -172,6 +172,17 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return -1;
     }
+    // A display that SDL could not open leaves it on a driver without a screen, unasked; the program then
+    // ends as a run without a display does, so say why.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (headlessDriver() && !(asked && *asked)) {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr,
+                     "SDL: the display (DISPLAY=%s, WAYLAND_DISPLAY=%s) could not be opened; going on without a "
+                     "screen (%s)\n",
+                     x11 ? x11 : "", wayland ? wayland : "", SDL_GetCurrentVideoDriver());
+    }
     screenW = s.width;
     screenH = s.height;
     int w = (int)std::lround(s.width * s.scaleX), h = (int)std::lround(s.height * s.scaleY);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "kit/backend.h"
@@ -189,4 +191,36 @@ TEST(SdlRendererChoice, OpenGlOnASoftwareRasteriserGivesWayToTheSoftwareRenderer
         EXPECT_EQ(sdlkit::softwareInsteadOfOpenGl(c.hint, c.video, c.renderer, c.gl), c.software)
             << (c.hint ? c.hint : "(no hint)") << " " << (c.video ? c.video : "(none)") << " "
             << (c.renderer ? c.renderer : "(none)") << " " << (c.gl ? c.gl : "(none)");
+}
+
+// A display that cannot be opened leaves SDL on a driver without a screen unasked; the run then ends as
+// one without a display, and its error output says why.
+TEST(SdlDisplay, ADisplayThatCannotBeOpenedIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "SDL's display libraries leak on a display they fail to open; the leak checker would fail the run";
+#endif
+    struct Env {
+        std::string name, value;
+        bool had;
+        explicit Env(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+            if (had) value = std::getenv(n);
+        }
+        ~Env() { had ? setenv(name.c_str(), value.c_str(), 1) : unsetenv(name.c_str()); }
+    } video("SDL_VIDEODRIVER"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", ":97531", 1);  // no server there
+    useSdlBackendIfPossible();
+    selectBackend(sdlBackendIfLinked());
+    SetGraphMode(320, 240, 32, 60);
+    testing::internal::CaptureStderr();
+    int started = DxLib_Init();
+    std::string said = testing::internal::GetCapturedStderr();
+    const char* driver = started == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (started == 0) DxLib_End();
+    selectBackend(nullBackend());
+    if (!driver || (std::string(driver) != "offscreen" && std::string(driver) != "dummy"))
+        GTEST_SKIP() << "SDL found another screen here: " << (driver ? driver : said);
+    EXPECT_NE(said.find("the display (DISPLAY=:97531, WAYLAND_DISPLAY=) could not be opened"), std::string::npos)
+        << said;
 }
