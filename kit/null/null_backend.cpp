@@ -420,7 +420,7 @@ const KitMovieBackend movieBackend = {
 
 const KitBackend backend = {
     "null",          nullInit,          nullEnd,           nullProcessMessage, nullSetTitle,
-    nullClear,       nullFlip,          nullNowMs,         nullSleepTowards,        nullMessageBox,
+    nullClear,       nullFlip,          nullNowMs,         nullSleepTowards,   nullMessageBox,
     nullLoadImage,   nullCreateImage,   nullDeleteImage,   nullSetDrawTarget,  nullDrawImage,
     nullDrawBox,     nullDrawBlend,     nullCopyToImage,   nullReadPixels,     nullSavePng,
     nullSetMouseVisible, nullCreateFont, nullDeleteFont,   nullDrawText,       nullTextWidth,

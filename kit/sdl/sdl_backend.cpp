@@ -356,6 +356,7 @@ bool readIntoWindow(const SDL_Rect* rects, int count) {
 void present(const SDL_Rect* rects, int count) {
     // A new size of the window comes with a window event, which makes it stale.
     if (!windowStale && count == 0) return;  // the window shows the screen as it is
+    const SDL_Rect all{0, 0, screenW, screenH};
     SDL_SetRenderTarget(renderer, nullptr);
     int w = 0, h = 0;  // the window's (with a render target set, SDL gives the target's size)
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) w = h = 0;
@@ -375,10 +376,7 @@ void present(const SDL_Rect* rects, int count) {
     }
     if (unseenWindow && !feedUnseenWindow) {
         SDL_RenderPresent(renderer);
-    } else if (whole && presentWay == kSurface && w == screenW && h == screenH && [] {
-                   SDL_Rect all{0, 0, screenW, screenH};
-                   return readIntoWindow(&all, 1);
-               }()) {
+    } else if (whole && presentWay == kSurface && w == screenW && h == screenH && readIntoWindow(&all, 1)) {
         SDL_UpdateWindowSurface(window);
         windowCounted.copies += 1;
         windowCounted.copiedPixels += (long)screenW * screenH;

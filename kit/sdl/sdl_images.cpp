@@ -1217,16 +1217,16 @@ void drawImage(const KitImageDraw& d) {
     }
     if (d.angle != 0.0 || flip != SDL_FLIP_NONE) {
         SDL_RenderCopyExF(renderer, im->tex, &src, &dst, d.angle * 180.0 / M_PI, nullptr, (SDL_RendererFlip)flip);
-    } else if (blend && partCopiesOn && softwareRenderer && d.dw == d.sw && d.dh == d.sh && d.dx == std::floor(d.dx) &&
-               d.dy == std::floor(d.dy)) {
+    } else if (blend && partCopiesOn && softwareRenderer && d.dw == d.sw && d.dh == d.sh && wholePixels(d)) {
         // A plain blended copy on whole pixels: each part of the picture that is not wholly transparent.
         for (const SDL_Rect& p : visibleParts(*im)) {
             SDL_Rect part;
             if (!SDL_IntersectRect(&p, &src, &part)) continue;
             SDL_Rect to{(int)d.dx + part.x - src.x, (int)d.dy + part.y - src.y, part.w, part.h};
-            // A large picture's pixels are at hand once its parts are known: the kit blends them on.
+            // A large picture's pixels are at hand once its parts are known: the kit blends them on (a
+            // blend given up part of the way is not drawn again over itself).
             if (!im->partsKnown || !im->pixelsValid ||
-                blendOverByKit(&im->pixels[(size_t)part.y * im->w + part.x], im->w, to) != 1)
+                blendOverByKit(&im->pixels[(size_t)part.y * im->w + part.x], im->w, to) == 0)
                 SDL_RenderCopy(renderer, im->tex, &part, &to);
         }
         partCopyCount += 1;
@@ -1236,7 +1236,7 @@ void drawImage(const KitImageDraw& d) {
                                                ? stretchedCopy(*im, src, (int)d.dw, (int)d.dh)
                                                : nullptr) {
         SDL_Rect to{(int)d.dx, (int)d.dy, (int)d.dw, (int)d.dh};
-        if (copy->pixels.empty() || blendOverByKit(copy->pixels.data(), copy->w, to) != 1)
+        if (copy->pixels.empty() || blendOverByKit(copy->pixels.data(), copy->w, to) == 0)
             SDL_RenderCopy(renderer, copy->tex, nullptr, &to);
         stretchedCopyCount += 1;
     } else {
@@ -1484,7 +1484,7 @@ int scratchBands(int w, int h) {
 
 // A plain blended copy of pixels at hand (top, rows topPitch pixels apart, for dst's first pixel) onto
 // the current target at dst, worked out by the kit over the pixels beneath within the target and its
-// clip; 0 when it leaves the copy to the renderer.
+// clip. 1 drawn, 0 nothing drawn (the renderer copies it), -1 given up part of the way.
 int blendOverByKit(const uint32_t* top, int topPitch, const SDL_Rect& dst) {
     if (!blendsOver()) return 0;
     int tw = 0, th = 0;
