@@ -503,6 +503,7 @@ int setUpGame(const GameChoice& choice) {
     packButtonPositions();
 
     convertOldData();
+    logOutOfRangeTrackKeys();
     rebuildUnsavedTables();
     forceScoring();
     if (userDataBuild == 1) extraTicksPerMinute = timetableYear > 2020 ? 3 : 0;

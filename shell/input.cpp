@@ -179,18 +179,12 @@ const MenuButton& menuButton(int i) {
 int readKeyOperation(int mode) {
     char key[256];
     GetHitKeyStateAll(key);
-    // Nearly every poll finds no key down: nothing below can then be chosen, and only a track key out
-    // of range (which is logged below) needs the whole pass.
+    // Nearly every poll finds no key down: nothing below can then be chosen.
     uint64_t words[sizeof key / sizeof(uint64_t)];
     std::memcpy(words, key, sizeof key);
     uint64_t down = 0;
     for (uint64_t w : words) down |= w;
-    if (down == 0) {
-        if (mode != 1) return kOpNone;
-        int outOfRange = 0;
-        for (int p = 12; p < kLocations; ++p) outOfRange |= gD.bansenKey[p] > 255;
-        if (!outOfRange) return kOpNone;
-    }
+    if (down == 0) return kOpNone;
     if (key[KEY_INPUT_ESCAPE]) return kOpMenu;
     struct KeyCode {
         int key, code;
@@ -216,11 +210,7 @@ int readKeyOperation(int mode) {
         for (int p = 12; p < kLocations; ++p) {
             if (p == 16 && timetableYear < 2016) continue;  // no track 16 before 2016
             const int code = gD.bansenKey[p];
-            if (code < 0) continue;
-            if (code > 255) {
-                putDebugLog("【範囲外】番線キー：%d-%d", p, code);
-                continue;
-            }
+            if (code < 0 || code > 255) continue;  // none, or no such key (logged when the game was set up)
             if (key[code]) return p;
         }
         return kOpNone;
@@ -230,6 +220,16 @@ int readKeyOperation(int mode) {
     if (key[KEY_INPUT_A]) return 11;
     if (key[KEY_INPUT_Q]) return 21;
     return kOpNone;
+}
+
+void logOutOfRangeTrackKeys() {
+    for (int p = 12; p < kLocations; ++p) {
+        if (p == 16 && timetableYear < 2016) continue;  // never read
+        if (gD.bansenKey[p] > 255) {
+            putDebugLog("【範囲外】番線キー：%d-%d", p, gD.bansenKey[p]);
+            return;
+        }
+    }
 }
 
 // [SECTION] the game screen

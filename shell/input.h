@@ -64,6 +64,10 @@ void resetInputState();
 // 0, the highest digit, then in mode 1 the location keys of the station, in the other modes E, Z,
 // A, Q), or -1. mode: 1 the game and the pause menu, 0 the title menu, 2 the result screen.
 int readKeyOperation(int mode);
+// A station's location key that names no key is passed over by readKeyOperation without a word; the
+// game set-up calls this once the station's tables are in place, and it writes one debug line naming
+// the first such key, if there is one.
+void logOutOfRangeTrackKeys();
 // The operation of a click on the game screen (boards, station tracks and lines, fixed buttons,
 // instruction buttons, in that order), or -1. Sets the hover flags; empties the click log.
 int readMouseOperation();

@@ -591,6 +591,27 @@ TEST_F(GameLoopTest, ASavedGameLoadsWithItsOwnOptionsAndThePlayersLevels) {
     EXPECT_EQ(musicIndexAt(gD.clockMinute), 3);
 }
 
+// A station whose location key names no key: the set-up tells of it in one debug line, and the polls of
+// the game (every loop iteration, keys down or not) add none.
+TEST_F(GameLoopTest, ALocationKeyBeyondTheKeyboardGetsOneLineAtTheSetUpNotOneAPoll) {
+    buildScriptedDay();
+    gD.bansenKey[24] = 300;
+    gC.logLevel = 2;
+    ASSERT_EQ(writeSaveData("X0"), 0);
+    freshStartUp();
+    gC.logLevel = 2;
+    marks[7] = 1;
+    marks[10] = 1;
+    ASSERT_EQ(setUpGame(choice()), 0);
+    ASSERT_EQ(gC.logLevel, 2);
+    EXPECT_EQ(countLog("【範囲外】番線キー", "24-300"), 1);
+    beginGameLoop();
+    scriptFrom(nullFrameCount());
+    keyAt(361, 5, KEY_INPUT_H);
+    runLoopTo(363);
+    EXPECT_EQ(countLog("【範囲外】番線キー", ""), 1);
+}
+
 TEST_F(GameLoopTest, ASaveLoadedThroughTheSetUpRunsOnAsTheUninterruptedGame) {
     buildDay(30);
     gD.hdr[kHdrLoadedVersion] = dataVersion;

@@ -14,6 +14,7 @@
 #include "shell/run_state.h"
 #include "state/build_profile.h"
 #include "state/game_data.h"
+#include "state/log.h"
 #include "state/run_context.h"
 #include "state/settings.h"
 #include "tests/support/headless_kit.h"
@@ -142,6 +143,34 @@ TEST_F(InputTest, KeysDecodeByTheFirstRuleThatApplies) {
         EXPECT_EQ(readKeyOperation(c.mode), c.expected);
         releaseKeys();
     }
+}
+
+// A location key that names no key is passed over without a word at every poll; the one line that
+// tells of it is written when the game is set up (logOutOfRangeTrackKeys), and only when there is one.
+TEST_F(InputTest, ALocationKeyBeyondTheKeyboardIsLoggedOnceNotAtEveryPoll) {
+    gC.logLevel = 2;
+    timetableYear = 2023;
+    gD.bansenKey[24] = 300;
+    gD.bansenKey[25] = 47;  // V
+    auto lines = [&] {
+        const std::string log = dir.read(logFileName());
+        int n = 0;
+        for (size_t at = log.find("【範囲外】番線キー"); at != std::string::npos; at = log.find("【範囲外】番線キー", at + 1))
+            n += 1;
+        return n;
+    };
+    for (int poll = 0; poll < 50; ++poll) EXPECT_EQ(readKeyOperation(1), -1);
+    keys({47});
+    for (int poll = 0; poll < 5; ++poll) EXPECT_EQ(readKeyOperation(1), 25);
+    releaseKeys();
+    EXPECT_EQ(lines(), 0);
+
+    logOutOfRangeTrackKeys();
+    EXPECT_EQ(lines(), 1);
+    EXPECT_NE(dir.read(logFileName()).find("【範囲外】番線キー：24-300"), std::string::npos);
+    gD.bansenKey[24] = 255;
+    logOutOfRangeTrackKeys();
+    EXPECT_EQ(lines(), 1);
 }
 
 TEST_F(InputTest, ClicksOnTheGameScreen) {
