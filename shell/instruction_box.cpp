@@ -74,11 +74,13 @@ int drawInstruction(int x, int y) {
     fillBox(x, y, 200, 210, 240);
     DrawGraph(x + 436, y - 19, pictureA[kPictureA14], 1);
     DrawFormatStringToHandle(x + 20, y + 4, darkColour(), font(), "■ %d番線の列車に指示してください", c);
-    // Station tracks the train may be moved to, only while it has no further via.
+    // Station tracks the train may be moved to, only while it has no further via. Only x = -1 marks a
+    // track without a button: a packed layout may put one partly off the screen's left edge, and it is
+    // still offered (its track's key and panel move the train).
     for (int j = 0; j < 8; ++j) {
         InstrButton& b = instrButton[j];
         b.shown = 0;
-        if (train.via[kViaShuntPermit] != kShuntingPermitted || b.x < 0) continue;
+        if (train.via[kViaShuntPermit] != kShuntingPermitted || b.x == -1) continue;
         if (canEnterPlatform((int16_t)t, (int16_t)(lastPlatform + 1 + j)) != 0) continue;
         b.shown = 1;
         DrawGraph(b.x, b.y, buttonPicture(j, instrHover[j]), 1);

@@ -600,6 +600,59 @@ TEST_F(OperationTest, TheBoxShowsTheStationTracksATrainMayGoTo) {
     for (int j = 0; j < 8; ++j) EXPECT_EQ(instrButton[j].shown, 0) << j;
 }
 
+// A station whose header packs its own button positions may put a station-track button partly left of
+// the screen. Only x = -1 means "no button": the one at x = -20 is offered, drawn where it lies, and the
+// track's key moves the train.
+TEST_F(OperationTest, AStationTrackButtonLeftOfTheScreenIsOfferedAndItsKeyMovesTheTrain) {
+    struct Case {
+        const char* what;
+        int32_t packed;  // button 0 (station track 12), dx * 10000 + dy + 10001000 from the box at 749, 753
+        int x;
+        int shown;
+    } cases[] = {
+        {"inside the screen", (865 - 749) * 10000 + (778 - 753) + 10001000, 865, 1},
+        {"partly left of the screen", (-20 - 749) * 10000 + (778 - 753) + 10001000, -20, 1},
+        {"no button", 0, -1, 0},
+    };
+    dir.write("Vd2023a/Vd2023PngDataC.png", solidPng(1024, 1024, 0xFF808080));
+    loadImageSheets();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild();
+        gC.runFlg = 3;
+        gD.bansenKey[12] = KEY_INPUT_Z;
+        for (int j = 0; j < 10; ++j) gD.hdr[kHdrButtonPos + j] = 0;
+        gD.hdr[kHdrButtonPos + 0] = c.packed;
+        gD.hdr[kHdrButtonPos + 9] = (1100 - 749) * 10000 + (778 - 753) + 10001000;  // the cancel button
+        applyHeaderButtonLayout();
+        ASSERT_EQ(instrButton[0].x, c.x);
+        const int t = standing(2);
+        trainTable[t].via[22] = 51;
+        clickPlatform(2);
+        nullRecordDraws(1);
+        nullClearDrawLog();
+        drawInstructionBox();
+        ASSERT_EQ(gD.selection, -100 - t);
+        EXPECT_EQ(instrButton[0].shown, c.shown);
+        int drawnAtButton = 0;
+        for (const NullDrawRecord& r : nullDrawLog())
+            drawnAtButton += r.kind == kDrawGraph && r.x1 == c.x && r.y1 == 778 && r.handle == buttonImage[0][0];
+        EXPECT_EQ(drawnAtButton, c.shown);
+        nullRecordDraws(0);
+
+        const int before = gD.opCount;
+        const int op = tap(KEY_INPUT_Z);
+        ASSERT_EQ(op, 12);
+        int result = 0;
+        handleGameCommand(op, &result);
+        EXPECT_EQ(gD.selection, -1);
+        EXPECT_EQ(gD.opCount, before + 1);  // recorded either way: the train's highlight was there
+        EXPECT_EQ(trainTable[t].destination == 12, c.shown);  // sent to the track, or left where it is
+        EXPECT_EQ(gD.trackTimer[12], c.shown ? 5 : 0);
+    }
+    resetInstrButtons();
+}
+
 TEST_F(OperationTest, TheBoxTexts) {
     nullRecordDraws(1);
     auto texts = [] {
