@@ -123,7 +123,8 @@ void drawTrackPanel(int p, int16_t train) {
     }
 
     // A train comes to the track with the track or a line beyond it as its destination; once it stands
-    // there its destination is where it goes next, and a train that has finished here goes nowhere.
+    // there its destination is where it goes next, and a train that has finished here goes nowhere. The
+    // exit plate names the line the train's record leaves by, whatever it does here.
     const int standsHere = r.location == p;
     const int finished = standsHere && r.state == kTrainFinished;
     char first[64];
@@ -136,7 +137,7 @@ void drawTrackPanel(int p, int16_t train) {
         std::snprintf(first, sizeof first, "入換列車　%02d:%02d 発", r.activateMinute / 60 % 24, r.activateMinute % 60);
     }
     DrawGraph(l.x + 304, l.y + 1, carCountImage(r.trainLength), 1);
-    if (r.exitLine < kLocations && !finished) DrawGraph(l.x + 226, l.y + 30, exitPlateOf(r), 1);
+    if (r.exitLine < kLocations) DrawGraph(l.x + 226, l.y + 30, exitPlateOf(r), 1);
 
     char second[64] = "";
     if (r.state == 6) std::snprintf(second, sizeof second, "連結待ち");

@@ -364,7 +364,7 @@ TEST_F(LocationPanelTest, StationTrackApproachingStandingAndFinished) {
         int exitPlate;                 // the exit line's plate
     } cases[] = {
         {"on its way from platform 3", 3, 2, 12, "入換列車　接近中", nullptr, 1},
-        {"standing, finished", 12, 21, 22, "入換列車", nullptr, 0},
+        {"standing, finished", 12, 21, 22, "入換列車", nullptr, 1},
         {"standing, leaving for the line next", 12, 11, 22, "入換列車　06:10 発", "locationPlate:22", 1},
         {"standing, going on to track 13", 12, 12, 13, "入換列車　06:10 発", "locationPlate:13", 1},
         {"standing, going to platform 1", 12, 11, 1, "入換列車　06:10 発", "locationPlate:1", 1},
@@ -420,7 +420,11 @@ TEST_F(LocationPanelTest, ATrainThatFinishesOnAStationTrackStopsShowingItselfApp
     EXPECT_EQ(textWith("接近中"), nullptr);
     EXPECT_EQ(textWith(" 発"), nullptr);
     ASSERT_NE(textWith("入換列車"), nullptr);
-    EXPECT_TRUE(pictures("locationPlate:").empty());  // neither a next place nor an exit
+    // No next place; the exit plate still names the line the train's record leaves by.
+    ASSERT_LT(r.exitLine, 30);
+    const std::vector<Drawn> plates = pictures("locationPlate:");
+    ASSERT_EQ(plates.size(), 1u);
+    EXPECT_EQ(plates[0].picture, "locationPlate:" + std::to_string(r.exitLine));
 }
 
 TEST_F(LocationPanelTest, TracksTwelveAndThirteenShowTheSecondTrain) {
