@@ -148,8 +148,6 @@ void loadStartPictures() {
 
 void fadeSplashToTitle() {
     for (int border = 0; border <= 240; border += 16) {
-        // Cleared first, so that a missing title picture leaves black rather than the frame before.
-        ClearDrawScreen();
         DrawGraph(0, -540, titleBackground, 1);
         DrawGraph(0, 0, titlePicture, 1);
         DrawExtendGraph(905, 216, 1865, 648, menuPicture[kMenuPanelFrame], 1);
@@ -164,7 +162,6 @@ void fadeToFarewell(int screenCopy, int musicHandle) {
     int farewell = loadAsset("%s%s\\%sM97.png", baseProductCode);
     for (int k = 29; k >= 0; --k) {
         ChangeVolumeSoundMem(gC.seMute ? 0 : gC.bgmVolume * k * 255 / 300, musicHandle);
-        ClearDrawScreen();
         DrawGraph(0, 0, farewell, 1);
         DrawBlendGraph(0, 0, screenCopy, 1, blendMask, 8 * (29 - k), 255);
         ScreenFlip();

@@ -238,8 +238,20 @@ TEST_F(InGameTest, QuittingGivesTheMenuAndTheBackgroundsBackBeforeTheFarewell) {
         });
         openPauseMenu();
         EXPECT_GT(kitLiveGraphCount(), before);  // the menu's pictures
+        nullRecordDraws(1);
+        nullClearDrawLog();
         EXPECT_EQ(saving ? quitGameSaving(4) : quitGameDiscarding(), 1);
         kitSetScreenHook({});
+        // Each frame of the fade draws the farewell picture and the game's last screen through the mask
+        // over the frame before; none clears the screen.
+        int flips = 0, clears = 0;
+        for (const NullDrawRecord& r : nullDrawLog()) {
+            flips += r.kind == kDrawFlip;
+            clears += r.kind == kDrawClear;
+        }
+        nullRecordDraws(0);
+        EXPECT_EQ(flips, 30);
+        EXPECT_EQ(clears, 0);
         ASSERT_EQ(countsInTheFade.size(), 30u);
         EXPECT_EQ(countsInTheFade.front(), before - 5 + 1);
         EXPECT_EQ(countsInTheFade.back(), before - 5 + 1);

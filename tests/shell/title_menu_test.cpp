@@ -429,14 +429,21 @@ TEST_F(TitleMenuRunTest, QuitFadesToTheFarewellAndKeepsTheSettings) {
     nullRecordDraws(1);
     EXPECT_EQ(runTitleMenu(), 0);
     EXPECT_EQ(DxLib_IsInit(), 0);
-    int blends = 0, lastBorder = -1;
-    for (const NullDrawRecord& r : nullDrawLog())
+    // After the copy of the menu's last screen, the farewell's frames draw its picture and that copy
+    // through the mask over the frame before: none clears the screen.
+    int blends = 0, lastBorder = -1, clearsInTheFade = 0, copied = 0;
+    for (const NullDrawRecord& r : nullDrawLog()) {
+        if (r.kind == kDrawCopyToGraph) copied = 1;
+        if (r.kind == kDrawClear) clearsInTheFade += copied;
         if (r.kind == kDrawBlend) {
             ++blends;
             lastBorder = r.extra1;
         }
+    }
+    EXPECT_EQ(copied, 1);
     EXPECT_EQ(blends, 30);
     EXPECT_EQ(lastBorder, 232);
+    EXPECT_EQ(clearsInTheFade, 0);
     nullRecordDraws(0);
     std::string log = dir.read(logFileName());
     EXPECT_NE(log.find("プログラムを終了しました。(メニュー)"), std::string::npos) << log;

@@ -290,6 +290,13 @@ TEST_F(Window, StartUpPicturesAndFontsOfAnEdition) {
     }
     ASSERT_EQ(borders.size(), 16u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(borders[i], 16 * i);
+    // Every frame draws the title screen over the frame before, the splash through the mask over it,
+    // and flips: nothing clears the screen first.
+    const std::vector<int> frame = {kDrawGraph, kDrawGraph, kDrawExtend, kDrawExtend, kDrawExtend, kDrawBlend, kDrawFlip};
+    std::vector<int> expected, kinds;
+    for (int i = 0; i < 16; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+    for (const NullDrawRecord& r : nullDrawLog()) kinds.push_back(r.kind);
+    EXPECT_EQ(kinds, expected);
 
     deleteStartPictures();
     EXPECT_EQ(splashPicture, -1);
