@@ -1,7 +1,6 @@
 // The platform admission rule for the player's choice of a platform or station track.
 #include "sim/admission.h"
 
-#include "sim/occupancy.h"
 #include "sim/train_rules.h"
 #include "state/bounds.h"
 #include "state/game_data.h"
@@ -34,9 +33,6 @@ int canEnterPlatform(int16_t train, int16_t p) {
     const TrainRecord& t = trainTable[train];
     if (!validLocation(t.location)) return -1;
     if (!isCandidateOf(t.location, p) || t.cars > gD.rosenLength[p]) return -1;
-    // Route setting never takes a train from an outside line to where a train stands to be coupled,
-    // and that train stands until its partner comes by a shunting move: such a choice could only wait.
-    if (t.location > 20 && checkZaisen(p) == 1) return -1;
 
     int deadheadToTrack = isManualMode(gC.runFlg) && gD.bansenKind[p] <= 0 && textIs(t.inTypeName, "回") && textEmpty(t.inName);
     if (t.location > 20 && p < 20) {

@@ -4,6 +4,5 @@
 #include <cstdint>
 
 // 0 the train may go to p; 1 it may go there as a second choice (manual modes only); -1 refused.
-// Other trains at p are left to route setting, except one standing to be coupled, which refuses p to
-// a train from an outside line. No side effects.
+// No side effects.
 int canEnterPlatform(int16_t train, int16_t p);

@@ -310,30 +310,28 @@ TEST_F(OperationTest, ATrainOnAStationTrackGoesByShunting) {
     EXPECT_EQ(trainTable[t].destination, 2);
 }
 
-TEST_F(OperationTest, APlatformWhereATrainStandsToBeCoupledIsNotOfferedToATrainFromTheLine) {
-    gC.runFlg = 3;
-    standing(2, 6);
-    const int t = waitingOnLine(4);
-    cleanZaisen();
-    clickLine23();
-    ASSERT_EQ(gD.selection, world::kLineIn);
-    EXPECT_EQ(gD.trackTimer[1], 200);
-    EXPECT_EQ(gD.trackTimer[2], 0);
-    EXPECT_EQ(gD.trackTimer[3], 200);
-    EXPECT_EQ(clickPlatform(2), 0);
-    EXPECT_STREQ(gD.gameMessage, "エラー：選択された番線には入ることができません");
-    EXPECT_EQ(trainTable[t].plannedPlatform, 256);
-    EXPECT_EQ(gD.selection, world::kLineIn);
-    expectRecords({{360, 0, 23}});
-    // A train on a station track goes there by a shunting move, the way a partner comes to couple.
-    const int u = standing(world::kTrack12, 5);
-    trainTable[u].destination = trainTable[u].plannedPlatform = 256;
-    gD.platformRequest[world::kTrack12] = (int16_t)u;
-    clickTrack12();
-    EXPECT_EQ(gD.trackTimer[2], 200);
-    clickPlatform(2);
-    EXPECT_EQ(trainTable[u].destination, 2);
-    EXPECT_EQ(trainTable[u].state, 13);
+TEST_F(OperationTest, APlatformHeldByAStandingTrainIsOfferedToATrainFromTheLine) {
+    // The train there may wait for its partner, for its departure or have finished: the platform is lit
+    // and the choice taken alike; route setting keeps the train at its home signal until it clears.
+    for (int16_t stateThere : {6, 11, 21}) {
+        SCOPED_TRACE(stateThere);
+        rebuild();
+        gC.runFlg = 3;
+        standing(2, stateThere);
+        const int t = waitingOnLine(4);
+        cleanZaisen();
+        clickLine23();
+        ASSERT_EQ(gD.selection, world::kLineIn);
+        EXPECT_EQ(gD.trackTimer[1], 200);
+        EXPECT_EQ(gD.trackTimer[2], 200);
+        EXPECT_EQ(gD.trackTimer[3], 200);
+        EXPECT_EQ(clickPlatform(2), 0);
+        EXPECT_EQ(trainTable[t].destination, 2);
+        EXPECT_EQ(trainTable[t].plannedPlatform, 2);
+        EXPECT_EQ(trainTable[t].state, 7);
+        EXPECT_EQ(gD.selection, -1);
+        expectRecords({{360, 0, 23}, {360, 0, 2}});
+    }
 }
 
 TEST_F(OperationTest, AClosedPlatformWhileALocationIsSelected) {

@@ -109,33 +109,26 @@ TEST_F(AdmissionTest, ClosedOrOccupiedPlatformsAreLeftToRouteSetting) {
     EXPECT_EQ(checkZaisen(kPlatform2), -1);
 }
 
-TEST_F(AdmissionTest, APlatformWhereATrainStandsToBeCoupledIsRefusedToATrainFromALine) {
-    // Route setting never takes a train from an outside line there while that train stands, so the
-    // choice could never be carried out; a shunting move from a station track is how its partner comes.
-    struct Case {
-        const char* what;
-        int16_t runFlg;
-        int16_t from;
-        int16_t stateThere;  // of the train standing at platform 2
-        int result;
-    } cases[] = {
-        {"from the line, a train to be coupled there", 0, kLineIn, 6, -1},
-        {"from the line in the manual mode", 3, kLineIn, 6, -1},
-        {"from the line, a train waiting for its departure there", 3, kLineIn, 11, 0},
-        {"from station track 12, a train to be coupled there", 3, kTrack12, 6, 0},
-        {"from station track 12 in the automatic mode", 0, kTrack12, 6, 0},
-    };
-    for (const Case& c : cases) {
-        world::buildStation();
-        gC.runFlg = c.runFlg;
-        const int other = world::addTrain({.number = 6});
-        world::standAt((int16_t)other, kPlatform2, c.stateThere);
-        cleanZaisen();
-        const int t = world::addTrain({.number = 5});
-        trainTable[t].location = c.from;
-        trainTable[t].via[22] = 51;
-        EXPECT_EQ(canEnterPlatform((int16_t)t, kPlatform2), c.result) << c.what;
-        EXPECT_EQ(canEnterPlatform((int16_t)t, kPlatform1), 0) << c.what;  // the free platform stays offered
+TEST_F(AdmissionTest, APlatformHeldByAStandingTrainIsOfferedWhateverThatTrainWaitsFor) {
+    // Who stands there is route setting's matter: the choice is taken and the train waits at its home
+    // signal until the platform clears, whether the train there waits for its partner, for its
+    // departure or has finished.
+    for (int16_t stateThere : {6, 11, 21}) {
+        for (int16_t runFlg : {0, 3}) {
+            for (int16_t from : {kLineIn, kTrack12}) {
+                SCOPED_TRACE(testing::Message() << "state " << stateThere << ", mode " << runFlg << ", from " << from);
+                world::buildStation();
+                gC.runFlg = runFlg;
+                const int other = world::addTrain({.number = 6});
+                world::standAt((int16_t)other, kPlatform2, stateThere);
+                cleanZaisen();
+                const int t = world::addTrain({.number = 5});
+                trainTable[t].location = from;
+                trainTable[t].via[22] = 51;
+                EXPECT_EQ(canEnterPlatform((int16_t)t, kPlatform2), 0);
+                EXPECT_EQ(canEnterPlatform((int16_t)t, kPlatform1), 0);
+            }
+        }
     }
 }
 
