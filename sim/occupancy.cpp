@@ -207,10 +207,8 @@ int findStandingTrain(int16_t location) {
     int used = slotsInUse(e);
     for (int s = 0; s < used; ++s) {
         int state = stateOf(e.slot[s].train);
-        const int16_t mode = e.slot[s].mode;
-        // A train standing to be coupled is kept in the coupling mode by the clean-up of every tick.
-        const int waiting = state == kTrainHalted || state == kTrainAwaitingCoupling || state == kTrainAwaitingDeparture;
-        if ((mode == kZaisenStanding && waiting) || (mode == kZaisenCoupling && state == kTrainAwaitingCoupling)) {
+        if (e.slot[s].mode == kZaisenStanding &&
+            (state == kTrainHalted || state == kTrainAwaitingCoupling || state == kTrainAwaitingDeparture)) {
             result = e.slot[s].train;
             break;
         }

@@ -19,8 +19,7 @@ int addZaisen(int16_t location, int16_t train, int16_t mode);
 // What the location can take: -1 occupied or closed; 0 free; 1 a train stands there to be coupled;
 // 2 only reservations; 101..109 at tracks 12 and 13: room for (result - 100) more cars.
 int checkZaisen(int16_t location);
-// The first train at the location that stands there in state 5 or 11, entered as standing, or in
-// state 6, entered as standing or to be coupled; -1 none.
+// The first train entered as standing at the location whose state is 5, 6 or 11; -1 none.
 int findStandingTrain(int16_t location);
 // Removes the train from the location (99: from every location), then clears its track labels. 0, or
 // -1 for any other location (nothing done).

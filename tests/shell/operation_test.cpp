@@ -23,8 +23,10 @@
 #include "shell/start_pictures.h"
 #include "tables/sound_play.h"
 #include "sim/occupancy.h"
+#include "sim/step_phases.h"
 #include "state/game_data.h"
 #include "state/op_log_files.h"
+#include "state/record_text.h"
 #include "state/settings.h"
 #include "state/train_record.h"
 #include "tests/support/headless_kit.h"
@@ -373,7 +375,7 @@ TEST_F(OperationTest, PlatformClicksWithoutASelection) {
         int16_t state = 11;
     } cases[] = {
         {"manual, a train stands there", 3, 1, 0, 0, 1, 0},
-        {"manual, a train stands there to be coupled", 3, 1, 0, 0, 1, 0, 6},
+        {"manual, a train to be coupled takes no instructions", 3, 1, 0, 0, 0, 1, 6},
         {"manual, a halted train", 3, 1, 0, 0, 1, 0, 5},
         {"manual with recovery", 4, 1, 0, 0, 1, 0},
         {"manual, no train", 3, 0, 0, 0, 0, 1},
@@ -562,27 +564,37 @@ TEST_F(OperationTest, TheBoxDropsAnInstructionWhenTheTrainHasLeft) {
     EXPECT_EQ(gD.trackTimer[2], 0);
 }
 
-TEST_F(OperationTest, ATrainStandingToBeCoupledIsHeldAndReleasedFromTheBox) {
+TEST_F(OperationTest, AfterASplitThatLeavesAPartToBeCoupledAClickChoosesTheUnitThatLeaves) {
+    // Code 17 splits one car off the front, which leaves on its own identity, and the part that stays
+    // stands to be coupled: it takes no instructions, the unit that leaves does.
     gC.runFlg = 3;
-    gD.clockMinute = 600;
-    const int t = standing(2, 6);
+    gD.clockMinute = 360;
+    const int t = world::addTrain({.number = 500, .planned = 2, .arrive = 355, .depart = 375, .arrivalWork = 17});
+    world::standAt((int16_t)t, 2, 1);
     TrainRecord& r = trainTable[t];
-    r.schedDeparture = 610;
-    r.activateMinute = 610;
-    cleanZaisen();
-    ASSERT_EQ(gD.zaisenTable[2].slot[0].mode, kZaisenCoupling);
-    for (int held = 0; held < 2; ++held) {
-        SCOPED_TRACE(held);
-        clickPlatform(2);
-        drawInstructionBox();
-        ASSERT_EQ(gD.selection, -100 - t);  // chosen, and kept by the box
-        EXPECT_EQ(gD.trackTimer[2], 300);
-        int result = 0;
-        handleGameCommand(kOpHold, &result);
-        EXPECT_EQ(r.activateMinute, held ? 610 : 7200);
-        EXPECT_EQ(gD.boardState[2][3], held ? 0 : -1);
-        EXPECT_EQ(gD.selection, -1);
-    }
+    r.succNumber = 5678;
+    setText(r.succTypeName, "普");
+    r.bVia[0] = world::kLineOut;
+    r.bViaTime[0] = 380;
+    doArrivalWork((int16_t)t, 0, 0);
+    cleanZaisen();  // the modes as every tick leaves them
+    const int n = gD.trainCount - 1;
+    ASSERT_NE(n, t);
+    ASSERT_EQ(r.state, 6);
+    ASSERT_EQ(trainTable[n].state, 11);
+    ASSERT_EQ(trainTable[n].trainNo, 5678);
+    ASSERT_EQ(gD.zaisenTable[2].slot[0].train, t);
+    ASSERT_EQ(gD.zaisenTable[2].slot[1].train, n);
+    clickPlatform(2);
+    drawInstructionBox();
+    EXPECT_EQ(gD.selection, -100 - n);
+    EXPECT_EQ(gD.trackTimer[2], 300);
+    expectRecords({{360, 0, 2}});
+    // It can be held there like any train waiting for its departure.
+    int result = 0;
+    handleGameCommand(kOpHold, &result);
+    EXPECT_EQ(trainTable[n].activateMinute, 7200);
+    EXPECT_NE(r.activateMinute, 7200);
 }
 
 TEST_F(OperationTest, TheBoxShowsTheStationTracksATrainMayGoTo) {

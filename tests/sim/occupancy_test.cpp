@@ -169,7 +169,7 @@ TEST_F(OccupancyTest, FindStandingTrainByModeAndState) {
         {"standing, waiting for its departure", 1, 11, 1},
         {"standing, halted", 1, 5, 1},
         {"standing, to be coupled", 1, 6, 1},
-        {"to be coupled, as the clean-up keeps it", 2, 6, 1},
+        {"to be coupled, as the clean-up keeps it", 2, 6, 0},
         {"coupling entry of a train waiting for its departure", 2, 11, 0},
         {"coupling entry of a halted train", 2, 5, 0},
         {"leaving", 7, 11, 0},
@@ -183,13 +183,16 @@ TEST_F(OccupancyTest, FindStandingTrainByModeAndState) {
     }
 }
 
-TEST_F(OccupancyTest, ATrainStandingToBeCoupledIsFoundAfterTheCleanUp) {
+TEST_F(OccupancyTest, AfterTheCleanUpTheTrainBehindOneToBeCoupledIsFound) {
+    // The part of a split that stays to be coupled, and the unit that leaves behind it.
     fill(world::kPlatform1, {{1, 1}, {2, 1}});
     trainTable[1].state = 6;
     trainTable[2].state = 11;
     cleanZaisen();
     ASSERT_EQ(slots(world::kPlatform1), (std::vector<Slot>{{1, 2}, {2, 1}}));
-    EXPECT_EQ(findStandingTrain(world::kPlatform1), 1);
+    EXPECT_EQ(findStandingTrain(world::kPlatform1), 2);
+    trainTable[2].state = 1;  // gone on its route: nothing there takes instructions
+    EXPECT_EQ(findStandingTrain(world::kPlatform1), -1);
 }
 
 TEST_F(OccupancyTest, DelZaisenMovesTheOthersUpAndClearsLabels) {
