@@ -194,8 +194,11 @@ void scoreDeparture(int16_t i, int delay, int connectionKind) {
         // The leaving train itself still counts as running.
         countStreak(delay, gD.clockMinute, 1, "(d1)", "(d2)");
         // A train that stood here from before 04:00, or never arrived, was late only by what the
-        // delayed start of the game made it.
-        if (t.actualMinute < 240) t.entryDelay = (int16_t)(gC.chienTime - t.schedDeparture);
+        // delayed start of the game made it; one due after the start was not made late by it.
+        if (t.actualMinute < 240) {
+            int startDelay = gC.chienTime - t.schedDeparture;
+            t.entryDelay = (int16_t)(startDelay > 0 ? startDelay : 0);
+        }
         delay = t.routeMinute - t.schedDeparture - t.entryDelay;
     }
     countStatistics(t.outType, delay, (uint16_t)t.outNumber, t.location, 10);

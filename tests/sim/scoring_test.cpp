@@ -389,6 +389,38 @@ TEST_F(ScoringTest, RecoveryStatisticsLeaveOutTheDelayOfTheLateStart) {
     EXPECT_EQ(gD.scoreCount[2][2], 4);
 }
 
+TEST_F(ScoringTest, ATrainDueAfterTheLateStartIsLateOnlyByItsOwnDelay) {
+    // A train that never arrived (a part split off) or stood there from before 04:00, leaving in a
+    // recovery game started at 06:00 after its scheduled 06:20: the late start made none of its delay.
+    struct Case {
+        const char* what;
+        int late;
+        int row;  // of scoreCount
+        int counted;
+    } cases[] = {
+        {"on time", 0, 0, 0},
+        {"3 minutes late", 3, 1, 3},
+        {"7 minutes late", 7, 3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world::buildScenarioStation();
+        gC.runFlg = 4;
+        gC.chienTime = 360;
+        int d = leaving(kLocal, kPlatform1, kPlatform1, c.late);
+        trainTable[d].actualMinute = 0;
+        scoreDeparture((int16_t)d, c.late, 0);
+        EXPECT_EQ(trainTable[d].entryDelay, 0);
+        EXPECT_EQ(gD.scoreCount[c.row][2], 1);
+        EXPECT_EQ(gD.scoreCount[c.row == 0 ? 5 : c.row + 1][2], c.counted);
+        for (int row : {0, 1, 3}) {
+            if (row != c.row) {
+                EXPECT_EQ(gD.scoreCount[row][2], 0) << row;
+            }
+        }
+    }
+}
+
 TEST_F(ScoringTest, EndCountdownChecks) {
     const struct {
         const char* what;

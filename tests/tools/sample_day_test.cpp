@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/null.h"
 #include "kit/win32.h"
 #include "shell/entry.h"
 #include "shell/game_loop.h"
 #include "shell/input.h"
+#include "shell/run_state.h"
 #include "sim/census.h"
 #include "sim/game_clock.h"
 #include "state/build_profile.h"
@@ -255,6 +257,44 @@ TEST_F(SampleDay, InAuto2TheEveningLocalsAreCoupledAndTheMorningExpressSplit) {
     EXPECT_EQ(text.find("他列車に連結して消滅", coupled + 1), std::string::npos) << "a second coupling";
     EXPECT_NE(text.find("相手列車発見"), std::string::npos);
     EXPECT_NE(text.find("新列車として生成"), std::string::npos) << "no split in the day";
+}
+
+// The 08:00 recovery game in 自動２: 1201, the rear of the morning limited express, never arrived (it is
+// split off at 08:17) and leaves on time at 08:40, after the game's start. The late start made none of
+// its delay: the ticker shows no minutes gained and the statistics count it on time.
+TEST_F(SampleDay, InThe0800RecoveryGameTheSplitOffLocalLeavesOnTime) {
+    selectRun(Deliverable::Ed2023, "Vd2023V1");
+    clickMenuButton(40, 8);
+    clickMenuButton(50, 9);
+    clickMenuButton(60, 1);
+    clickMenuButton(70, 58);
+    int32_t onTimeBefore = -1, lateBefore = -1;
+    int leftAt = -1;
+    kitSetScreenHook([&](int event, int) {
+        if (event != kKitScreenFlipped || programPhase != 2) return 0;
+        int found = -1;
+        for (int i = 0; i < gD.trainCount && i < kTrainTableSize; ++i)
+            if (trainTable[i].outNumber == 1201 && trainTable[i].state >= 0) found = i;
+        if (leftAt < 0 && found >= 0 && trainTable[found].state == 1) leftAt = gD.clockMinute;
+        if (leftAt < 0) {
+            onTimeBefore = gD.scoreCount[0][4];
+            lateBefore = gD.scoreCount[1][4] + gD.scoreCount[3][4];
+        }
+        return leftAt >= 0 || gD.clockMinute > 560 ? 1 : 0;
+    });
+    gameMain();
+    kitSetScreenHook({});
+    EXPECT_EQ(gC.chienTime, 480);
+    ASSERT_EQ(leftAt, 520);
+    std::string text = log("Vd2023x.log");
+    size_t at = text.find("1201ﾚ 北浜ゆき");
+    ASSERT_NE(at, std::string::npos) << text;
+    at = text.rfind('\n', at) + 1;
+    std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find("08:40 4番から"), std::string::npos) << line;
+    EXPECT_NE(line.find("（定刻,-0分）"), std::string::npos) << line;
+    EXPECT_EQ(gD.scoreCount[0][4], onTimeBefore + 1);
+    EXPECT_EQ(gD.scoreCount[1][4] + gD.scoreCount[3][4], lateBefore);
 }
 
 // Each start time of the title menu starts the edition at that very minute of the sample day: the
