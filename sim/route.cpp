@@ -277,7 +277,8 @@ int findFreePath(PathJob& job) {
         }
     }
     if (job.chosen < 0) return kRouteNoFreePath;
-    if ((dest == 12 || dest == 13) && validTrain(job.check.trainBeyond)) {
+    // -1: no train stands beyond the end.
+    if ((dest == 12 || dest == 13) && job.check.trainBeyond != -1 && validTrain(job.check.trainBeyond)) {
         if (isOnRoute(trainTable[job.check.trainBeyond].state)) return kRouteNoFreePath;
     }
     return 0;

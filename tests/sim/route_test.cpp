@@ -183,6 +183,21 @@ TEST_F(RouteTest, StationTrackRefusesWhileTheTrainBeyondStillMoves) {
     EXPECT_EQ(setPath((int16_t)five), 0);
 }
 
+TEST_F(RouteTest, AStationTrackWithNoTrainBeyondTheEndWritesNoLineOfAnIndexOutOfRange) {
+    for (int16_t level : {2, 3}) {
+        SCOPED_TRACE(level);
+        world::buildStation();
+        gC.logLevel = level;
+        clearLogFile();
+        int s = standing(kPlatform1, 12);
+        trainTable[s].destination = kTrack12;
+        paintMap();
+        ASSERT_EQ(setPath((int16_t)s), 0);
+        EXPECT_FALSE(logHas("【範囲外】"));
+        EXPECT_TRUE(logHas("パス検索") || level == 3);  // the trace is written at level 2 only
+    }
+}
+
 // ---- the refusals ---------------------------------------------------------------------------------
 
 TEST_F(RouteTest, DestinationThatCannotTakeTheTrainNow) {
