@@ -158,7 +158,9 @@ void runMovement() {
         if (!isMoving(t.state) && !reprocess) continue;
         gD.trainDone[i] = 1;
 
-        if (t.destination >= 22 && t.destination <= 29 && t.stopNode != -1 && nodeAt(t, t.routePos + 20) == t.stopNode)
+        // Twenty nodes before its exit stop node a leaving train gives up its places. For a line whose
+        // exit node is none (-1) that is where the route's end comes within twenty nodes.
+        if (t.destination >= 22 && t.destination <= 29 && nodeAt(t, t.routePos + 20) == t.stopNode)
             releaseAhead(train);
 
         int s = firstStopTest(train, t, reprocess);

@@ -287,6 +287,40 @@ TEST_F(MovementTest, ExitEndsThePassForTheTrainsBehindIt) {
     EXPECT_GE(exitTick, 0);
 }
 
+TEST_F(MovementTest, ALeavingTrainGivesUpItsPlacesTwentyNodesBeforeItsExitStopNode) {
+    // With no exit node for the line (-1) that is twenty nodes before its route's end.
+    for (int16_t exitNode : {world::kLineOutExit, (int16_t)-1}) {
+        SCOPED_TRACE(exitNode);
+        world::buildScenarioStation();
+        gC.logLevel = 2;
+        clearLogFile();
+        gD.rosenExit[kLineOut] = exitNode;
+        int a = world::addTrain({.number = 1, .arrive = 350, .depart = 360});
+        world::standAt((int16_t)a, kPlatform1, 11);
+        TrainRecord& r = trainTable[a];
+        r.destination = r.plannedPlatform = kLineOut;
+        r.activateMinute = 360;
+        int released = -1, routeEnd = -1;
+        for (int n = 0; n < 33 * 10 && released < 0 && r.state != -1; ++n) {
+            loop::runTick();
+            if (r.state == 1 && routeEnd < 0) {
+                while (routeEnd < 127 && r.route[routeEnd + 1] != -1) ++routeEnd;
+                ++routeEnd;
+            }
+            if (r.state == 1 && gD.zaisenTable[kLineOut].count == 0) released = r.routePos;
+        }
+        ASSERT_GE(released, 0) << "the train kept its places until it left";
+        ASSERT_GT(routeEnd, 20);
+        EXPECT_EQ(r.stopNode, exitNode);
+        if (exitNode == -1) {
+            EXPECT_EQ(released + 20, routeEnd);
+        } else {
+            EXPECT_EQ(r.route[released + 20], exitNode);
+        }
+        EXPECT_TRUE(logHas("先行解放点到達"));
+    }
+}
+
 TEST_F(MovementTest, TrainFromALineToAStationTrackTurnsAtTheHomeSignal) {
     gC.logLevel = 2;
     int t = movingOnLine(kLineIn, kTrack12, 1);
