@@ -37,6 +37,9 @@ extern FormationRecord unyouhyouTable[kFormationRecords];
 extern int32_t unyouhyouCount;
 extern OperationRecord unyouTable[kOperationRecords];
 extern int32_t unyouCount;
+// The formation and operation rows that readUnyouDB found beyond the tables' room: not read, and
+// counted among the errors of the train database that follows.
+extern int32_t unyouRowsNotRead;
 
 // The readers' tables as a program starts (every byte 0): the line and vehicle names, and the
 // formation and operation records.

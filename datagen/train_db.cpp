@@ -19,6 +19,7 @@ FormationRecord unyouhyouTable[kFormationRecords];
 int32_t unyouhyouCount;
 OperationRecord unyouTable[kOperationRecords];
 int32_t unyouCount;
+int32_t unyouRowsNotRead;
 
 // [SECTION] lookups
 
@@ -106,6 +107,7 @@ int readUnyouDB() {
     }
     unyouhyouCount = 0;
     unyouCount = 0;
+    unyouRowsNotRead = 0;
 
     char path[96];
     userCsvPath(path, sizeof path, "UnyouhyouDB");
@@ -113,13 +115,18 @@ int readUnyouDB() {
     if (!file) return -1;
     char line[256];
     char fields[13][17];
+    int lineNo = 0;
     while (readCsvLine(file, line, sizeof line)) {
+        ++lineNo;
         if (line[0] == '#') continue;
         int n = splitFields(line, fields, 13);
         if (n < 2) continue;  // a line without a formation number
         if (unyouhyouCount >= kFormationRecords) {
-            readerMessage("運用表ＤＢ：編成が %d 件を超えました。以降は使用しません。", kFormationRecords);
-            break;
+            // Each row the full table cannot hold is counted; the first is named by its line.
+            if (unyouRowsNotRead++ == 0)
+                readerMessage("運用表ＤＢ：編成が %d 件を超えました。%s の %d 行目から後の編成は使用しません。",
+                              kFormationRecords, path, lineNo);
+            continue;
         }
         FormationRecord& r = unyouhyouTable[unyouhyouCount++];
         r.number = csvNumber(fields[1]);
@@ -130,15 +137,18 @@ int readUnyouDB() {
     userCsvPath(path, sizeof path, "UnyouDB");
     file = openFile(path, "r");
     if (!file) return -1;
-    int lineNo = 0;
+    lineNo = 0;
+    const int formationRowsNotRead = unyouRowsNotRead;
     while (readCsvLine(file, line, sizeof line)) {
         ++lineNo;
         if (line[0] == '#') continue;
         int n = splitFields(line, fields, 4);
         if (n < 2 && fields[0][0] == '\0') continue;
         if (unyouCount >= kOperationRecords) {
-            readerMessage("運用ＤＢ：運用が %d 件を超えました。以降は使用しません。", kOperationRecords);
-            break;
+            if (unyouRowsNotRead++ == formationRowsNotRead)
+                readerMessage("運用ＤＢ：運用が %d 件を超えました。%s の %d 行目から後の運用は使用しません。",
+                              kOperationRecords, path, lineNo);
+            continue;
         }
         OperationRecord& op = unyouTable[unyouCount++];
         op = OperationRecord{};
@@ -240,6 +250,8 @@ struct TrainReader {
     int firstReplaced = 0;   // the row made a first replacement
     int refused = 0;         // the last new-train row found the table full: its rows are not read
     int errors = 0;
+    int lineNo = 0;          // the line of the file being read (the headers are lines 1 and 2)
+    int rowsNotRead = 0;     // rows past the last train the table holds, each counted as an error
     int letters[12] = {};    // new trains by category
 };
 
@@ -373,12 +385,26 @@ int viaColumn(TrainReader& r, TrainRecord& t, int column, const char* field) {
     return 0;
 }
 
+// A row past the last train that the table holds: it is not read, and each such row is an error,
+// so that the notice does not tell of a timetable read whole. The first is named by its line.
+void notReadRow(TrainReader& r) {
+    if (r.rowsNotRead == 0)
+        putLog("列車ＤＢ：列車が %d 件を超えました。%s の %d 行目から後の行は使用しません。", kMaxTrainCount, r.fileName,
+               r.lineNo);
+    ++r.rowsNotRead;
+    ++r.errors;
+}
+
 // Column 0: the row kind. 0 to go on with the row, 1 when the row is not read further.
 int rowColumn(TrainReader& r, const char* field) {
     r.firstReplaced = 0;
     if (std::strcmp(field, "#") == 0 || std::strcmp(field, "K") == 0) return 1;
     if (std::strcmp(field, "1") == 0 || std::strcmp(field, "C") == 0) {
-        if (r.train < 0 || r.refused) return 1;  // no train to go to
+        if (r.train < 0) return 1;  // no train to go to
+        if (r.refused) {
+            notReadRow(r);
+            return 1;
+        }
         if (field[0] == '1') {
             r.kind = kRowSuccessor;
             r.afterSuccessor = 1;
@@ -394,9 +420,9 @@ int rowColumn(TrainReader& r, const char* field) {
         return 0;
     }
     if (r.train + 1 >= kMaxTrainCount) {
-        if (!r.refused) putLog("列車ＤＢ：列車が %d 件を超えました。以降の列車は使用しません。", kMaxTrainCount);
         r.kind = kRowSkip;
         r.refused = 1;
+        notReadRow(r);
         return 1;
     }
     ++r.train;
@@ -528,9 +554,16 @@ int readTrainDB() {
         showErrorMessageBox(text, windowCaption);
         return -1;
     }
+    // The rows that the formation and operation tables could not hold are this run's errors too.
+    r.errors = unyouRowsNotRead;
     char line[2000];
-    skipCsvLines(file, line, sizeof line, 2);
+    // A line longer than the buffer comes in pieces; only a piece that ends the line ends its number.
+    int nextLine = 1;
+    for (int header = 0; header < 2 && readCsvLine(file, line, sizeof line); ++header)
+        if (std::strchr(line, '\n')) ++nextLine;
     while (readCsvLine(file, line, sizeof line)) {
+        r.lineNo = nextLine;
+        if (std::strchr(line, '\n')) ++nextLine;
         blankControlChars(line);
         char field[128];
         int length = 0, column = 0;
@@ -554,6 +587,8 @@ int readTrainDB() {
         trainsMessageBox("有効な列車データが１件もありません。\n\nエラーの詳細はログファイルを確認してください。\n処理を中止します。");
         return -1;
     }
+    if (unyouRowsNotRead > 0) putLog("運用表ＤＢ・運用ＤＢ：使用しなかった行：%d 行", unyouRowsNotRead);
+    if (r.rowsNotRead > 0) putLog("列車ＤＢ：使用しなかった行：%d 行（%s）", r.rowsNotRead, r.fileName);
     putLog("列車データ：%d 件入力しました。エラー：%d 件\n", gD.trainCount, r.errors);
     dumpTrainDB();
     putLog("(H:%d  S:%d  D:%d  G:%d  -:%d  =:%d  k:%d  X:%d  Y:%d  Q:%d)\n", n[1], n[2], n[3], n[5], n[6], n[7], n[9],
@@ -618,4 +653,5 @@ void resetTrainDatabases() {
     unyouhyouCount = 0;
     std::memset(unyouTable, 0, sizeof unyouTable);
     unyouCount = 0;
+    unyouRowsNotRead = 0;
 }

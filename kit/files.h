@@ -55,6 +55,13 @@ int finishDurableFile(DurableFile* d);
 void abandonDurableFile(DurableFile* d);
 // A whole file of size bytes written durably in one call. 0 or -1, as finishDurableFile.
 int writeWholeFileDurably(const char* systemPath, const void* data, size_t size);
+// Renames a file over another and forces the folder's new entry to the disk, through the steps
+// below. 0, or -1 when the rename failed (nothing changed) or the folder's sync failed.
+int renameFileDurably(const char* fromSystemPath, const char* toSystemPath);
+// Removes a file (any case, as a read finds it) and forces the folder's changed entry to the disk.
+// 0 when no file of that name is left: removed, or there was none; -1 when it stays (a folder of
+// that name is never removed) or the folder's sync failed.
+int removeFileDurably(const char* systemPath);
 
 // The steps of a durable write, for tests that watch their order or make one fail. Each returns 0
 // (write: the bytes written) or -1. rename and syncFolder take system paths; syncFolder syncs the

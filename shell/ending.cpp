@@ -15,6 +15,7 @@
 #include "shell/run_state.h"
 #include "shell/slot_list_view.h"
 #include "shell/start_pictures.h"
+#include "shell/tool_snapshots.h"
 #include "shell/window.h"
 #include "sim/scoring.h"
 #include "state/env_file.h"
@@ -581,8 +582,11 @@ EndingResult runEnding(int gameMusic) {
     putLog("ゲーム本体の実行を終了しました。");
     if (dataGenBuild == 1) {
         DxLib_End();
+        // A snapshot or a log line that could not be written fails the run: the user's next step (the
+        // runtime) would otherwise start from a state that is not there.
+        const int snapshots = finishToolSnapshots();
         cleanTempFiles();
-        return {0, 1};
+        return {snapshots < 0 ? -1 : 0, 1};
     }
     programPhase = 3;
     releaseGameScreenPictures();

@@ -19,6 +19,7 @@
 #include "shell/operation.h"
 #include "shell/run_state.h"
 #include "shell/start_pictures.h"
+#include "shell/tool_snapshots.h"
 #include "sim/game_clock.h"
 #include "sim/occupancy.h"
 #include "sim/census.h"
@@ -323,7 +324,7 @@ void writeSnapshot() {
         std::memset(gD.scoreCount, 0, sizeof gD.scoreCount);
         std::memset(gD.platformStats, 0, sizeof gD.platformStats);
     }
-    writeSaveData(name);
+    writeToolSnapshot(name[1] - '0');
 }
 
 // [SECTION] the ways out
@@ -435,6 +436,8 @@ void setSnapshotMinutes(const int32_t* minutes) {
     for (int k = 1; k <= 6; ++k) snapshots[k].minute = minutes ? minutes[k - 1] : kToolSnapshots[k].minute;
 }
 
+int snapshotMinute(int k) { return k >= 0 && k < 7 ? snapshots[k].minute : -1; }
+
 int gameMusicHandle() {
     int i = gameLoop.musicIndex;
     return i >= 3 && i <= 8 ? soundHandle[9 + i] : -1;
@@ -455,6 +458,7 @@ void beginGameLoop() {
     redrawRequest = 0;
     pendingOp = 0;
     s.iterationStart = GetNowCount();
+    if (dataGenBuild == 1) beginToolSnapshots();
 }
 
 void releaseGameScreenPictures() {

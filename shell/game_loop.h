@@ -39,6 +39,8 @@ const char* snapshotNameAt(int minute, int tick);
 // tool's own minutes with nullptr. The build uses it to write states at the editions' start times from
 // the same day the tool runs.
 void setSnapshotMinutes(const int32_t* minutes);
+// The minute of the day at which snapshot k (0..6) is written; -1 for another k.
+int snapshotMinute(int k);
 // The nodes of `states[0..n)` that hold a car (1..199) and those that hold a route mark or a closed
 // platform's glyph (201..208, 241..248), each list in node order: what the loop draws in its second and
 // third node passes. The lists need room for n nodes.

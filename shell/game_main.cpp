@@ -19,6 +19,7 @@
 #include "shell/run_state.h"
 #include "shell/sound_loading.h"
 #include "shell/start_pictures.h"
+#include "shell/tool_snapshots.h"
 #include "shell/title_menu.h"
 #include "shell/window.h"
 #include "sim/pairs.h"
@@ -244,7 +245,11 @@ int playGame(const GameChoice& choice) {
     if (setUpGame(choice) != 0) return -1;
     beginGameLoop();
     int result = 0;
-    if (runGameLoop(&result) == kLoopRunEnded) return result;
+    if (runGameLoop(&result) == kLoopRunEnded) {
+        // The tool's day stopped before its end: the snapshots of the run before stay as they were.
+        if (dataGenBuild == 1) dropToolSnapshots();
+        return result;
+    }
     int kitEnded = 0;
     result = loopEnding(gameMusicHandle(), &kitEnded);
     if (kitEnded) return result;

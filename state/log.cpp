@@ -1,6 +1,7 @@
 // The log: level rules, the game-time prefixes, bounded formatting.
 #include "state/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,9 @@ namespace {
 constexpr size_t kMessageBytes = 510;
 
 thread_local char logName[250];
+std::atomic<int> lostLines{0};
+thread_local long putLogs = 0;
+thread_local char lastPutLog[kMessageBytes];
 
 void appendBounded(char* out, size_t size, const char* format, ...) {
     size_t used = std::strlen(out);
@@ -52,8 +56,21 @@ const char* logFileName() {
 }
 
 void clearLogFile() {
+    lostLines = 0;
     FILE* f = openFile(logFileName(), "w");
-    if (f) std::fclose(f);
+    if (!f || std::fclose(f) != 0) lostLines += 1;
+}
+
+int lostLogLines() { return lostLines; }
+
+long putLogCount() { return putLogs; }
+
+const char* lastPutLogMessage() { return lastPutLog; }
+
+void resetLogState() {
+    lostLines = 0;
+    putLogs = 0;
+    lastPutLog[0] = '\0';
 }
 
 int writeLogLine(const char* message) {
@@ -67,7 +84,9 @@ int writeLogLine(const char* message) {
                           now.Day, now.Hour, now.Min, now.Sec, text);
     if (n < 0) return -1;
     size_t length = (size_t)n < sizeof line ? (size_t)n : sizeof line - 1;
-    return appendToFile(logFileName(), line, length);
+    if (appendToFile(logFileName(), line, length) == 0) return 0;
+    lostLines += 1;
+    return -1;
 }
 
 namespace {
@@ -87,8 +106,10 @@ void writeMessage(int withClock, const char* format, va_list args) {
 int putLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    writeMessage(0, format, args);
+    cp932FormatV(lastPutLog, sizeof lastPutLog, format, args);
     va_end(args);
+    putLogs += 1;
+    writeLogLine(lastPutLog);
     return 0;
 }
 

@@ -16,7 +16,16 @@ int putTraceLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // logLevel 2 only: the game-time prefix, then the train's index, state, number, name and places.
 int putTrainLog(int train, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// Empties the log (program start).
+// Empties the log (program start); the count of lost lines starts again from 0.
 void clearLogFile();
+// The lines that could not be written since the log was emptied (its file could not be opened or
+// written; emptying it counts too). Any thread.
+int lostLogLines();
+// How many messages putLog has written on this thread, and the text of the last one (without the
+// date): what a caller that saw a write fail can tell its user that the writer logged.
+long putLogCount();
+const char* lastPutLogMessage();
+// No line lost and no message noted (as a program starts).
+void resetLogState();
 // The log file's system path, "%sx.log" with the run prefix.
 const char* logFileName();

@@ -438,6 +438,20 @@ int writeWholeFileDurably(const char* systemPath, const void* data, size_t size)
     return finishDurableFile(&d);
 }
 
+int renameFileDurably(const char* fromSystemPath, const char* toSystemPath) {
+    const DurableFileSteps& steps = *durableSteps;
+    if (steps.rename(fromSystemPath, toSystemPath) != 0) return -1;
+    return steps.syncFolder(toSystemPath) == 0 ? 0 : -1;
+}
+
+int removeFileDurably(const char* systemPath) {
+    HostPath found;
+    if (resolveExistingTo(systemPath, found) != 0) return 0;
+    struct stat st {};
+    if (stat(found.s, &st) != 0 || S_ISDIR(st.st_mode) || std::remove(found.s) != 0) return -1;
+    return durableSteps->syncFolder(systemPath) == 0 ? 0 : -1;
+}
+
 int getFileWriteTime(const char* systemPath, DateData* out) {
     std::string found = resolveExisting(systemPath);
     struct stat st {};

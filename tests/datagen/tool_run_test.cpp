@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,27 @@ int snapshotCount() {
 }
 
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Keeps the train database up to the row of the given train number (with the rows before it): a day
+// that ends once that train has gone.
+void keepTrainsUpTo(const TempDir& dir, const std::string& number) {
+    const std::string all = dir.read("user/2023UserTrainDB.csv");
+    const size_t at = all.find("普," + number + ",");
+    ASSERT_NE(at, std::string::npos);
+    dir.write("user/2023UserTrainDB.csv", all.substr(0, all.find('\n', at) + 1));
+}
+
+// The files of user/ that are neither the sources nor a snapshot: what a run left behind.
+std::vector<std::string> leftovers() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("user")) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".csv") || name.ends_with(".png")) continue;
+        if (name.size() == 16 && name.starts_with("Vd2023UserU") && name.ends_with(".bin")) continue;
+        names.push_back(name);
+    }
+    return names;
+}
 
 // The player picks the start time by its digit key, then Enter on START; the window is closed once the
 // game is under way.
@@ -141,4 +163,95 @@ TEST(ToolRun, FailuresEndTheRunWithoutSnapshots) {
         EXPECT_EQ(log.find("データ生成を終了しました。"), std::string::npos) << c.what;
         EXPECT_EQ(snapshotCount(), 0) << c.what;
     }
+}
+
+// The snapshots in user/ always come from one run. A day that ends before a start time leaves no
+// snapshot of the run before for it (the end message names those start times, and the run still
+// succeeds); a day that stops before its end leaves the earlier set as it was, also when a run
+// before was killed and left its staging files behind.
+TEST(ToolRun, SnapshotsInUserAlwaysComeFromOneRun) {
+    TempDir dir;
+    writeStation(dir);
+    ASSERT_EQ(run(kTool), 0) << dir.read("out.txt");
+    const std::vector<std::string> whole = snapshotsIn(dir);
+    const std::string sources = dir.read("user/2023UserTrainDB.csv");
+
+    // Closed at frame 5,000 (about 05:45): U0 was written by then, but the day did not end.
+    dir.write("close.txt", "5000 close\n");
+    EXPECT_EQ(run(kTool, "VD_NULL_INPUT=close.txt"), 255) << dir.read("out.txt");
+    EXPECT_NE(dir.read("Vd2023Userx.log").find("ゲーム画面が閉じられました。"), std::string::npos);
+    EXPECT_TRUE(snapshotsIn(dir) == whole) << "the earlier set stays whole";
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    // A short day: its last train arrives at 8:20. A killed run before it left a staging file of U5.
+    keepTrainsUpTo(dir, "2016");
+    dir.write("user/Vd2023UserU5.new.bin", whole[5]);
+    ASSERT_EQ(run(kTool), 0) << dir.read("out.txt");
+    const std::vector<std::string> shortDay = snapshotsIn(dir);
+    EXPECT_FALSE(shortDay[0].empty());
+    EXPECT_FALSE(shortDay[1].empty());
+    EXPECT_FALSE(shortDay[0] == whole[0]) << "U0 of the short day";
+    for (int k = 2; k <= 6; ++k) EXPECT_TRUE(shortDay[k].empty()) << snapshotName(k) << " of the earlier timetable";
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find(utf8(u8"次の開始時刻のユーザゲームファイルはありません。")), std::string::npos) << out;
+    EXPECT_EQ(out.find(utf8(u8"user\\Vd2023UserU1.bin")), std::string::npos) << out;
+    EXPECT_NE(out.find(utf8(u8"user\\Vd2023UserU2.bin（10:00開始）：ゲームがこの時刻（10:00）を通らなかったため作成していません。")),
+              std::string::npos) << out;
+    EXPECT_NE(out.find(utf8(u8"user\\Vd2023UserU6.bin（20:00開始）：ゲームがこの時刻（19:50）を通らなかったため作成していません。")),
+              std::string::npos) << out;
+    EXPECT_NE(dir.read("Vd2023Userx.log").find("user\\Vd2023UserU4.bin（15:00開始）：ゲームがこの時刻（15:00）を通らなかった"),
+              std::string::npos);
+
+    // The whole day again puts the whole set back.
+    dir.write("user/2023UserTrainDB.csv", sources);
+    ASSERT_EQ(run(kTool), 0) << dir.read("out.txt");
+    EXPECT_TRUE(snapshotsIn(dir) == whole);
+}
+
+// A snapshot that cannot take its name (a folder stands there) fails the run: the tool ends with -1
+// and a message that names it, so that a chained runtime does not start; the others are written.
+TEST(ToolRun, ASnapshotNotWrittenFailsTheRun) {
+    TempDir dir;
+    writeStation(dir);
+    std::filesystem::create_directories("user/Vd2023UserU3.bin");
+    EXPECT_EQ(run(kTool), 255) << dir.read("out.txt");
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find(utf8(u8"作成できなかったユーザゲームファイルがあります。")), std::string::npos) << out;
+    EXPECT_NE(out.find(utf8(u8"user\\Vd2023UserU3.bin（12:00開始）：以前のファイル user\\Vd2023UserU3.bin を削除できません")),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find(utf8(u8"user\\Vd2023UserU2.bin")), std::string::npos) << out;
+    EXPECT_NE(dir.read("Vd2023Userx.log").find("作成できなかったユーザゲームファイルがあります。"), std::string::npos);
+    const std::vector<std::string> files = snapshotsIn(dir);
+    for (int k : {0, 1, 2, 4, 5, 6}) EXPECT_FALSE(files[k].empty()) << snapshotName(k);
+    EXPECT_TRUE(std::filesystem::is_directory("user/Vd2023UserU3.bin")) << "a folder is never removed";
+    EXPECT_FALSE(std::filesystem::exists("user/Vd2023UserU3.new.bin"));
+    // The README's chained command stops before the runtime.
+    EXPECT_NE(std::system(("cd . && VD_KIT=null '" + kTool + "' </dev/null >/dev/null 2>&1 && touch ran").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists("ran"));
+}
+
+// Rows past the 1,023rd train are errors: the notice counts them, the log names the first row's line,
+// and the run stops before the game as for any row error.
+TEST(ToolRun, TrainsBeyondTheTableStopTheRun) {
+    TempDir dir;
+    writeStation(dir);
+    std::string trains = dir.read("user/2023UserTrainDB.csv");
+    const size_t last = trains.rfind("A,", trains.size() - 2);
+    const std::string lastRow = trains.substr(last);
+    const int lines = (int)std::count(trains.begin(), trains.end(), '\n');
+    for (int n = world::kCsvStationTrains; n < 1100; ++n) trains += lastRow;
+    dir.write("user/2023UserTrainDB.csv", trains);
+    EXPECT_EQ(run(kTool), 255);
+    const std::string out = dir.read("out.txt");
+    EXPECT_EQ(out.find(utf8(u8"エラー：0")), std::string::npos) << out;
+    EXPECT_NE(out.find(utf8(u8"エラー：77\n\nエラーの詳細はログファイルを確認してください。\n処理を中止します。")), std::string::npos) << out;
+    const std::string log = dir.read("Vd2023Userx.log");
+    // The 1,024th train is the row after the 1,023rd: the station's own rows, then the copies.
+    const int firstNotRead = lines + (1023 - world::kCsvStationTrains) + 1;
+    EXPECT_NE(log.find("user\\2023UserTrainDB.csv の " + std::to_string(firstNotRead) + " 行目から後の行は使用しません。"),
+              std::string::npos) << firstNotRead;
+    EXPECT_NE(log.find("列車データ：1023 件入力しました。エラー：77 件"), std::string::npos);
+    EXPECT_EQ(log.find("データ生成を終了しました。"), std::string::npos);
+    EXPECT_EQ(snapshotCount(), 0);
 }

@@ -237,14 +237,37 @@ TEST_F(TrainDbTest, LinesLongerThanTheBufferGoOnAsTheNextLine) {
     EXPECT_EQ(trainTable[1].category, 0) << "the second piece's first field is its row kind";
 }
 
-TEST_F(TrainDbTest, TrainsBeyondTheTableAreSkipped) {
-    std::string rows;
-    for (int i = 0; i < 1025; ++i) rows += row(plainTrain());
-    trains(rows);
-    EXPECT_EQ(readTrainDB(), 0);
-    EXPECT_EQ(gD.trainCount, 1023);
-    EXPECT_EQ(trainTable[kTemplateTrain].inNumber, 0) << "the template stays blank";
-    EXPECT_TRUE(logHas("列車が 1023 件を超えました"));
+// The rows past the 1,023rd train are not read, and each is an error (the train rows and the rows
+// that continue them alike, comments not), so the notice does not tell of a timetable read whole and
+// the run stops; the log names the line of the first.
+TEST_F(TrainDbTest, RowsBeyondTheTableAreErrors) {
+    const struct {
+        int trains;
+        std::string after;  // rows after the last train row
+        int result;
+    } cases[] = {
+        {1023, "", 0},
+        {1024, "", -1},
+        {1100, "", -77},
+        {1024, row({{0, "C"}, {34, "5"}}) + row({{0, "#"}}) + row({{0, "1"}, {13, "9"}}), -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trains);
+        clearLogFile();
+        boxes().clear();
+        std::string rows;
+        for (int i = 0; i < c.trains; ++i) rows += row(plainTrain());
+        trains(rows + c.after);
+        EXPECT_EQ(readTrainDB(), c.result);
+        EXPECT_EQ(gD.trainCount, 1023);
+        EXPECT_EQ(trainTable[kTemplateTrain].inNumber, 0) << "the template stays blank";
+        // Two header lines, then the trains: the 1,024th train is line 1,026.
+        EXPECT_EQ(logHas("列車ＤＢ：列車が 1023 件を超えました。user\\2023UserTrainDB.csv の 1026 行目から後の行は使用しません。"),
+                  c.result != 0);
+        EXPECT_EQ(logHas("エラー：" + std::to_string(-c.result) + " 件"), true);
+        EXPECT_NE(boxes().find("エラー：" + std::to_string(-c.result)), std::string::npos) << boxes();
+        EXPECT_EQ(logHas("エラーのため処理を中断しました。"), c.result != 0);
+    }
 }
 
 TEST_F(TrainDbTest, DumpLines) {
@@ -307,17 +330,30 @@ TEST_F(OperationTest, TablesAndLookups) {
     EXPECT_EQ(findUnyouhyou(104), -1);
 }
 
-TEST_F(OperationTest, RecordsBeyondTheTablesAreNotRead) {
-    std::string formations, operations;
-    for (int k = 1; k <= kFormationRecords + 1; ++k) formations += "x," + std::to_string(k) + ",A\n";
-    for (int k = 1; k <= kOperationRecords + 1; ++k) operations += std::to_string(k) + ",,1\n";
+// The formation and operation rows the tables cannot hold are not read; each is an error of the train
+// database that follows, whose notice shows them and whose result stops the run.
+TEST_F(OperationTest, RecordsBeyondTheTablesAreErrors) {
+    std::string formations = "#,formations\n", operations = "#,operations\n";
+    for (int k = 1; k <= kFormationRecords + 2; ++k) formations += "x," + std::to_string(k) + ",A\n";
+    for (int k = 1; k <= kOperationRecords + 3; ++k) operations += std::to_string(k) + ",,1\n";
     tables(formations, operations);
     EXPECT_EQ(unyouhyouCount, kFormationRecords);
     EXPECT_EQ(findUnyouhyou(kFormationRecords + 1), -1) << "the 128th formation";
-    EXPECT_TRUE(logHas("運用表ＤＢ：編成が 127 件を超えました。以降は使用しません。"));
+    EXPECT_TRUE(logHas("運用表ＤＢ：編成が 127 件を超えました。user\\2023UserUnyouhyouDB.csv の 129 行目から後の編成は使用しません。"));
     EXPECT_EQ(unyouCount, kOperationRecords);
     EXPECT_EQ(findUnyou(0, kOperationRecords + 1, 0), -1) << "the 1,024th operation";
-    EXPECT_TRUE(logHas("運用ＤＢ：運用が 1023 件を超えました。以降は使用しません。"));
+    EXPECT_TRUE(logHas("運用ＤＢ：運用が 1023 件を超えました。user\\2023UserUnyouDB.csv の 1025 行目から後の運用は使用しません。"));
+    EXPECT_EQ(unyouRowsNotRead, 5);
+
+    trains(row(plainTrain()));
+    EXPECT_EQ(readTrainDB(), -5);
+    EXPECT_TRUE(logHas("列車データ：1 件入力しました。エラー：5 件"));
+    EXPECT_NE(boxes().find("エラー：5"), std::string::npos) << boxes();
+
+    // Tables that fit are no error.
+    tables("x,1,A\n", "1,,1\n");
+    EXPECT_EQ(unyouRowsNotRead, 0);
+    EXPECT_EQ(readTrainDB(), 0);
 }
 
 TEST_F(OperationTest, MissingFormationTableLeavesBothEmpty) {

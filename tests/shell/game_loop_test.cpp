@@ -20,6 +20,7 @@
 #include "kit/win32.h"
 #include "shell/entry.h"
 #include "shell/game_loop.h"
+#include "shell/tool_snapshots.h"
 #include "shell/game_setup.h"
 #include "shell/image_sheets.h"
 #include "shell/input.h"
@@ -790,6 +791,8 @@ TEST_F(GameLoopTest, TheDataToolsSnapshotsLoadBackThroughTheSetUpEachAtItsStartT
             EXPECT_EQ(gD.scoreCount[0][0], 0);  // cleared before U0 is written
         }
     }
+    // The day's normal end puts the set in place.
+    ASSERT_EQ(finishToolSnapshots(), 0);
 
     selectProfile(Deliverable::UserData);
     applyBuildProfile();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "kit/kit.h"
@@ -22,6 +23,7 @@
 #include "tests/support/init_file_writer.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/csv_station.h"
+#include "tests/support/durable_steps.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/title_script.h"
 
@@ -226,6 +228,61 @@ TEST(StartUp, DataGenerationToolEndsOnTrainRowErrors) {
     EXPECT_NE(log.find("列車ＤＢ：" + row + "列車目：入口の定義が異常です。"), std::string::npos);
     EXPECT_NE(log.find("エラーのため処理を中断しました。"), std::string::npos);
     EXPECT_EQ(log.find("bansen> "), std::string::npos) << "nothing after the train database is read";
+    selectProfile(Deliverable::Ed2023);
+}
+
+// A snapshot whose write fails (here every write of the kit's durable files) is no success: the tool's
+// day ends with a message box that names each start time left without its snapshot and why, the log
+// keeps it, and the run ends with -1. The set of the run before is gone all the same, so that no
+// snapshot of another timetable stands beside what this run wrote.
+TEST(StartUp, DataGenerationToolFailsWhenASnapshotCannotBeWritten) {
+    TempDir dir;
+    writeSplash(dir);
+    world::writeCsvStation(2023, "Vd2023User");
+    for (int k = 0; k <= 6; ++k) dir.write("user/Vd2023UserU" + std::to_string(k) + ".bin", "an earlier timetable");
+    static std::string boxes;
+    boxes.clear();
+    setMessageBoxHook([](const char* text) { boxes += text; });
+    ASSERT_EQ(writeEmptyInitFile(), 0);
+    int result;
+    {
+        RecordedDurableSteps steps;
+        steps.fail("write");
+        result = runOnce(Deliverable::DataGen, "Vd2023vDataGen", 0);
+    }
+    setMessageBoxHook(nullptr);
+    EXPECT_EQ(result, -1);
+    const std::string log = dir.read("Vd2023Userx.log");
+    EXPECT_NE(log.find("データ生成を終了しました。"), std::string::npos) << "the day ran to its end";
+    EXPECT_NE(boxes.find("作成できなかったユーザゲームファイルがあります。"), std::string::npos) << boxes;
+    EXPECT_NE(log.find("作成できなかったユーザゲームファイルがあります。"), std::string::npos);
+    const char* labels[7] = {"始発から", "08:00開始", "10:00開始", "12:00開始", "15:00開始", "18:00開始", "20:00開始"};
+    for (int k = 0; k <= 6; ++k) {
+        const std::string u = "U" + std::to_string(k);
+        const std::string line = "user\\Vd2023User" + u + ".bin（" + labels[k] + "）：ユーザゲームファイル：user\\Vd2023User" + u +
+                                 ".new.binの書き込みに失敗しました。";
+        EXPECT_NE(boxes.find(line), std::string::npos) << u << "\n" << boxes;
+        EXPECT_NE(log.find(line), std::string::npos) << u;
+        EXPECT_FALSE(std::filesystem::exists("user/Vd2023User" + u + ".bin")) << u;
+        EXPECT_FALSE(std::filesystem::exists("user/Vd2023User" + u + ".new.bin")) << u;
+    }
+    selectProfile(Deliverable::Ed2023);
+}
+
+// The log is what the user reads after the tool: a log that could not be written fails the run too,
+// also when every snapshot was written.
+TEST(StartUp, DataGenerationToolFailsWhenItsLogCannotBeWritten) {
+    TempDir dir;
+    writeSplash(dir);
+    world::writeCsvStation(2023, "Vd2023User");
+    std::filesystem::create_directory("Vd2023Userx.log");  // its name taken by a folder
+    static std::string boxes;
+    boxes.clear();
+    setMessageBoxHook([](const char* text) { boxes += text; });
+    EXPECT_EQ(runOnce(Deliverable::DataGen, "Vd2023vDataGen"), -1);
+    setMessageBoxHook(nullptr);
+    for (int k = 0; k <= 6; ++k) EXPECT_TRUE(std::filesystem::exists("user/Vd2023UserU" + std::to_string(k) + ".bin")) << k;
+    EXPECT_NE(boxes.find("ログファイル Vd2023Userx.log に書き込めなかった行があります"), std::string::npos) << boxes;
     selectProfile(Deliverable::Ed2023);
 }
 

@@ -12,6 +12,7 @@
 #include "state/game_data.h"
 #include "state/init_file.h"
 #include "state/keys.h"
+#include "state/log.h"
 #include "state/op_log_files.h"
 #include "state/play_state.h"
 #include "state/run_context.h"
@@ -73,6 +74,7 @@ void resetState() {
     dropInitTdB();
     resetKeySettings();
     resetThumbnailState();
+    resetLogState();
     setDurableFileSteps(nullptr);
 }
 
