@@ -39,17 +39,21 @@ int renameFile(const char* fromSystemPath, const char* toSystemPath);
 struct DurableFile {
     FILE* file;
     int failed;  // a step failed: later writes are skipped and finishing fails
+    int placed;  // the rename went through: the new file stands under the target's name
     char target[256];
     char temp[264];
 };
-// Creates the temporary file. 0, or -1 when it cannot be created (or the name is too long).
+// Creates the temporary file, after removing the one that an earlier write of the same target left
+// behind (a process killed while writing). 0, or -1 when it cannot be created (or the name is too long).
 int beginDurableFile(DurableFile* d, const char* systemPath);
 // Writes bytes; a failed write is remembered. 0 or -1.
 int writeDurableFile(DurableFile* d, const void* data, size_t size);
 // Flushes, syncs, closes, renames over the target, syncs the folder. 0 when the new file is in place
 // and on the disk. -1 when a write, the flush, the sync, the close or the rename failed: the temporary
-// file is removed and the target stays as it was. -1 too when only the folder's sync failed: the new
-// file then already stands under the target's name, but is not known to be on the disk.
+// file is removed and the target stays as it was (placed 0). -1 too when only the folder's sync failed:
+// the new file then already stands under the target's name (placed 1), but is not known to be on the
+// disk. A folder whose file system does not sync folders (its sync answers EINVAL or ENOTSUP, as some
+// network and FUSE file systems do) counts as synced: the file's own sync already put its bytes there.
 int finishDurableFile(DurableFile* d);
 // Gives up: closes and removes the temporary file; the target stays as it was.
 void abandonDurableFile(DurableFile* d);
@@ -62,16 +66,21 @@ int renameFileDurably(const char* fromSystemPath, const char* toSystemPath);
 // 0 when no file of that name is left: removed, or there was none; -1 when it stays (a folder of
 // that name is never removed) or the folder's sync failed.
 int removeFileDurably(const char* systemPath);
+// Removes the temporary file that a durable write of systemPath left behind, if there is one; the
+// target itself stays. For a writer that does not write the target this time.
+void removeDurableLeftover(const char* systemPath);
 
 // The steps of a durable write, for tests that watch their order or make one fail. Each returns 0
-// (write: the bytes written) or -1. rename and syncFolder take system paths; syncFolder syncs the
-// folder that holds the named file.
+// (write: the bytes written) or -1. rename and syncFolder take system paths; syncFolder opens the
+// folder that holds the named file and syncs it through syncFolderHandle (0, or -1 with errno telling
+// why), which decides whether the folder's file system syncs folders at all.
 struct DurableFileSteps {
     size_t (*write)(const void* data, size_t size, FILE* f);
     int (*flush)(FILE* f);
     int (*sync)(FILE* f);
     int (*rename)(const char* fromSystemPath, const char* toSystemPath);
     int (*syncFolder)(const char* systemPath);
+    int (*syncFolderHandle)(int folderDescriptor);
 };
 // The steps the kit takes on its own.
 const DurableFileSteps& realDurableFileSteps();

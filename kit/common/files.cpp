@@ -359,8 +359,34 @@ int syncStep(FILE* f) {
     return fd >= 0 ? syncDescriptor(fd) : -1;
 }
 
+int syncFolderHandleStep(int fd) { return syncDescriptor(fd); }
+
+// Removes the temporary file of a durable write of the target that an earlier write left (its process
+// was killed before the rename), in whatever spelling it has. Only a file: a folder of that name is
+// nobody's leftover, and the write that needs the name then fails as it would.
+void removeLeftoverTemp(const char* tempSystemPath) {
+    HostPath found;
+    struct stat st {};
+    if (resolveExistingTo(tempSystemPath, found) != 0 || lstat(found.s, &st) != 0 || S_ISDIR(st.st_mode)) return;
+    std::remove(found.s);
+}
+
+int syncFolderStep(const char* systemPath);  // below: it syncs through the steps in use
+
+const DurableFileSteps kRealSteps = {
+    .write = writeStep,
+    .flush = flushStep,
+    .sync = syncStep,
+    .rename = renameFile,
+    .syncFolder = syncFolderStep,
+    .syncFolderHandle = syncFolderHandleStep,
+};
+const DurableFileSteps* durableSteps = &kRealSteps;
+
 // The folder the file was written into, as writePathTo found it, opened and synced: this puts the
-// rename's new entry on the disk.
+// rename's new entry on the disk. A file system that does not sync folders answers the sync with
+// EINVAL or ENOTSUP; there the rename is as durable as that file system makes it, and the file's
+// own bytes were synced before it, so the sync counts as done. Any other answer is a failure.
 int syncFolderStep(const char* systemPath) {
     HostPath path;
     if (writePathTo(systemPath, path) != 0) return -1;
@@ -375,18 +401,10 @@ int syncFolderStep(const char* systemPath) {
     }
     const int fd = ::open(path.s, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
-    const int synced = syncDescriptor(fd);
+    int synced = durableSteps->syncFolderHandle(fd);
+    if (synced != 0 && (errno == EINVAL || errno == ENOTSUP)) synced = 0;
     return ::close(fd) == 0 ? synced : -1;
 }
-
-const DurableFileSteps kRealSteps = {
-    .write = writeStep,
-    .flush = flushStep,
-    .sync = syncStep,
-    .rename = renameFile,
-    .syncFolder = syncFolderStep,
-};
-const DurableFileSteps* durableSteps = &kRealSteps;
 
 }  // namespace
 
@@ -399,6 +417,7 @@ int beginDurableFile(DurableFile* d, const char* systemPath) {
     if (!systemPath || !*systemPath || std::strlen(systemPath) >= sizeof d->target) return -1;
     std::snprintf(d->target, sizeof d->target, "%s", systemPath);
     std::snprintf(d->temp, sizeof d->temp, "%s.tmp", systemPath);
+    removeLeftoverTemp(d->temp);
     d->file = openFile(d->temp, "wb");
     return d->file ? 0 : -1;
 }
@@ -421,6 +440,7 @@ int finishDurableFile(DurableFile* d) {
         removeFile(d->temp);
         return -1;
     }
+    d->placed = 1;
     return steps.syncFolder(d->target) == 0 ? 0 : -1;
 }
 
@@ -450,6 +470,13 @@ int removeFileDurably(const char* systemPath) {
     struct stat st {};
     if (stat(found.s, &st) != 0 || S_ISDIR(st.st_mode) || std::remove(found.s) != 0) return -1;
     return durableSteps->syncFolder(systemPath) == 0 ? 0 : -1;
+}
+
+void removeDurableLeftover(const char* systemPath) {
+    char temp[sizeof DurableFile::temp];
+    if (!systemPath || std::strlen(systemPath) >= sizeof DurableFile::target) return;
+    std::snprintf(temp, sizeof temp, "%s.tmp", systemPath);
+    removeLeftoverTemp(temp);
 }
 
 int getFileWriteTime(const char* systemPath, DateData* out) {

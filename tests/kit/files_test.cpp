@@ -4,6 +4,9 @@
 
 #include <utime.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -146,6 +149,59 @@ TEST(DurableFiles, AFailedStepIsAFailedWrite) {
         EXPECT_EQ(steps.seen().size(), c.stepsTaken);
         EXPECT_EQ(steps.seen().back().rfind(c.step, 0), 0u);
     }
+}
+
+// A file system that does not sync folders (some network and FUSE ones) answers the folder's sync
+// with EINVAL or ENOTSUP: the file's own bytes were synced before its rename, so the write is done.
+// Every other answer of the folder fails the write, with the new file already in place; the file's
+// own sync has no such exception.
+TEST(DurableFiles, AFolderThatDoesNotSyncFoldersCountsAsSynced) {
+    struct Case {
+        const char* step;
+        int error;
+        int result;
+        const char* kept;
+        int placed;
+    } cases[] = {
+        {"syncFolderHandle", EINVAL, 0, "TDnew", 1},  {"syncFolderHandle", ENOTSUP, 0, "TDnew", 1},
+        {"syncFolderHandle", EIO, -1, "TDnew", 1},    {"syncFolderHandle", EBADF, -1, "TDnew", 1},
+        {"sync", EINVAL, -1, "old", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::strerror(c.error));
+        TempDir dir;
+        ASSERT_EQ(createFolder("SaveData"), 0);
+        dir.write("SaveData/Vd2023sv01.bin", "old");
+        RecordedDurableSteps steps;
+        steps.fail(c.step, c.error);
+        DurableFile d;
+        ASSERT_EQ(beginDurableFile(&d, "SaveData\\Vd2023sv01.bin"), 0);
+        writeDurableFile(&d, "TDnew", 5);
+        EXPECT_EQ(finishDurableFile(&d), c.result);
+        EXPECT_EQ(d.placed, c.placed);
+        EXPECT_EQ(dir.read("SaveData/Vd2023sv01.bin"), c.kept);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023sv01.bin.tmp"));
+    }
+}
+
+// A process killed while writing leaves its temporary file behind. The next write of that file
+// removes it, in whatever spelling it stands (copied from another system), and so does a writer that
+// leaves the file itself alone this time; the file beside it stays.
+TEST(DurableFiles, TheNextWriteRemovesALeftoverTemporaryFile) {
+    TempDir dir;
+    ASSERT_EQ(createFolder("SaveData"), 0);
+    dir.write("SaveData/VD2023SV01.BIN.TMP", "half a save");
+    ASSERT_EQ(writeWholeFileDurably("SaveData\\Vd2023sv01.bin", "TDnew", 5), 0);
+    EXPECT_EQ(dir.read("SaveData/Vd2023sv01.bin"), "TDnew");
+    dir.write("SaveData/Vd2023LG01.bmp", "BMold");
+    dir.write("SaveData/Vd2023LG01.bmp.tmp", "BMhalf");
+    removeDurableLeftover("SaveData\\Vd2023LG01.bmp");
+    EXPECT_EQ(dir.read("SaveData/Vd2023LG01.bmp"), "BMold");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() + "/SaveData"))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Vd2023LG01.bmp", "Vd2023sv01.bin"}));
 }
 
 TEST(DurableFiles, WholeFilesAndAbandonedOnes) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,7 @@
 #include "state/settings.h"
 #include "state/thumbnails.h"
 #include "state/train_record.h"
+#include "tests/support/durable_steps.h"
 #include "tests/support/headless_kit.h"
 #include "tests/support/temp_dir.h"
 
@@ -414,6 +416,36 @@ TEST_F(PauseMenuTest, AFailedSaveKeepsTheMenuOpenAndTheOldSave) {
     EXPECT_GE(errorLines, 1);
     nullRecordDraws(0);
     EXPECT_EQ(redrawRequest, 1);
+}
+
+// On a file system that does not sync folders (the folder's sync answers EINVAL or ENOTSUP) a save
+// whose file reached the disk is done: SAVE AND QUIT ends the game as on any disk. Any other answer
+// of the folder's sync is a failed save that keeps the player in the menu.
+TEST_F(PauseMenuTest, SaveAndQuitOnAFileSystemThatDoesNotSyncFolders) {
+    TempDir dir;
+    std::filesystem::create_directory("SaveData");
+    thumbImage = MakeSoftImage(240, 128);
+    gD.clockMinute = 777;
+    RecordedDurableSteps steps;
+    steps.fail("syncFolderHandle", EIO);
+    openPauseMenu();
+    EXPECT_EQ(quitGameSaving(3), -2);
+    EXPECT_EQ(DxLib_IsInit(), 1);
+
+    steps.fail("syncFolderHandle", EINVAL);
+    gD.clockMinute = 778;
+    mouseB = 1;
+    // SAVE AND QUIT, slot 3.
+    nullQueueInput({1, kNullMousePress, 900, 510, MOUSE_INPUT_LEFT});
+    nullQueueInput({3, kNullMousePress, 640 + 511 + 100, 192 + 112 + 100, MOUSE_INPUT_LEFT});
+    EXPECT_EQ(runPauseMenu(), 1);
+    EXPECT_EQ(DxLib_IsInit(), 0);
+    EXPECT_TRUE(std::filesystem::exists("SaveData/Vd2023sv03.bmp"));
+    const std::string log = dir.read(logFileName());
+    EXPECT_NE(log.find("ゲーム中断(保存して終了)が選択されたので、プログラムを終了しました。"), std::string::npos) << log;
+    gD.clockMinute = 0;
+    ASSERT_EQ(loadSaveData("03"), 0);
+    EXPECT_EQ(gD.clockMinute, 778);
 }
 
 TEST_F(PauseMenuTest, SaveInSlot7EndsTheRunForTheTitle) {

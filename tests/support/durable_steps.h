@@ -3,6 +3,8 @@
 // system path), then done for real, unless it is the step chosen to fail.
 #pragma once
 
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,27 @@ public:
     RecordedDurableSteps() {
         events().clear();
         failing() = "";
+        failingTarget() = "";
+        failingError() = EIO;
+        beforeRename() = nullptr;
         setDurableFileSteps(&kSteps);
     }
-    ~RecordedDurableSteps() { setDurableFileSteps(nullptr); }
-    // The step to fail from now on: "write", "flush", "sync", "rename" or "syncFolder" ("" none).
-    void fail(const std::string& step) { failing() = step; }
+    ~RecordedDurableSteps() {
+        setDurableFileSteps(nullptr);
+        beforeRename() = nullptr;
+    }
+    // The step to fail from now on: "write", "flush", "sync", "rename", "syncFolder" or
+    // "syncFolderHandle" ("" none). "syncFolderHandle" is the sync of the folder itself inside the real
+    // "syncFolder", which then decides what its answer means; it is not noted. The failing step sets
+    // errno to error. A target (a system path) limits the failure of "rename" and "syncFolder" to it.
+    void fail(const std::string& step, int error = EIO, const std::string& target = "") {
+        failing() = step;
+        failingError() = error;
+        failingTarget() = target;
+    }
+    // Called with the target's system path before each rename: the moment a killed process would
+    // leave its folder as it is then.
+    void atRename(std::function<void(const std::string&)> call) { beforeRename() = std::move(call); }
     const std::vector<std::string>& seen() const { return events(); }
     void forget() { events().clear(); }
     // The targets whose folder sync was reached, in order: the files that a writer put in place.
@@ -37,9 +55,26 @@ private:
         static std::string step;
         return step;
     }
-    static bool note(const std::string& step, const std::string& event) {
+    static std::string& failingTarget() {
+        static std::string target;
+        return target;
+    }
+    static int& failingError() {
+        static int error = EIO;
+        return error;
+    }
+    static std::function<void(const std::string&)>& beforeRename() {
+        static std::function<void(const std::string&)> call;
+        return call;
+    }
+    static bool fails(const std::string& step, const std::string& target = "") {
+        if (failing() != step || (!failingTarget().empty() && target != failingTarget())) return false;
+        errno = failingError();
+        return true;
+    }
+    static bool note(const std::string& step, const std::string& event, const std::string& target = "") {
         events().push_back(event);
-        return failing() == step;
+        return fails(step, target);
     }
     static size_t write(const void* data, size_t size, FILE* f) {
         return note("write", "write") ? 0 : realDurableFileSteps().write(data, size, f);
@@ -47,10 +82,15 @@ private:
     static int flush(FILE* f) { return note("flush", "flush") ? -1 : realDurableFileSteps().flush(f); }
     static int sync(FILE* f) { return note("sync", "sync") ? -1 : realDurableFileSteps().sync(f); }
     static int rename(const char* from, const char* to) {
-        return note("rename", std::string("rename ") + to) ? -1 : realDurableFileSteps().rename(from, to);
+        if (beforeRename()) beforeRename()(to);
+        return note("rename", std::string("rename ") + to, to) ? -1 : realDurableFileSteps().rename(from, to);
     }
     static int syncFolder(const char* path) {
-        return note("syncFolder", std::string("syncFolder ") + path) ? -1 : realDurableFileSteps().syncFolder(path);
+        const bool failed = note("syncFolder", std::string("syncFolder ") + path, path);
+        return failed ? -1 : realDurableFileSteps().syncFolder(path);
+    }
+    static int syncFolderHandle(int fd) {
+        return fails("syncFolderHandle") ? -1 : realDurableFileSteps().syncFolderHandle(fd);
     }
     static constexpr DurableFileSteps kSteps = {
         .write = write,
@@ -58,5 +98,6 @@ private:
         .sync = sync,
         .rename = rename,
         .syncFolder = syncFolder,
+        .syncFolderHandle = syncFolderHandle,
     };
 };
