@@ -64,16 +64,16 @@ int chooseOpLogFile(const char* slot, OpLogFileChoice* out) {
     return n < (int)sizeof out->fileName && m < (int)sizeof out->thumbName ? 0 : -1;
 }
 
-int saveOpLog(const char* slot) {
-    OpLogFileChoice choice;
-    const int named = chooseOpLogFile(slot, &choice) == 0;
-    if (named) writeThumbnailBmp(choice.thumbName);
+namespace {
+
+// The file of saveOpLog, as writeSaveData's: 0 written; -1 not written, the old file stays; 1 the new
+// file stands under the name but its folder could not be synced (a failure all the same).
+int writeOpLogFile(const OpLogFileChoice& choice) {
     DurableFile w;
-    if (!named || beginDurableFile(&w, choice.fileName) != 0) {
+    if (beginDurableFile(&w, choice.fileName) != 0) {
         putLog("%sファイル：%sが作成できません。", choice.word, choice.fileName);
         return -1;
     }
-
     const OpLogKeys hk = headerKeys();
     writeFileHead(&w, choice.fileTag, nullptr, 0, reinterpret_cast<const uint8_t*>(&gL), (int)sizeof gL, hk.aesKey,
                   hk.xorKey);
@@ -83,10 +83,24 @@ int saveOpLog(const char* slot) {
     writeEndBlock(&w);
     if (finishDurableFile(&w) != 0) {
         putLog("%sファイル：%sの書き込みに失敗しました。", choice.word, choice.fileName);
-        return -1;
+        return w.placed ? 1 : -1;
     }
     putDebugLog("%sファイル：%sを作成しました。", choice.word, choice.fileName);
     return 0;
+}
+
+}  // namespace
+
+int saveOpLog(const char* slot) {
+    OpLogFileChoice choice;
+    if (chooseOpLogFile(slot, &choice) != 0) {
+        putLog("%sファイル：%sが作成できません。", choice.word, choice.fileName);
+        return -1;
+    }
+    const int written = writeOpLogFile(choice);
+    // The thumbnail follows the log, as a save's follows the save.
+    placeThumbnail(choice.thumbName, written >= 0);
+    return written == 0 ? 0 : -1;
 }
 
 int readOpLogFile(FILE* f, const OpLogFileChoice& choice) {

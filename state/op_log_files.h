@@ -38,8 +38,9 @@ struct OpLogFileChoice {
 int chooseOpLogFile(const char* slot, OpLogFileChoice* out);
 
 // Writes the live log (gD.opLog) with gL under the slot text; the caller sets gL.XopCnt to opCount
-// first. The thumbnail (thumbImage) goes first; the file is written under a temporary name and renamed over the old
-// one only when every write went through. 0 written; -1 not created or a write failed (the old file
+// first. The file is written under a temporary name and renamed over the old one only when every write
+// went through; its thumbnail (thumbImage) is replaced after it (placeThumbnail), so a log that fails
+// keeps the old log with its own thumbnail. 0 written; -1 not created or a write failed (the old file
 // stays).
 int saveOpLog(const char* slot);
 // Reads the log of the slot text into gL and replayLog and checks its content. 0 read; -1 missing file

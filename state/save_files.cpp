@@ -182,24 +182,18 @@ int chooseSaveFile(const char* name, SaveFileChoice* out) {
 
 // [SECTION] writing
 
-int writeSaveData(const char* name) {
-    if (replayState != 0) {
-        putLog("セーブ処理を通過しました。");
-        return -1;
-    }
-    SaveFileChoice c;
-    if (chooseSaveFile(name, &c) != 0) {
-        putLog("%sファイル：%s が作成できません。", c.word, name ? name : "");
-        return -1;
-    }
-    if (c.kind == kSaveSlot) writeThumbnailBmp(c.thumbName);
-    if (saveSimLinks.runNumbersHeld && saveSimLinks.runNumbersHeld()) gD.hdr[kHdrRunNumbersSaved] = 1;
+namespace {
 
+// The file of writeSaveData: 0 written; -1 refused or failed, the old file stays (and no temporary
+// file of an earlier, unfinished write of it); 1 the new file stands under the name but its folder
+// could not be synced, which is reported as a failure all the same.
+int writeSaveFile(const SaveFileChoice& c) {
     static TrainSplit split;
     splitTrains(&split);
     // The reader refuses a second block past its length limit: such a save could never be loaded.
     if (split.secondCount > kBlockRecordLimit) {
         putLog("%sファイル：%s が作成できません。tsBの列車が多すぎます : %d", c.word, c.fileName, split.secondCount);
+        removeDurableLeftover(c.fileName);
         return -1;
     }
     const size_t recordSize = sizeof(TrainRecord);
@@ -209,6 +203,7 @@ int writeSaveData(const char* name) {
         std::free(first);
         std::free(second);
         putLog("%sファイル：%s が作成できません。", c.word, c.fileName);
+        removeDurableLeftover(c.fileName);
         return -1;
     }
     for (int k = 0; k < split.firstCount; ++k)
@@ -236,10 +231,30 @@ int writeSaveData(const char* name) {
     std::free(second);
     if (finishDurableFile(&w) != 0) {
         putLog("%sファイル：%sの書き込みに失敗しました。", c.word, c.fileName);
-        return -1;
+        return w.placed ? 1 : -1;
     }
     putDebugLog("%sファイル：%sを作成しました。", c.word, c.fileName);
     return 0;
+}
+
+}  // namespace
+
+int writeSaveData(const char* name) {
+    if (replayState != 0) {
+        putLog("セーブ処理を通過しました。");
+        return -1;
+    }
+    SaveFileChoice c;
+    if (chooseSaveFile(name, &c) != 0) {
+        putLog("%sファイル：%s が作成できません。", c.word, name ? name : "");
+        return -1;
+    }
+    if (saveSimLinks.runNumbersHeld && saveSimLinks.runNumbersHeld()) gD.hdr[kHdrRunNumbersSaved] = 1;
+    const int written = writeSaveFile(c);
+    // The thumbnail follows the save: replaced only once the new save stands under its name, so a
+    // save that failed keeps the old one with its own picture.
+    if (c.kind == kSaveSlot) placeThumbnail(c.thumbName, written >= 0);
+    return written == 0 ? 0 : -1;
 }
 
 // [SECTION] reading

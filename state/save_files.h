@@ -46,9 +46,10 @@ struct SaveBlockKeys {
 };
 SaveBlockKeys saveBlockKeys(SaveBlock block);
 
-// Writes the game state under the name: nothing during a replay; for a slot save the thumbnail first.
-// The file is written under a temporary name and renamed over the old one only when every write went
-// through. 0 written; -1 refused, not created or a write failed (the old file stays).
+// Writes the game state under the name: nothing during a replay. The file is written under a temporary
+// name and renamed over the old one only when every write went through; a slot save's thumbnail is
+// replaced after it (placeThumbnail), so a save that fails keeps the old save with its own thumbnail.
+// 0 written; -1 refused, not created or a write failed (the old file stays).
 int writeSaveData(const char* name);
 // Reads the game state of the name into the train table, gD and (slot saves) gC, then restores the
 // second train block. 0 read; -1 missing file or wrong magic (nothing changed); -2 a header or block

@@ -15,6 +15,12 @@ void resetThumbnailState();
 // a failed write keeps the old file. 0 written, -1 nothing written (no image yet, or the write failed:
 // debug log).
 int writeThumbnailBmp(const char* bmpName);
+// The thumbnail beside a slot save or an operation log, once the writer of that file is done with it:
+// a thumbnail belongs to the file it stands beside. fileReplaced 1 (the new file stands under its
+// name): the old thumbnail goes and thumbImage is written; when it cannot be (no image yet, a failed
+// write), the file stands without one. fileReplaced 0 (refused or failed: the old file stays): the old
+// thumbnail stays with it. Either way no temporary file of an unfinished earlier write stays.
+void placeThumbnail(const char* bmpName, int fileReplaced);
 // The thumbnail file as a graphic handle, -1 when it is missing or cannot be read.
 int loadThumbnailGraph(const char* bmpName);
 // Deletes a graphic that loadThumbnailGraph made (-1 and stale handles are ignored).
