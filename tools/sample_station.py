@@ -305,9 +305,13 @@ def timetable():
         t.append(Train("A", a, a + 2, 5, 22, 25, "港町", "通", 2101 + 2 * (h - 18), "北浜", 2, 8,
                        name="霧岬ライナー%d号" % go))
         go += 2
-    # Extra trains, dropped at the lower levels of extra trains.
-    for i, h in enumerate((10, 12, 14)):
-        a = 60 * h + 30
+    # Extra trains, dropped at the lower levels of extra trains. The start states are the day as the
+    # data tool plays it at 少, which drops a train two minutes before it appears: one that is in play at
+    # a start time, or that appears within the two minutes after one, is gone in that state and never
+    # comes at a level that runs it. So they keep clear of the editions' start times (08:02, 10:00,
+    # 12:30, 15:00, 17:00, 20:00) and the runtime's (08:00, 10:00, 12:00, 15:00, 18:00, 19:50): 9003
+    # comes at 12:40, not at 12:30 as the others keep to the half hour.
+    for i, a in enumerate((10 * 60 + 30, 12 * 60 + 40, 14 * 60 + 30)):
         t.append(Train("H", a, a + 2, 5, 22, 25, "港町", "臨", 9001 + 2 * i, "北浜", 2, 6, name="ほしなみ%d号" % (1 + 2 * i)))
     for i, h in enumerate((11, 13)):
         a = 60 * h + 32

@@ -5,12 +5,15 @@
 // no train is left at the end, and the result tables carry the points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kit/backend.h"
@@ -346,6 +349,107 @@ TEST_P(SampleStartTime, TheEditionStartsAtItsStartMinuteWithTheDaysTrains) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStartTime, SampleStartTime, ::testing::Range(0, 7));
+
+// Every extra train at every later start: each program (the three editions and the user-data runtime)
+// started at each of its later start times at each level of extra trains, in 自動１ at the fastest
+// speed. Every extra train of the timetable that this level runs arrives in the game when it is due at
+// the start minute or later, and leaves when it is due to leave then or later. The start states are the
+// data tool's day at its own level (少), so an extra train that this day had dropped, or that stood in
+// the station, when a state was written would be missing from it for good at a level that runs it.
+struct StartProgram {
+    Deliverable program;
+    const char* exe;  // the program's name in the play folder
+    const char* log;
+};
+
+void PrintTo(const StartProgram& p, std::ostream* os) { *os << p.exe; }
+
+// The minutes at which the data tool writes the user-data runtime's start states 1 to 6 (the last one,
+// called 20:00 on the title, ten minutes early).
+constexpr int kToolStartMinute[6] = {480, 600, 720, 900, 1080, 1190};
+
+int minuteOf(const std::string& hm) { return 60 * std::atoi(hm.c_str()) + std::atoi(hm.c_str() + hm.find(':') + 1); }
+
+std::string clockText(int minute) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%d:%02d", minute / 60, minute % 60);
+    return text;
+}
+
+class SampleLaterStart : public SampleDay, public ::testing::WithParamInterface<std::tuple<StartProgram, int>> {};
+
+TEST_P(SampleLaterStart, EveryExtraTrainDueAfterTheStartRuns) {
+    const StartProgram program = std::get<0>(GetParam());
+    const int n = std::get<1>(GetParam());
+    struct Extra {
+        int in, out, category, arrival, departure;
+    };
+    std::vector<Extra> extras;
+    int lastDeparture = 0;
+    for (const std::vector<std::string>& r : timetableRows()) {
+        const int category = categoryOfLetter(r[0]);
+        int dropped = 0;
+        for (int level = 0; level <= 3; ++level) dropped |= categoryDroppedAt(category, level);
+        if (r[0] == "1" || !dropped) continue;
+        extras.push_back({std::atoi(r[8].c_str()), std::atoi(r[13].c_str()), category, minuteOf(r[1]), minuteOf(r[2])});
+        lastDeparture = std::max(lastDeparture, extras.back().departure);
+    }
+    ASSERT_GE(extras.size(), 5u);
+
+    for (int level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(std::string(program.exe) + " start time " + std::to_string(n) + ", level " + std::to_string(level));
+        std::remove((dir.path() + "/Vd2023z.bin").c_str());  // each game begins with the menu's defaults
+        nullResetBackend();
+        selectRun(program.program, program.program == Deliverable::UserData ? std::string(VD_PLAY_DIR) + "/" + program.exe
+                                                                            : std::string(program.exe));
+        clickMenuButton(40, 7);
+        clickMenuButton(45, 10 + level);
+        clickMenuButton(50, n);
+        clickMenuButton(55, 34);
+        clickMenuButton(60, 58);
+        // The window is closed once every extra train could have come (or at once when none is left).
+        static int start, stopAt;
+        start = -1;
+        stopAt = lastDeparture + 15;
+        kitSetScreenHook([](int event, int) {
+            if (event != kKitScreenFlipped || programPhase != 2) return 0;
+            if (start < 0) start = gD.clockMinute;
+            return gD.clockMinute > stopAt || start > stopAt ? 1 : 0;
+        });
+        nullQueueInput({200000, kNullClose, 0, 0, 0});
+        gameMain();
+        kitSetScreenHook(nullptr);
+        const int expectedStart = program.program == Deliverable::UserData ? kToolStartMinute[n - 1]
+                                                                           : activeProfile().snapshotStartMinute[n - 1];
+        ASSERT_EQ(start, expectedStart);
+        DayCounts day = countTheDay(log(program.log));
+        int due = 0;
+        for (const Extra& x : extras) {
+            if (categoryDroppedAt(x.category, level)) continue;
+            if (x.arrival >= start) {
+                EXPECT_EQ(day.arrivals[x.in], 1) << "extra train " << x.in << " due at " << clockText(x.arrival);
+                ++due;
+            }
+            if (x.departure >= start) {
+                EXPECT_EQ(day.departures[x.out], 1) << "extra train " << x.out << " due to leave at " << clockText(x.departure);
+            }
+        }
+        if (start < 15 * 60) {
+            EXPECT_GT(due, 0);  // the extra trains of the morning and the afternoon are still to come
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryProgramAndStartTime, SampleLaterStart,
+    ::testing::Combine(::testing::Values(StartProgram{Deliverable::Ed2023, "Vd2023V1", "Vd2023x.log"},
+                                         StartProgram{Deliverable::Ed2024, "Vd2024V1", "Vd2024x.log"},
+                                         StartProgram{Deliverable::Ed2025, "Vd2025V1", "Vd2025x.log"},
+                                         StartProgram{Deliverable::UserData, "Vd2023vUserData", "Vd2023Userx.log"}),
+                       ::testing::Range(1, 7)),
+    [](const ::testing::TestParamInfo<std::tuple<StartProgram, int>>& info) {
+        return std::string(std::get<0>(info.param).exe) + "_" + std::to_string(std::get<1>(info.param));
+    });
 
 // The start states of every edition: at each later start time the track labels and the departure
 // boards of the trains standing in the station index the names where the edition looks them up and
