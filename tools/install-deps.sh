@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libpng-dev zlib1g-dev
-  libsdl2-dev libsdl2-ttf-dev libfreetype-dev libsdl2-mixer-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev
+  libsdl2-dev libx11-dev libsdl2-ttf-dev libfreetype-dev libsdl2-mixer-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   xvfb

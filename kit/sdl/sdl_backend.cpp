@@ -227,6 +227,9 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
+    // The renderer may have made the window anew (OpenGL on X11), SDL's title with it.
+    setLegacyTitle(titleUtf8);
+    watchX11Buttons();
     retained::reset(1);
     windowStale = 1;
     SDL_RendererInfo info{};
@@ -303,11 +306,17 @@ int sdlProcessMessage() {
             toSurface(e.motion.x, e.motion.y, &x, &y);
             kitMouseMove(x, y);
             break;
+        case SDL_SYSWMEVENT: noteX11Event(e.syswm.msg); break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            toSurface(e.button.x, e.button.y, &x, &y);
+        case SDL_MOUSEBUTTONUP: {
+            // A press or release counts where the pointer was at that moment, which a tap reaches with
+            // no motion before it.
+            int wx = e.button.x, wy = e.button.y;
+            takeX11ButtonPlace(e.button, &wx, &wy);
+            toSurface(wx, wy, &x, &y);
             if (int bit = mouseBit(e.button.button)) kitMouseButton(bit, e.type == SDL_MOUSEBUTTONDOWN, x, y);
             break;
+        }
         default: break;
         }
     }
@@ -315,7 +324,9 @@ int sdlProcessMessage() {
 }
 
 void sdlSetTitle(const char* titleUtf8) {
-    if (window) SDL_SetWindowTitle(window, titleUtf8);
+    if (!window) return;
+    SDL_SetWindowTitle(window, titleUtf8);
+    setLegacyTitle(titleUtf8);
 }
 
 // The rectangle of the window's pixels that a screen rectangle reaches, stretched over the window

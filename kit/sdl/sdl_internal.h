@@ -190,4 +190,21 @@ long layerRestores();
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
 int directInputCode(SDL_Scancode scancode);
 
+// The window on X11 (sdl_x11.cpp); each does nothing on another video driver.
+// The title's text (UTF-8) as compound text, the type of X11's legacy title, into out (room bytes, cut at
+// a character when it does not fit): JIS X 0208 for the Japanese characters, "?" for a character without
+// a Japanese form. *plain := 1 when the text is ASCII alone (then typed STRING). Returns its length.
+size_t compoundTextInto(const char* utf8, char* out, size_t room, int* plain);
+// Writes the window's legacy title (WM_NAME) readably, after SDL has set its own.
+void setLegacyTitle(const char* titleUtf8);
+// Once a window is made: SDL's window-system events on (X11) or off (other drivers), for the places of
+// the mouse buttons' presses and releases.
+void watchX11Buttons();
+// A window-system event: a press or release of a mouse button notes where it happened.
+void noteX11Event(const SDL_SysWMmsg* message);
+// The window place (x, y) of the X11 press or release that an SDL button event comes from: SDL gives a
+// button event the place of the last motion it saw, and a press can come without one (a tap). 0 when
+// none was noted for it (the event's own place stands).
+int takeX11ButtonPlace(const SDL_MouseButtonEvent& event, int* x, int* y);
+
 }  // namespace sdlkit

@@ -193,10 +193,17 @@ void waitForDismissal(SDL_Window* window, TTF_Font* font, const MessageBoxLayout
     // held: the left button went down on OK and is still down; over: the pointer is on OK.
     int held = 0, over = 0, looksPressed = 0;
     show(window, font, layout, 0);
+    watchX11Buttons();
     SDL_Event e;
     while (SDL_WaitEvent(&e)) {
+        // A press or release counts where the pointer was at that moment, with or without motion before it.
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            int x = e.button.x, y = e.button.y;
+            if (takeX11ButtonPlace(e.button, &x, &y)) e.button.x = x, e.button.y = y;
+        }
         switch (e.type) {
         case SDL_QUIT: forGame.push_back(e); return;
+        case SDL_SYSWMEVENT: noteX11Event(e.syswm.msg); break;
         case SDL_KEYDOWN:
             // The keyboard belongs to the box while it is up, whichever window has the focus.
             if (e.key.repeat) break;
