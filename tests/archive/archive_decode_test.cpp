@@ -2,6 +2,7 @@
 // the writer's encoders, and every refusal of a bad stream without a write past the room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,16 @@ std::string lzStream(uint32_t decoded, uint8_t escape, const std::vector<uint8_t
     return s;
 }
 
-// Decodes into a room of exactly the decoded size (or `room` bytes), so ASan sees any write past it.
+// Decodes into a room of exactly the decoded size (or `room` bytes) and checks that nothing was written
+// past it, refused or not (the guard bytes behind it stay as they were, even without ASan).
 int64_t lz(const std::string& stream, std::string* out, int64_t room = -1) {
     int64_t size = decodeArchiveLz((const uint8_t*)stream.data(), stream.size(), nullptr, 0);
     if (size < 0) return size;
-    std::vector<uint8_t> buffer((size_t)(room >= 0 ? room : size) + 0);
-    int64_t r = decodeArchiveLz((const uint8_t*)stream.data(), stream.size(), buffer.data(), buffer.size());
+    const size_t roomBytes = (size_t)(room >= 0 ? room : size), kGuard = 64;
+    std::vector<uint8_t> buffer(roomBytes + kGuard, 0xA5);
+    int64_t r = decodeArchiveLz((const uint8_t*)stream.data(), stream.size(), buffer.data(), roomBytes);
+    EXPECT_EQ(std::count(buffer.begin() + (ptrdiff_t)roomBytes, buffer.end(), 0xA5), (ptrdiff_t)kGuard)
+        << "written past the room";
     if (r >= 0) out->assign((const char*)buffer.data(), (size_t)r);
     return r;
 }
@@ -117,6 +122,47 @@ TEST(ArchiveLz, HandMadeTokens) {
     std::string out;
     EXPECT_EQ(lz(lzStream(304, 0xFF, tokens), &out), 304);
     EXPECT_EQ(out, expected);
+    // Bytes behind the stream's size are not tokens, however many follow.
+    std::string sized = lzStream(300, 0xFF, std::vector<uint8_t>(tokens.begin(), tokens.begin() + 300));
+    sized += std::string(tokens.begin() + 300, tokens.end()) + std::string(64, 'x');
+    out.clear();
+    EXPECT_EQ(lz(sized, &out), 300);
+    EXPECT_EQ(out, expected.substr(0, 300));
+}
+
+// A back-reference token under the escape byte 0xFF: length 4 .. 8195, distance 1 .. 65536.
+std::vector<uint8_t> lzReference(uint32_t length, uint32_t distance) {
+    uint32_t extra = length - 4, field = distance - 1, form = field < 0x100 ? 0 : 1;
+    std::vector<uint8_t> t{0xFF, (uint8_t)((extra & 31) << 3 | (extra > 31 ? 4 : 0) | form)};
+    if (extra > 31) t.push_back((uint8_t)(extra >> 5));
+    t.push_back((uint8_t)field);
+    if (form == 1) t.push_back((uint8_t)(field >> 8));
+    return t;
+}
+
+// Copies at every distance below 40 and every length up to 80, each with many bytes of output after
+// it and with none, against copying byte by byte.
+TEST(ArchiveLz, CopiesMatchByteByByte) {
+    std::vector<uint8_t> prefix;
+    for (int i = 0; i < 50; ++i) prefix.push_back((uint8_t)(i * 37 + 11));  // no 0xFF among them
+    for (uint32_t distance = 1; distance < 40; ++distance) {
+        for (uint32_t length = 4; length <= 80; ++length) {
+            for (int tail : {0, 40}) {
+                std::vector<uint8_t> tokens = prefix, reference = lzReference(length, distance);
+                tokens.insert(tokens.end(), reference.begin(), reference.end());
+                std::string expected(prefix.begin(), prefix.end());
+                for (uint32_t i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+                for (int i = 0; i < tail; ++i) {
+                    tokens.push_back((uint8_t)i);
+                    expected.push_back((char)i);
+                }
+                std::string out;
+                ASSERT_EQ(lz(lzStream((uint32_t)expected.size(), 0xFF, tokens), &out), (int64_t)expected.size())
+                    << distance << " " << length << " " << tail;
+                ASSERT_EQ(out, expected) << distance << " " << length << " " << tail;
+            }
+        }
+    }
 }
 
 TEST(ArchiveLz, RoundTrips) {
@@ -139,6 +185,13 @@ TEST(ArchiveLz, RoundTrips) {
 }
 
 TEST(ArchiveLz, RefusesBadStreams) {
+    // n literals (no escape among them), then the tokens given.
+    auto longRun = [](int n, std::vector<uint8_t> after = {}) {
+        std::vector<uint8_t> t;
+        for (int i = 0; i < n; ++i) t.push_back((uint8_t)(i % 251));
+        t.insert(t.end(), after.begin(), after.end());
+        return t;
+    };
     struct Case {
         const char* what;
         std::string stream;
@@ -162,6 +215,14 @@ TEST(ArchiveLz, RefusesBadStreams) {
         {"reference past the decoded size", lzStream(3, 0xFF, {'a', 0xFF, 0x00, 0x00}), -1},
         {"less output than the decoded size", lzStream(5, 0xFF, {'a'}), -1},
         {"header alone with a decoded size", lzStream(5, 0xFF, {}), -1},
+        // The same limits where many bytes of stream and of room remain around the token.
+        {"long literal run past the decoded size", lzStream(60, 0xFF, longRun(100)), -1},
+        {"long literal run past the decoded size up to the stream's end", lzStream(60, 0xFF, longRun(61)), -1},
+        {"escape at the end of a long run", lzStream(200, 0xFF, longRun(80, {0xFF})), -1},
+        {"distance field missing after a long run", lzStream(200, 0xFF, longRun(80, {0xFF, 0x01, 0x05})), -1},
+        {"extension byte missing after a long run", lzStream(200, 0xFF, longRun(80, {0xFF, 0x04})), -1},
+        {"long reference past the decoded size", lzStream(140, 0xFF, longRun(80, lzReference(61, 80))), -1},
+        {"reference one byte before the start", lzStream(200, 0xFF, longRun(80, lzReference(40, 81))), -1},
     };
     for (const Case& c : cases) {
         std::string out;
