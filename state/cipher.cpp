@@ -55,9 +55,24 @@ inline __attribute__((always_inline)) void xorPatternsBy(const uint8_t* pattern,
 }
 
 typedef uint8_t Vector16 __attribute__((vector_size(16)));
+typedef uint8_t Vector32 __attribute__((vector_size(32)));
+typedef uint8_t Vector64 __attribute__((vector_size(64)));
 
+using XorPatterns = void (*)(const uint8_t* pattern, size_t length, const uint8_t* from, uint8_t* to, size_t patterns);
+
+// Each width compiled for any processor: the 16-byte one serves where nothing wider is chosen, and
+// the wider ones run the very loop that the processor-specific copies below run (the compiler builds
+// them from narrower instructions), so they can be checked on any machine.
 void xorPatterns16(const uint8_t* pattern, size_t length, const uint8_t* from, uint8_t* to, size_t patterns) {
     xorPatternsBy<Vector16>(pattern, length, from, to, patterns);
+}
+
+void xorPatterns32Portable(const uint8_t* pattern, size_t length, const uint8_t* from, uint8_t* to, size_t patterns) {
+    xorPatternsBy<Vector32>(pattern, length, from, to, patterns);
+}
+
+void xorPatterns64Portable(const uint8_t* pattern, size_t length, const uint8_t* from, uint8_t* to, size_t patterns) {
+    xorPatternsBy<Vector64>(pattern, length, from, to, patterns);
 }
 
 // AES-NI makes the AES layer so fast that with 16-byte vectors the XOR layer took near a quarter of a
@@ -65,14 +80,11 @@ void xorPatterns16(const uint8_t* pattern, size_t length, const uint8_t* from, u
 // instruction, where the pattern's length is a multiple of that.
 #if defined(__GNUC__) && defined(__x86_64__)
 #define VD_AVX2_XOR 1
-typedef uint8_t Vector32 __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) void xorPatterns32(const uint8_t* pattern, size_t length, const uint8_t* from,
                                                    uint8_t* to, size_t patterns) {
     xorPatternsBy<Vector32>(pattern, length, from, to, patterns);
 }
-
-typedef uint8_t Vector64 __attribute__((vector_size(64)));
 
 __attribute__((target("avx512f"))) void xorPatterns64(const uint8_t* pattern, size_t length, const uint8_t* from,
                                                       uint8_t* to, size_t patterns) {
@@ -90,9 +102,25 @@ int processorHasAvx2() {
 }
 #endif
 
+// The loop for patterns of `length` bytes: the processor's widest (vectorBytes 0), or the widest of
+// at most vectorBytes compiled for any processor.
+XorPatterns xorPatternsFor(size_t length, int vectorBytes) {
+    if (vectorBytes == 0) {
+#ifdef VD_AVX2_XOR
+        if (length % 64 == 0 && processorHasAvx512()) return xorPatterns64;
+        if (length % 32 == 0 && processorHasAvx2()) return xorPatterns32;
+#endif
+        return xorPatterns16;
+    }
+    if (vectorBytes >= 64 && length % 64 == 0) return xorPatterns64Portable;
+    if (vectorBytes >= 32 && length % 32 == 0) return xorPatterns32Portable;
+    return xorPatterns16;
+}
+
 // to[i] := from[i] XOR the key, for n bytes whose first byte stands at position `phase` of the key's
-// cycle; `to` may be `from`.
-void xorWithPattern(const XorPattern& p, const uint8_t* from, uint8_t* to, size_t n, size_t phase = 0) {
+// cycle; `to` may be `from`. Whole patterns go through xorPatternsFor(vectorBytes).
+void xorWithPattern(const XorPattern& p, const uint8_t* from, uint8_t* to, size_t n, size_t phase = 0,
+                    int vectorBytes = 0) {
     size_t at = 0;
     phase %= p.length;
     for (; phase != 0 && at < n; ++at) {
@@ -102,14 +130,7 @@ void xorWithPattern(const XorPattern& p, const uint8_t* from, uint8_t* to, size_
     const size_t length = p.length;
     const size_t patterns = (n - at) / length;
     if (patterns > 0) {
-#ifdef VD_AVX2_XOR
-        if (length % 64 == 0 && processorHasAvx512())
-            xorPatterns64(p.bytes, length, from + at, to + at, patterns);
-        else if (length % 32 == 0 && processorHasAvx2())
-            xorPatterns32(p.bytes, length, from + at, to + at, patterns);
-        else
-#endif
-            xorPatterns16(p.bytes, length, from + at, to + at, patterns);
+        xorPatternsFor(length, vectorBytes)(p.bytes, length, from + at, to + at, patterns);
         at += patterns * length;
     }
     for (size_t j = 0; at < n; ++at, ++j) to[at] = from[at] ^ p.bytes[j];
@@ -198,6 +219,14 @@ void scrambleData(const char* key, uint8_t* buffer, int length) {
     if (!buffer || length <= 0) return;
     XorPattern pattern;
     if (makeXorPattern(key, &pattern) > 0) xorWithPattern(pattern, buffer, buffer, (size_t)length);
+    OPENSSL_cleanse(&pattern, sizeof pattern);
+}
+
+void scrambleDataWithVectors(const char* key, uint8_t* buffer, int length, int phase, int vectorBytes) {
+    if (!buffer || length <= 0 || phase < 0) return;
+    XorPattern pattern;
+    if (makeXorPattern(key, &pattern) > 0)
+        xorWithPattern(pattern, buffer, buffer, (size_t)length, (size_t)phase, vectorBytes);
     OPENSSL_cleanse(&pattern, sizeof pattern);
 }
 

@@ -8,6 +8,12 @@
 // a null key uses the key table's scramble default. Its own inverse. An empty key changes nothing.
 void scrambleData(const char* key, uint8_t* buffer, int length);
 
+// For the tests: scrambleData with the buffer's first byte at position `phase` of the key's cycle,
+// its whole patterns XORed with vectors of at most vectorBytes bytes (16, 32 or 64, the widest the
+// pattern's length allows) compiled for any processor; 0 takes the processor's own choice, which may
+// be a copy of those loops built for its wider instructions.
+void scrambleDataWithVectors(const char* key, uint8_t* buffer, int length, int phase, int vectorBytes);
+
 // Enciphers length bytes under the key text's first 16 characters. Result: a new zero-filled buffer of
 // length + 32 bytes holding the cipher text (the length raised to the next multiple of 16, a whole
 // block more when it was one), its length in *outLength; null (and 0) when the key text is shorter

@@ -100,6 +100,31 @@ TEST(Scramble, WordWiseAndOnePassDecodeMatchTheByteRule) {
     }
 }
 
+// Every vector width of the XOR layer against the byte-by-byte rule, each compiled for any processor
+// (the widest ones run otherwise only where the processor has them), and the processor's own choice:
+// keys of every length up to 33 characters and a longer one, at many phases of the key's cycle, over
+// sizes around the vector and pattern boundaries.
+TEST(Scramble, EveryVectorWidthMatchesTheByteRule) {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (size_t keyLength : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                             25, 26, 27, 28, 29, 30, 31, 32, 33, 40}) {
+        const std::string key = letters.substr(0, keyLength);
+        const size_t k = keyLength < 32 ? keyLength : 32;
+        for (int phase : {0, 1, 5, 31, 63, 64, 100, 511}) {
+            for (int length : {1, 63, 64, 65, 511, 512, 513, 1537, 8193}) {
+                std::vector<uint8_t> expected = pattern(length, length + phase);
+                const std::vector<uint8_t> plain = expected;
+                for (int i = 0; k > 0 && i < length; ++i) expected[(size_t)i] ^= (uint8_t)key[(size_t)(i + phase) % k];
+                for (int width : {16, 32, 64, 0}) {
+                    std::vector<uint8_t> data = plain;
+                    scrambleDataWithVectors(key.c_str(), data.data(), length, phase, width);
+                    ASSERT_EQ(data, expected) << keyLength << " " << phase << " " << length << " " << width;
+                }
+            }
+        }
+    }
+}
+
 TEST(Aes, KnownAnswerOfFips197) {
     // FIPS-197 appendix C.1. The key holds NUL bytes, which no key text can, so it goes in as bytes;
     // encryptData copies its key text into the same 16 bytes (next test).
