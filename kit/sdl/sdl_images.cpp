@@ -10,13 +10,6 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define VD_AVX2_BLEND 1
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/sdl/sdl_blend_rows.h"
 #include "kit/sdl/sdl_internal.h"
 
 namespace sdlkit {
@@ -97,7 +91,7 @@ int scratchW = 0, scratchH = 0;
 std::vector<int> blendColumns;
 std::vector<uint8_t> blendAlphas;  // a row's alphas from its mask levels
 std::vector<uint32_t> blendBeneath;  // a band of the target beneath a blend
-int ownBlending = -1;  // the kit blends as the renderer does (see over()); -1 not yet checked
+int ownBlending = -1;  // the kit blends as the renderer does (see overPixel()); -1 not yet checked
 int ownBlendingOn = 1;
 
 SdlImage* imageOf(int image) {
@@ -1303,127 +1297,21 @@ int blendsFromTexture(const SdlImage& im) {
 // A blend is worked out in bands of about this many pixels (a quarter of a megabyte).
 constexpr int kBlendBandPixels = 1 << 16;
 
-// The loops below are also compiled for AVX2, chosen at run time by the processor.
-#ifdef VD_AVX2_BLEND
-#define VD_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VD_VECTOR_CLONES
-#endif
-
-// A soft edge of all 255 levels (every fade's): a level's alpha is the level less the threshold, within
-// 0..255, worked out without a lookup, many pixels at a time.
-VD_VECTOR_CLONES void levelAlphas(uint8_t* alphas, const uint8_t* levels, int n, int threshold) {
-    for (int i = 0; i < n; ++i) {
-        int a = levels[i] - threshold;
-        alphas[i] = (uint8_t)(a < 0 ? 0 : a > 255 ? 255 : a);
-    }
-}
-
-// One row of a blend: each pixel's colour with the alpha its mask level gives (times its own alpha when
-// the picture is drawn with transparency). The levels' alphas are looked up first, a byte a pixel, so
-// that the pixels are then worked in one loop the compiler can turn into vector code.
-VD_VECTOR_CLONES void blendRow(uint32_t* out, const uint32_t* src, const uint8_t* alphas, int n, int trans) {
-    if (trans) {
-        for (int i = 0; i < n; ++i) {
-            uint32_t c = src[i];
-            uint32_t x = (c >> 24) * alphas[i];  // at most 255 * 255
-            out[i] = ((x + 1 + (x >> 8)) >> 8) << 24 | (c & 0xFFFFFF);  // x / 255, exact in that range
-        }
-    } else {
-        for (int i = 0; i < n; ++i) out[i] = (uint32_t)alphas[i] << 24 | (src[i] & 0xFFFFFF);
-    }
-}
-
 // [SECTION] blending over the pixels beneath
 
-// The software renderer blends a pixel of alpha a (1 to 254) over one beneath as (s * a >> 8) +
-// (d * (255 - a) >> 8) in each colour and (a * 255 >> 8) + (dA * (255 - a) >> 8) in alpha; full alpha
-// is copied whole and none leaves the pixel beneath. Where the blend has the pixels beneath at hand (read
-// from the target, or a kept copy of the screen) the kit works that out itself and copies the result
-// unblended, cheaper than the software renderer's blend of half-transparent pixels; it does so only on
-// that renderer and only after checking once, on every alpha, that the renderer gives the same pixels.
-uint32_t over(uint32_t s, uint32_t d) {
-    uint32_t a = s >> 24;
-    if (a == 0) return d;
-    if (a == 255) return s;
-    uint32_t na = 255 - a;
-    uint32_t rb = ((((s & 0xFF00FFu) * a) >> 8) & 0xFF00FFu) + ((((d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu);
-    uint32_t g = ((((s & 0xFF00u) * a) >> 8) & 0xFF00u) + ((((d & 0xFF00u) * na) >> 8) & 0xFF00u);
-    uint32_t alpha = (a * 255 >> 8) + ((d >> 24) * na >> 8);
-    return alpha << 24 | rb | g;
-}
-
-#ifdef VD_AVX2_BLEND
-// over() of eight pixels, on processors with AVX2 (twice the SSE2 loop's pixels an instruction). Each
-// 128-bit half is unpacked, multiplied and packed within itself, so the pixels keep their places.
-__attribute__((target("avx2"))) int overRowAvx2(uint32_t* out, const uint32_t* top, const uint32_t* under, int n) {
-    const __m256i zero = _mm256_setzero_si256(), ff = _mm256_set1_epi16(0xFF);
-    const __m256i alphaLanes = _mm256_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
-    const __m256i alphaBits = _mm256_set1_epi32((int)0xFF000000u);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i s = _mm256_loadu_si256((const __m256i*)(top + i)), d = _mm256_loadu_si256((const __m256i*)(under + i));
-        __m256i halves[2];
-        for (int h = 0; h < 2; ++h) {
-            __m256i sw = h ? _mm256_unpackhi_epi8(s, zero) : _mm256_unpacklo_epi8(s, zero);
-            __m256i dw = h ? _mm256_unpackhi_epi8(d, zero) : _mm256_unpacklo_epi8(d, zero);
-            __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sw, 0xFF), 0xFF);
-            __m256i top = _mm256_srli_epi16(_mm256_mullo_epi16(sw, _mm256_or_si256(a, alphaLanes)), 8);
-            __m256i beneath = _mm256_srli_epi16(_mm256_mullo_epi16(dw, _mm256_xor_si256(a, ff)), 8);
-            halves[h] = _mm256_add_epi16(top, beneath);
-        }
-        __m256i blended = _mm256_packus_epi16(halves[0], halves[1]);
-        __m256i alpha = _mm256_and_si256(s, alphaBits);
-        __m256i none = _mm256_cmpeq_epi32(alpha, zero), full = _mm256_cmpeq_epi32(alpha, alphaBits);
-        __m256i keep = _mm256_or_si256(_mm256_and_si256(none, d), _mm256_and_si256(full, s));
-        __m256i mixed = _mm256_andnot_si256(_mm256_or_si256(none, full), blended);
-        _mm256_storeu_si256((__m256i*)(out + i), _mm256_or_si256(keep, mixed));
-    }
-    return i;
-}
-
-int hasAvx2() {
-    static const int yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-    return yes;
-}
-#endif
-
-// out[i] = over(top[i], under[i]); out may be top or under.
+// The software renderer blends a pixel as overPixel() says. Where the blend has the pixels beneath at
+// hand (read from the target, or a kept copy of the screen) the kit works that out itself and copies the
+// result unblended, cheaper than the software renderer's blend of half-transparent pixels; it does so
+// only on that renderer and only after checking once, on every alpha, that the renderer gives the same
+// pixels.
 void overRowOnto(uint32_t* out, const uint32_t* top, const uint32_t* under, int n) {
-    int i = 0;
-#ifdef VD_AVX2_BLEND
-    if (hasAvx2()) i = overRowAvx2(out, top, under, n);
-#endif
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128(), alphaLanes = _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0);
-    const __m128i ff = _mm_set1_epi16(0xFF), alphaBits = _mm_set1_epi32((int)0xFF000000u);
-    for (; i + 4 <= n; i += 4) {
-        __m128i s = _mm_loadu_si128((const __m128i*)(top + i)), d = _mm_loadu_si128((const __m128i*)(under + i));
-        __m128i halves[2];
-        for (int h = 0; h < 2; ++h) {
-            __m128i sw = h ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
-            __m128i dw = h ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
-            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sw, 0xFF), 0xFF);  // each pixel's alpha, 4 lanes
-            __m128i top = _mm_srli_epi16(_mm_mullo_epi16(sw, _mm_or_si128(a, alphaLanes)), 8);
-            __m128i beneath = _mm_srli_epi16(_mm_mullo_epi16(dw, _mm_xor_si128(a, ff)), 8);
-            halves[h] = _mm_add_epi16(top, beneath);
-        }
-        __m128i blended = _mm_packus_epi16(halves[0], halves[1]);
-        __m128i alpha = _mm_and_si128(s, alphaBits);
-        __m128i none = _mm_cmpeq_epi32(alpha, zero), full = _mm_cmpeq_epi32(alpha, alphaBits);
-        __m128i keep = _mm_or_si128(_mm_and_si128(none, d), _mm_and_si128(full, s));
-        __m128i mixed = _mm_andnot_si128(_mm_or_si128(none, full), blended);
-        _mm_storeu_si128((__m128i*)(out + i), _mm_or_si128(keep, mixed));
-    }
-#endif
-    for (; i < n; ++i) out[i] = over(top[i], under[i]);
+    blendRows().overRowOnto(out, top, under, n);
 }
 
-// out[i] = over(out[i], under[i]).
+// out[i] = overPixel(out[i], under[i]).
 void overRow(uint32_t* out, const uint32_t* under, int n) { overRowOnto(out, out, under, n); }
 
-
-// Blends every alpha over a spread of pixels with the renderer and compares its pixels with over().
+// Blends every alpha over a spread of pixels with the renderer and compares its pixels with overPixel().
 int checkOwnBlending() {
     const int w = 256, h = 256;
     std::vector<uint32_t> top((size_t)w * h), beneath((size_t)w * h), seen((size_t)w * h);
@@ -1611,14 +1499,14 @@ int blendOnto(const KitBlendDraw& d, const uint32_t* beneath, int beneathPitch) 
             const uint32_t* srcRow = fromTexture ? out : &im->pixels[(size_t)(d.sy + y) * im->w + d.sx + part.x];
             uint8_t* alphas = blendAlphas.data();
             if (maskAlong && d.range == 255) {
-                levelAlphas(alphas, maskRow + d.mx + part.x, part.w, threshold);
+                blendRows().levelAlphas(alphas, maskRow + d.mx + part.x, part.w, threshold);
             } else if (maskAlong) {
                 const uint8_t* levels = maskRow + d.mx + part.x;
                 for (int i = 0; i < part.w; ++i) alphas[i] = alphaOf[levels[i]];
             } else {
                 for (int i = 0; i < part.w; ++i) alphas[i] = alphaOf[maskRow[blendColumns[i]]];
             }
-            blendRow(out, srcRow, alphas, part.w, d.trans);
+            blendRows().blendRow(out, srcRow, alphas, part.w, d.trans);
             if (overHere) overRow(out, under + (size_t)(y - top) * (size_t)underPitch, part.w);
         }
         SDL_UnlockTexture(scratch);
