@@ -2,7 +2,11 @@
 // the writer's encoders, and every refusal of a bad stream without a write past the room.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -181,6 +185,30 @@ TEST(ArchiveLz, RoundTrips) {
         std::string stream = encodeArchiveLz(input), out;
         ASSERT_EQ(lz(stream, &out), (int64_t)input.size());
         EXPECT_EQ(out, input) << input.size();
+    }
+}
+
+// The pictures of the build's play folder: long literal runs (PNG data) and long references (the BMP
+// mask) as the archives hold them, through both coders.
+TEST(ArchiveDecoders, RoundTripThePlayFoldersPictures) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(VD_SAMPLE_PICTURES)) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() > 4 && (name.ends_with(".png") || name.ends_with(".bmp"))) names.push_back(name);
+        }
+        closedir(d);
+    }
+    ASSERT_GE(names.size(), 10u) << VD_SAMPLE_PICTURES;
+    for (const std::string& name : names) {
+        std::ifstream in(std::string(VD_SAMPLE_PICTURES) + "/" + name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << name;
+        std::string out;
+        ASSERT_EQ(lz(encodeArchiveLz(bytes), &out), (int64_t)bytes.size()) << name;
+        EXPECT_TRUE(out == bytes) << name;
+        ASSERT_EQ(huffman(encodeArchiveHuffman(bytes), &out), (int64_t)bytes.size()) << name;
+        EXPECT_TRUE(out == bytes) << name;
     }
 }
 
