@@ -1,5 +1,5 @@
 // VdSampleMovie: draws the sample station's ending movie, which the completion ending plays in its
-// movie window: dusk over the cape, the last train of the day running in along the platform, a word of
+// movie window: dusk over the cape, a train running in along the platform, a word of
 // thanks, the train going on into the night, the lighthouse lighting up, an empty train rolling past
 // to the depot, the platform lamps going out one by one, a last word and the fade to black. Its sound
 // track is the editions' completion music (they have no ending music of their own): a quiet tune as
@@ -14,6 +14,10 @@
 // after the result screen starts; the movie fills that time and ends a second before, so it never
 // plays over the last slide. A small picture, ten frames a second, key frames five seconds apart and
 // a coarse quantiser keep the file small (the screen stretches the picture to 960 x 540).
+//
+// The completion ending follows a day played to its end as well as a delay-recovery game that reached
+// its goal in the afternoon, so the captions tell of the scene and thank the player, and none says the
+// day is over.
 //
 // The frames are drawn by the picture generator's canvas, the sound is synthesised with no random
 // input, and both are encoded with fixed settings, so every run writes the same bytes.
@@ -152,12 +156,12 @@ void drawFrame(int k, uint8_t* out) {
     if (t < 20) drawTrain(c, (int)std::lround(lastTrainX(t)), 4, rgb(30, 110, 70), rgb(255, 236, 170));
     if (t >= 50 && t < 70) drawTrain(c, (int)std::lround(emptyTrainX(t)), 2, rgb(40, 70, 140), rgb(70, 80, 90));
     caption(c, t, 5.5, 11.5, "本日の運転、おつかれさまでした", "霧岬駅 信号扱所");
-    caption(c, t, 19, 26, "最終列車を見送りました");
+    caption(c, t, 19, 26, "列車は次の駅へ向かいました");
     caption(c, t, 33, 40, "岬の灯台が灯りました");
     caption(c, t, 52, 59, "回送列車が車庫へ向かいます");
-    caption(c, t, 73, 80, "ホームの灯りが消えていきます");
-    caption(c, t, 100, 107, "一日の運転、ありがとうございました");
-    caption(c, t, 116, 124, "また明日、始発でお会いしましょう", "霧岬駅 信号扱所");
+    caption(c, t, 73, 80, "ホームに静かな夜が来ます");
+    caption(c, t, 100, 107, "運転、ありがとうございました");
+    caption(c, t, 116, 124, "またのお越しをお待ちしています", "霧岬駅 信号扱所");
     // The closing fade: the picture's share of 256 that is kept.
     const uint32_t keep = (uint32_t)std::lround(256 * (1 - smooth(kFadeFrom, kSeconds - 1, t)));
     for (size_t p = 0; p < c.px.size(); ++p) {
