@@ -43,8 +43,12 @@ constexpr uint32_t kLedYellow = rgb(255, 225, 60);
 constexpr uint32_t kPlateBlue = rgb(30, 60, 130);
 constexpr uint32_t kPlateGreen = rgb(20, 110, 70);
 constexpr int kCarCountWidth = 72;
-// The status tags of the platform labels leave their cell's first pixels to the time before them.
-constexpr int kTagClearLeft = 6;
+// The status tags of the platform labels leave their cell's first pixels to the time before them, and
+// the type chips theirs to the train number: a text ends a pixel or two short of its cell (its outline
+// one past it), so that these columns stand between a label's words and the next chip.
+constexpr int kTagClearLeft = 10, kChipClearLeft = 5;
+// The clear border of the result screen's 24-pixel digit cells.
+constexpr int kDigitCellMargin = 2;
 // The departure boards' digit glyphs: their width in styles 1 and 2 (set 20 apart) and in style 0 (22
 // and 24 apart), and the dark edge that keeps them readable over the boards' highlights.
 constexpr int kBoardGlyphNarrow = 17, kBoardGlyphWide = 19;
@@ -55,9 +59,19 @@ const char* const kClassNames[4] = {"特急", "快速", "普通", "その他"};
 // The result tables' heading band and the rule between its cells.
 constexpr uint32_t kHeadingBand = rgb(40, 60, 90);
 constexpr uint32_t kHeadingRule = rgb(90, 110, 140);
-// Where the face of the instruction's tab (PngDataA (0, 986, 240 x 38)) begins: right of the 留置2
-// button that stands over the tab's left part, 117 pixels into it, with a gap of three.
-constexpr int kInstrTabFaceX = 120;
+// The instruction's tab (PngDataA (0, 986, 240 x 38)), drawn at the instruction box + (436, -19) over
+// the box's top right corner: a raised part of the box, whose border goes up round the editions'
+// 留置2 button (at the box + (457, -13), 96 x 36, from column 21 and row 6 of the tab), so that the
+// button stands inside the box; the tab's words follow right of the button, from column 120.
+constexpr int kInstrTabWordsX = 120;
+// The instruction box's face (the game fills it so) and its frame's border.
+constexpr uint32_t kInstrFace = rgb(200, 210, 240), kInstrBorder = rgb(200, 200, 210);
+constexpr int kInstrBorderWidth = 4;
+// The box's top edge in the tab's rows: where its left border turns into the frame's.
+constexpr int kInstrTabBoxTop = 19;
+// The siding buttons' face, apart from the hold and cancel buttons': the editions set them apart on the
+// box (留置1 on its lower row, 留置2 on its tab), and the colour tells that they belong together.
+constexpr uint32_t kSidingButtonFace = rgb(200, 232, 205), kSidingButtonLit = rgb(250, 214, 140);
 
 std::string gOut;
 SampleStation gSt;
@@ -188,6 +202,18 @@ void carPicture(Canvas& c, int x, int y, int code) {
 
 // [SECTION] The panel backgrounds and overlays
 
+// The window board of the delay-recovery row (drawn at (766, 10)), the achieved picture (764, 2) and
+// the recovery time (967, -10, 72 pixels high), between the panel picture and the ticker.
+struct Box {
+    int x, y, w, h;
+};
+constexpr Box kRecoveryBoard = {754, 0, 462, 80};
+constexpr uint32_t kRecoveryBoardFace = rgb(22, 28, 38);
+// A platform's label stands this far above its track (the station's layout); its strip begins with
+// the platform's number, left of the widest train number ("入換列車", 20 pixels left of the label's
+// x), and ends with the status tag (x + 323).
+constexpr int kLabelAboveTrack = 48, kLabelStripLeft = 48, kLabelStripRight = 325;
+
 struct Daylight {
     uint32_t skyTop, skyBottom, panel, lamp;
 };
@@ -277,6 +303,10 @@ void backgrounds() {
         c.gradient(0, 0, 1920, 150, d.skyTop, d.skyBottom);
         c.gradient(0, 118, 1920, 32, rgb(40, 70, 100), rgb(30, 50, 70));
         c.fill(0, 150, 1920, 6, kPanelDark);
+        // The board in the window where the delay-recovery modes write their progress row and the time
+        // the goal was reached, in a pale blue that no sky of the day sets off: dark on every one.
+        c.plate(kRecoveryBoard.x, kRecoveryBoard.y, kRecoveryBoard.w, kRecoveryBoard.h, kRecoveryBoardFace, rgb(8, 10, 14));
+        c.frame(kRecoveryBoard.x + 3, kRecoveryBoard.y + 3, kRecoveryBoard.w - 6, kRecoveryBoard.h - 6, rgb(70, 80, 96), 1);
         // The panel face: a slightly lighter board with rivets.
         c.fill(10, 162, 1900, 520, rgb((d.panel >> 16 & 0xFF) + 10, (d.panel >> 8 & 0xFF) + 12, (d.panel & 0xFF) + 10));
         c.frame(10, 162, 1900, 520, kPanelDark, 3);
@@ -286,8 +316,8 @@ void backgrounds() {
         }
         drawTrackDiagram(c, 1.0, 0, 0, 7, kPanelDark);
         drawTrackDiagram(c, 1.0, 0, 0, 3, kTrackDark);
-        // Where each line leads.
-        struct End { int location, x, y; } ends[] = {{22, 20, 396}, {23, 20, 336}, {24, 1780, 336}, {25, 1780, 396},
+        // Where each line leads, over its track (the station tracks' panels lie under the lower ones).
+        struct End { int location, x, y; } ends[] = {{22, 20, 400}, {23, 20, 340}, {24, 1780, 340}, {25, 1780, 400},
                                                      {26, 1780, 196}, {27, 1780, 226}};
         for (const End& e : ends) {
             std::string to = lineTowards(e.location) + (e.location % 2 == 0 ? "線 着" : "線 発");
@@ -310,14 +340,19 @@ void backgrounds() {
 
 void overlays() {
     // B-Before: the platform slabs beside their tracks, drawn under the labels and the cars.
+    // Each platform's label strip, its number at the strip's head: every label begins there, whatever
+    // the width of its train number.
     Canvas before(1920, 1024, kClear);
     for (auto& [loc, kind] : gSt.bansenKind) {
         if (kind <= 0 || loc > 11) continue;
         auto it = gSt.layout.find(loc);
-        if (it == gSt.layout.end()) continue;
-        int y = it->second.size() > 1 ? it->second[1] + 36 : 0;
+        if (it == gSt.layout.end() || it->second.size() < 2) continue;
+        const int lx = it->second[0], ly = it->second[1], y = ly + kLabelAboveTrack;
         before.fill(700, y + 9, 520, 6, rgba(170, 170, 160, 200));
-        drawText(before, kGothic, 18, 664, y + 8, std::to_string(loc), rgb(240, 240, 230));
+        before.plate(lx - kLabelStripLeft, ly - 2, kLabelStripLeft + kLabelStripRight, 28, rgba(30, 38, 36, 200),
+                     rgba(90, 100, 96, 220));
+        before.plate(lx - kLabelStripLeft + 2, ly, 20, 24, kPlateBlue, rgb(10, 20, 40));
+        drawTextIn(before, kGothic, 18, lx - kLabelStripLeft + 2, ly, 20, 24, std::to_string(loc), kWhite);
     }
     save("Vd2023a/Vd2023B-Before.png", before.png());
     // B-After: the frame over the desk, drawn after the marks.
@@ -345,6 +380,9 @@ void sheetA(const std::string& product) {
     Canvas c(1024, 1024, kClear);
     for (size_t i = 0; i < gSt.stations.size() && i < 64; ++i)
         namePlate(c, 133 * (int)(i % 4), 32 * (int)(i / 4), 133, 32, gSt.stations[i]);
+    // Index 53 is where a platform label's shunting move goes (a station track, named by its status tag
+    // after it): the boards show it as an empty run, and so does the label's name box.
+    if (gSt.stations.size() <= 53) namePlate(c, 133 * (53 % 4), 32 * (53 / 4), 133, 32, "回送", rgb(225, 225, 215));
     for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 24 * b, 0, 22, 32, b, kLedGreen, rgba(60, 90, 60, 70));
     const uint32_t styles[3] = {kWhite, kLedYellow, kLedRed};
     // The result screen draws the small digits of style 1 on the score panel's cream box and the
@@ -359,8 +397,14 @@ void sheetA(const std::string& product) {
             segmentDigit(c, 560 + 16 * b + 3, 512 + 16 * s + 1, 10, 14, b == 10 ? 11 : b, styles[s], 0, digitEdge);
     // The large digits are drawn 28 pixels apart: each glyph keeps clear of its 36-pixel cell's sides.
     for (int b = 0; b <= 10; ++b) segmentDigit(c, 561 + 36 * b + 5, 458 + 2, 26, 32, b, kLedOrange, 0);
+    // The 24-pixel sets are stretched to 24 x 28 on the result screen, which samples a cell's edge
+    // together with its neighbour's: each glyph keeps two clear pixels from its cell's sides, so that no
+    // stroke of the next glyph shows beside it.
     for (int k = 0; k < 3; ++k)
-        for (int g = 0; g <= 10; ++g) segmentDigit(c, 560 + 24 * g, 560 + 24 * k, 24, 24, g, styles[k], 0, digitEdge);
+        for (int g = 0; g <= 10; ++g)
+            // (a pixel narrower than the margins leave: the edge's soft rim reaches a pixel past the box)
+            segmentDigit(c, 560 + 24 * g + kDigitCellMargin, 560 + 24 * k + kDigitCellMargin, 23 - 2 * kDigitCellMargin,
+                         23 - 2 * kDigitCellMargin, g, styles[k], 0, digitEdge);
     // The four node sprites: a track segment unlit, on a set route, reserved, held.
     const uint32_t nodeColours[4] = {rgb(150, 150, 140), kWhite, kLedYellow, kLedRed};
     for (int k = 0; k < 4; ++k) c.fill(784 + 16 * k, 515, 11, 3, nodeColours[k]);
@@ -378,7 +422,7 @@ void sheetA(const std::string& product) {
     c.plate(560, 384, 428, 72, rgba(40, 50, 40, 230), rgb(10, 20, 10));
     c.frame(560, 384, 428, 72, rgb(170, 190, 160), 2);
     // Instruction-box frame and the two mode plates.
-    c.frame(0, 912, 680, 72, rgb(200, 200, 210), 4);
+    c.frame(0, 912, 680, 72, kInstrBorder, kInstrBorderWidth);
     for (int m = 0; m < 2; ++m) {
         int x = 512 * m;
         c.plate(x, 640, 496, 123, rgb(50, 54, 60), rgb(20, 20, 20));
@@ -414,11 +458,14 @@ void sheetA(const std::string& product) {
     // Two small buttons and the instruction label.
     namePlate(c, 928, 128, 96, 36, "指示", rgb(220, 220, 200));
     namePlate(c, 928, 164, 96, 36, "取消", rgb(220, 200, 200));
-    // The instruction's tab, drawn at the instruction box + (436, -19) over the box's top right corner.
-    // The built-in 留置2 button stands over its left part (at the box + (457, -13), 96 wide), so the
-    // tab's face and words take the part right of that button and leave the rest clear.
-    c.plate(kInstrTabFaceX, 986, 240 - kInstrTabFaceX, 38, rgb(240, 220, 120), rgb(80, 70, 20));
-    drawTextIn(c, kGothic, 20, kInstrTabFaceX, 986, 240 - kInstrTabFaceX, 38, "列車に指示", kBlack);
+    // The instruction's tab: the box's border up round it from the box's top edge (row 19 of the tab, the
+    // frame's border there 4 wide from row 15), its face the box's face down to the box, covering the
+    // border under it, so that the box and its tab are one; its right edge is the frame's.
+    c.fill(0, 986, 240, 38, kInstrBorder);
+    c.fill(kInstrBorderWidth, 986 + kInstrBorderWidth, 240 - 2 * kInstrBorderWidth, 38 - kInstrBorderWidth, kInstrFace);
+    c.fill(0, 986 + kInstrTabBoxTop, kInstrBorderWidth, 38 - kInstrTabBoxTop, kInstrFace);  // inside the box
+    drawTextIn(c, kGothic, 18, kInstrTabWordsX, 986 + kInstrBorderWidth, 240 - kInstrTabWordsX - kInstrBorderWidth,
+               38 - kInstrBorderWidth, "列車に指示", kBlack);
     save(product + "a/" + product + "PngDataA.png", c.png());
 }
 
@@ -580,8 +627,9 @@ void sheetC(const std::string& product) {
     for (int t = 0; t < 16; ++t) {
         auto it = gSt.typeMarks.find(t);
         if (it == gSt.typeMarks.end()) continue;
-        c.plate(512 + 28 * t, 360, 28, 24, typeColour(t), rgb(10, 10, 10));
-        drawTextIn(c, kGothic, 20, 512 + 28 * t, 360, 28, 24, it->second, kWhite);
+        const int x = 512 + 28 * t + kChipClearLeft, w = 28 - kChipClearLeft;
+        c.plate(x, 360, w, 24, typeColour(t), rgb(10, 10, 10));
+        drawTextIn(c, kGothic, 18, x, 360, w, 24, it->second, kWhite);
     }
     for (int r = 0; r < 64; ++r) {
         auto type = gSt.typeNames.find(r);
@@ -606,8 +654,9 @@ void sheetC(const std::string& product) {
     // column under the mouse.
     const char* words[11] = {"留置1", "留置2", "留置3", "留置4", "留置5", "留置6", "留置7", "留置8", "取消", "発車保留", "保留解除"};
     for (int j = 0; j <= 10; ++j) {
-        namePlate(c, 768, 512 + 36 * j, 96, 36, words[j], rgb(225, 225, 215));
-        namePlate(c, 864, 512 + 36 * j, 96, 36, words[j], rgb(250, 200, 120));
+        const bool siding = j < 8;
+        namePlate(c, 768, 512 + 36 * j, 96, 36, words[j], siding ? kSidingButtonFace : rgb(225, 225, 215));
+        namePlate(c, 864, 512 + 36 * j, 96, 36, words[j], siding ? kSidingButtonLit : rgb(250, 200, 120));
     }
     // The pause menu: its label, and the words of its three choices, which the menu draws over boxes
     // of its own colour (so they are dark text on a clear ground).
@@ -739,6 +788,16 @@ void blendMask() {
     save("Vd2023a/BlendGraphT.bmp", bmpFile(1920, 1024, px));
 }
 
+// The menu's buttons light up by being drawn twice, which strengthens only their partly clear glow:
+// that shows plainly on a dark ground only, so the pictures under the buttons give them one (the
+// title's column of big buttons and its credits button; the result screen's column of side buttons).
+constexpr Box kTitleButtons = {150, 580, 432, 444}, kResultButtons = {1476, 706, 424, 318};
+constexpr uint32_t kButtonBacking = rgba(8, 12, 22, 240);
+
+void buttonBacking(Canvas& c, const Box& b) {
+    c.plate(b.x, b.y, b.w, b.h, kButtonBacking, rgba(4, 6, 10, 250));
+}
+
 void titlePictures() {
     // The scrolling background: sea, cape and lighthouse under a misty sky; the menu shows its lower half.
     // Only rows 540 and below are on the screen: the sky there, the cape from 1040, the sea from 1250.
@@ -772,6 +831,7 @@ void titlePictures() {
         drawTextLeft(c, kMincho, 56, 100, 220, 80, "信号扱所", kWhite);
         drawTextLeft(c, kGothic, 28, 110, 300, 40, p.empty() ? "ユーザデータ版" : p.substr(2) + "年版", rgb(200, 220, 240));
         stationPicture(c, 70, 300, 0.4, rgb(200, 220, 240));
+        buttonBacking(c, kTitleButtons);
         save(p.empty() ? "Vd2023a/Vd2023M00u.png" : p + "a/" + p + "M00a.png", c.png());
     }
 }
@@ -787,9 +847,11 @@ constexpr uint32_t kGlowOnDark = rgb(247, 194, 241), kGlowOnLight = rgb(215, 90,
 // twice.
 void button(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t face,
             uint32_t glow = kGlowOnDark) {
-    const int band = h >= 80 ? 10 : h >= 48 ? 7 : h >= 40 ? 6 : 4;
+    // A third or so opaque: faint on its own, and drawn again it changes nearly as much as it can (a
+    // second picture of opacity a adds a (1 - a) of the glow over the ground).
+    const int band = h >= 80 ? 14 : h >= 48 ? 8 : h >= 40 ? 6 : 4;
     for (int d = 0; d < band; ++d) {
-        const int alpha = 70 + 80 * d / (band - 1);  // fainter towards the cell's edge
+        const int alpha = 80 + 30 * d / (band - 1);  // a little fainter towards the cell's edge
         c.frame(x + d, y + d, w - 2 * d, h - 2 * d, (glow & 0xFFFFFFu) | (uint32_t)alpha << 24, 1);
     }
     c.plate(x + band, y + band, w - 2 * band, h - 2 * band, face, rgb(20, 20, 20));
@@ -993,6 +1055,7 @@ void endingPictures() {
         if (s.sh > 0) stationPictureIn(c, s.sx, s.sy, s.sw, s.sh, rgba(180, 210, 255, 150));
         else if (s.sw > 0) stationPicture(c, 160, 300, 0.85, rgba(255, 255, 255, 60));
         drawTextIn(c, kMincho, s.size, s.x, s.y, s.w, s.h, s.text, kWhite);
+        if (std::string(s.file) != "M97") buttonBacking(c, kResultButtons);
         save(std::string("Vd2023a/Vd2023") + s.file + ".png", c.png(false));
     }
     Canvas m95(1920, 1024, kClear);

@@ -38,12 +38,18 @@ PLATFORM_DATA = {1: (6, 8, 1), 2: (10, 12, 1), 3: (10, 12, 2), 4: (10, 12, 2), 5
 TRACK_DATA = {12: (0, 12, 4), 13: (0, 12, 5)}
 KEYS = {1: 2, 2: 3, 3: 4, 4: 5, 5: 6, 12: 16, 13: 17}  # DirectInput codes of the keys 1..5, Q, W
 
-# Screen positions (the panel draws node (x, y); the coordinate file stores y - 46).
-Y_PLATFORM = {1: 250, 2: 300, 3: 350, 4: 400, 5: 450}
+# Screen positions (the panel draws node (x, y); the coordinate file stores y - 46). The platforms lie
+# 66 apart: a train's score pop-up stands from 22 above its track to 14 below it, and each platform's
+# label (24 high, LABEL_ABOVE over the track, on a strip two pixels wider) stands between its own
+# track's pop-ups and those of the track above.
+Y_PLATFORM = {1: 266, 2: 332, 3: 398, 4: 464, 5: 530}
+LABEL_ABOVE = 48
 Y_TRACK = {12: 540, 13: 540}
 BODY_X0, BODY_X1 = 700, 1220
-JUNCTION_S = (560, 350)
-JUNCTION_N = (1360, 350)
+JUNCTION_S = (560, 398)
+JUNCTION_N = (1360, 398)
+# The outside lines run in level with the junctions: arrivals and departures 30 either side.
+Y_LINE = {22: 428, 23: 368, 24: 368, 25: 428}
 
 LINE_NAMES = {22: "港町線着", 23: "港町線発", 24: "北浜線着", 25: "北浜線発", 26: "岬線着", 27: "岬線発"}
 PLATFORM_NAMES = {1: "1番線", 2: "2番線", 3: "3番線", 4: "4番線", 5: "5番線", 12: "留置1", 13: "留置2"}
@@ -78,14 +84,14 @@ def coordinates():
     b, y = BLOCK[12], Y_TRACK[12]
     for k in range(60):
         if k >= 50:
-            pos[b + k] = lerp((520, y), (JUNCTION_S[0] - 10, JUNCTION_S[1] + 20), (k - 50) / 9.0)
+            pos[b + k] = lerp((520, y), (JUNCTION_S[0] - 6, JUNCTION_S[1] + 16), (k - 50) / 9.0)
         else:
             pos[b + k] = (130 + (500 - 130) * k / 49.0, y)
     # Siding 13 lies north-east: +0 next to the north junction, +59 at its dead end.
     b, y = BLOCK[13], Y_TRACK[13]
     for k in range(60):
         if k < 10:
-            pos[b + k] = lerp((JUNCTION_N[0] + 10, JUNCTION_N[1] + 20), (1420, y), k / 9.0)
+            pos[b + k] = lerp((JUNCTION_N[0] + 6, JUNCTION_N[1] + 16), (1420, y), k / 9.0)
         else:
             pos[b + k] = (1430 + (1860 - 1430) * (k - 10) / 49.0, y)
 
@@ -100,10 +106,10 @@ def coordinates():
                 start = (near[0] - 20 * (1 if far < near[0] else -1), y)
                 pos[n] = lerp(start, near, (k - 41) / 8.0)
     # Trains come in over the node order of the arrival lines and go out over that of the departures.
-    line(22, 20, 380, (JUNCTION_S[0] - 10, JUNCTION_S[1]), True)
-    line(23, 20, 320, (JUNCTION_S[0] - 10, JUNCTION_S[1]), False)
-    line(24, 1900, 320, (JUNCTION_N[0] + 10, JUNCTION_N[1]), True)
-    line(25, 1900, 380, (JUNCTION_N[0] + 10, JUNCTION_N[1]), False)
+    line(22, 20, Y_LINE[22], (JUNCTION_S[0] - 10, JUNCTION_S[1]), True)
+    line(23, 20, Y_LINE[23], (JUNCTION_S[0] - 10, JUNCTION_S[1]), False)
+    line(24, 1900, Y_LINE[24], (JUNCTION_N[0] + 10, JUNCTION_N[1]), True)
+    line(25, 1900, Y_LINE[25], (JUNCTION_N[0] + 10, JUNCTION_N[1]), False)
     line(26, 1900, 180, (JUNCTION_N[0] + 6, JUNCTION_N[1] - 12), True)
     line(27, 1900, 210, (JUNCTION_N[0] + 6, JUNCTION_N[1] - 12), False)
     out = []
@@ -441,7 +447,7 @@ def main():
     rows = []
     for p in PLATFORMS:
         y = Y_PLATFORM[p]
-        rows.append([p, BODY_X0 + 40, y - 36, BODY_X0 - 50, y - 16, 540, 40])
+        rows.append([p, BODY_X0 + 40, y - LABEL_ABOVE, BODY_X0 - 50, y - 16, 540, 40])
     rows.append([12, 60, 448, 16, 448, 428, 72])
     rows.append([13, 1474, 448, 1430, 448, 428, 72])
     # Each line's plate (40 x 96) stands left of its panel frame, clear of the texts that start 24

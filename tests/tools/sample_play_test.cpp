@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +223,8 @@ TEST(SamplePlay, SheetsHoldTheStationsNamesInTheirRectangles) {
         EXPECT_EQ(user.drawnIn(146, 32 * i, 146, 32), named) << "user destination " << 64 + i;
         EXPECT_EQ(user.drawnIn(359 + 133 * (i % 5), 32 * (i / 5 + 21), 133, 32), named) << "user plate " << 64 + i;
     }
+    // A platform label's shunting move names its destination index 53: its name box shows a picture.
+    EXPECT_TRUE(a.drawnIn(133 * (53 % 4), 32 * (53 / 4), 133, 32)) << "PngDataA destination 53";
     // The editions' train names from image 1 on, as their snapshots hold them from slot 1 on.
     for (size_t k = 0; k <= st.trainNames.size() + 1; ++k)
         EXPECT_EQ(d.drawnIn(0, 32 * (int)k, 146, 32), k >= 1 && k <= st.trainNames.size()) << "train name " << k;
@@ -268,7 +271,8 @@ TEST(SamplePlay, ApproachPanelsKeepTheirPicturesApart) {
 // A platform label writes the train's time ("%2d:%02d") 188 pixels after its start, with outline
 // copies a pixel either side, and draws the status tag (PngDataB (896, 24c, 80, 24)) at 243 over
 // it: the tags leave clear the columns the widest time reaches in the kit's font for ＭＳＰゴシック 20
-// (IPA P Gothic at 20 pixels), so that its last digit is not cut.
+// (IPA P Gothic at 20 pixels) and five more, so that a time with a two-digit hour stands clear of the
+// tag after it.
 TEST(SamplePlay, StatusTagsLeaveTheTrainsTimeWhole) {
     int widest = 0;
     for (int hour = 0; hour < 24; ++hour)
@@ -277,7 +281,7 @@ TEST(SamplePlay, StatusTagsLeaveTheTrainsTimeWhole) {
             std::snprintf(time, sizeof time, "%2d:%02d", hour, minute);
             widest = std::max(widest, textWidth(kGothic, 20, time));
         }
-    const int reach = 188 + 1 + widest - 243;  // columns of the tag's cell under the time
+    const int reach = 188 + 1 + widest - 243 + 5;  // columns of the tag's cell under the time, and a gap
     ASSERT_GT(reach, 0) << "the time would not reach the tag";
     Picture b = picture("Vd2023a/Vd2023PngDataB.png");
     ASSERT_EQ(b.w, 1024);
@@ -288,6 +292,70 @@ TEST(SamplePlay, StatusTagsLeaveTheTrainsTimeWhole) {
         EXPECT_FALSE(b.drawnIn(896, 24 * code, reach, 24)) << "tag " << code << ": " << reach << " columns";
     }
     EXPECT_GE(tags, 5);
+}
+
+// A platform label's train number ends at 60 (right-aligned, its outline a pixel past its advance)
+// where the type chip PngDataC (512 + 28t, 360, 28 x 24) is drawn: every chip leaves its first five
+// columns clear, so that the number's last character ("ﾚ") stands whole and apart beside it.
+TEST(SamplePlay, TypeChipsLeaveTheTrainNumberClear) {
+    SampleStation st = readSampleStation(VD_SAMPLE_SOURCES);
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
+        Picture c = picture(std::string(product) + "a/" + product + "PngDataC.png");
+        ASSERT_EQ(c.w, 1024) << product;
+        int chips = 0;
+        for (int t = 0; t < 16; ++t) {
+            if (!c.drawnIn(512 + 28 * t, 360, 28, 24)) continue;
+            chips += 1;
+            EXPECT_FALSE(c.drawnIn(512 + 28 * t, 360, 5, 24)) << product << " type " << t;
+        }
+        EXPECT_EQ(chips, (int)st.typeMarks.size()) << product;
+    }
+}
+
+// The result screen stretches the 24-pixel digits of PngDataA (560 + 24g, 560 + 24k, 24 x 24) to 24 x 28,
+// which samples each cell's edge with its neighbour's: every cell keeps a clear border two pixels wide.
+TEST(SamplePlay, ResultDigitCellsKeepAClearMargin) {
+    Picture a = picture("Vd2023a/Vd2023PngDataA.png");
+    ASSERT_EQ(a.w, 1024);
+    for (int k = 0; k < 3; ++k)
+        for (int g = 0; g <= 10; ++g) {
+            const int x = 560 + 24 * g, y = 560 + 24 * k;
+            SCOPED_TRACE("set " + std::to_string(k) + " glyph " + std::to_string(g));
+            EXPECT_TRUE(a.drawnIn(x + 2, y + 2, 20, 20));
+            EXPECT_FALSE(a.drawnIn(x, y, 2, 24)) << "left";
+            EXPECT_FALSE(a.drawnIn(x + 22, y, 2, 24)) << "right";
+            EXPECT_FALSE(a.drawnIn(x, y, 24, 2)) << "top";
+            EXPECT_FALSE(a.drawnIn(x, y + 22, 24, 2)) << "bottom";
+        }
+}
+
+namespace {
+
+// The relative luminance of an sRGB colour and the contrast ratio of two.
+double luminance(uint32_t c) {
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin((c >> 16 & 0xFF) / 255.0) + 0.7152 * lin((c >> 8 & 0xFF) / 255.0) + 0.0722 * lin((c & 0xFF) / 255.0);
+}
+double contrast(uint32_t a, uint32_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The delay-recovery modes write their progress row ("定刻：■■■", 20 pixels high from (766, 10)) in a
+// pale blue (175, 210, 235) over the window strip of the panel's background, one picture for each
+// time of day: it reads on every one at a contrast of 4.5:1 or more, up to the ticker's frame.
+TEST(SamplePlay, DelayRecoveryRowReadsOnEverySky) {
+    constexpr uint32_t kRowBlue = 0xAFD2EB;
+    for (int b = 1; b <= 5; ++b) {
+        Picture sky = picture("Vd2023a/Vd2023B-0" + std::to_string(b) + ".png");
+        ASSERT_EQ(sky.w, 1920) << b;
+        double worst = 100;
+        for (int y = 8; y < 36; ++y)
+            for (int x = 764; x < 1212; ++x) worst = std::min(worst, contrast(kRowBlue, sky.at(x, y) & 0xFFFFFF));
+        EXPECT_GE(worst, 4.5) << "B-0" << b;
+    }
 }
 
 // The departure boards set their 32-pixel digit cells 24 pixels apart (the time) and 20 or 22 apart
@@ -716,21 +784,30 @@ TEST(SamplePlay, InstructionButtonsCarryTheWordsOfTheirRows) {
 }
 
 // The instruction's tab, PngDataA (0, 986, 240 x 38), which the game draws at the instruction box
-// (749, 753) + (436, -19): the built-in 留置2 button (1206, 740, 96 x 36) stands over its columns 21 to
-// 116 from row 6 down. The tab leaves that part clear and shows its words right of it.
-TEST(SamplePlay, InstructionTabReadsBesideTheButtonOverIt) {
-    constexpr int kTabY = 986, kButtonX = 1206 - (749 + 436), kButtonY = 740 - (753 - 19);
+// (749, 753) + (436, -19) after filling the box with (200, 210, 240): the editions' 留置2 button
+// (1206, 740, 96 x 36) stands over its columns 21 to 116 from row 6 down, across the box's top edge
+// (row 19). The tab is a raised part of the box round the button: the box's border (200, 200, 210) up
+// its sides and over its top, the box's face inside it down to the box (over the frame's border under
+// it), its left border turning into the frame's at the box's top edge; its words right of the button.
+TEST(SamplePlay, InstructionTabHoldsTheButtonInsideTheBox) {
+    constexpr int kTabY = 986, kButtonX = 1206 - (749 + 436), kButtonY = 740 - (753 - 19), kBoxTop = 19;
+    constexpr uint32_t kBorder = 0xFFC8C8D2, kFace = 0xFFC8D2F0;
     for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
         SCOPED_TRACE(product);
         Picture a = picture(std::string(product) + "a/" + product + "PngDataA.png");
         ASSERT_EQ(a.w, 1024);
-        EXPECT_FALSE(a.drawnIn(kButtonX, kTabY + kButtonY, 96, 38 - kButtonY)) << "the tab under the button";
-        int words = 0;
-        for (int y = kTabY; y < kTabY + 38; ++y)
-            for (int x = kButtonX + 96; x < 240; ++x) {
-                const uint32_t p = a.at(x, y);
-                words += (p >> 24) == 255 && (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) < 200;
+        int wrong = 0, words = 0;
+        for (int y = 0; y < 38; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const uint32_t p = a.at(x, kTabY + y);
+                const bool border = y < 4 || x >= 236 || (x < 4 && y < kBoxTop);
+                const bool underButton = x >= kButtonX && x < kButtonX + 96 && y >= kButtonY;
+                if (border) wrong += p != kBorder;
+                else if (underButton || x < kButtonX + 96) wrong += p != kFace;
+                else if ((p >> 24) != 255) wrong += 1;
+                else words += (int)(p >> 16 & 0xFF) + (int)(p >> 8 & 0xFF) + (int)(p & 0xFF) < 200;
             }
+        EXPECT_EQ(wrong, 0) << "the tab's border and face";
         EXPECT_GT(words, 150) << "the tab's words right of the button";
     }
 }

@@ -69,6 +69,9 @@ double change(const Shot& a, const Shot& b, int x, int y, int w, int h) {
 // A button lit (hovered or focused) in one shot and not in the other shows clearly otherwise; two
 // shots in which it is not lit show it the same (the title's background scrolls beneath its edges).
 constexpr double kLitChange = 10.0, kSameChange = 3.0;
+// The keyboard's focus tells the button Enter acts on: it must stand out plainly, not as a slightly
+// brighter glow.
+constexpr double kFocusChange = 40.0;
 
 // One backend's flip with a hook called before it (the frame still in the back buffer) and the
 // flips counted.
@@ -377,7 +380,7 @@ TEST_F(SampleScreens, ButtonsLightUpUnderTheFocusAndTheMouse) {
         const MenuButton& r = menuButton(id);
         return change(x, y, ox + r.x, oy + r.y, r.w, r.h);
     };
-    EXPECT_GT(buttonChange(k, m, 58), kLitChange) << "START, lit by the focus, then not";
+    EXPECT_GT(buttonChange(k, m, 58), kFocusChange) << "START, lit by the focus, then not";
     EXPECT_GT(buttonChange(k, m, 60), kLitChange) << "QUIT, lit under the mouse";
     EXPECT_LT(buttonChange(k, m, 59), kSameChange) << "the load button, lit in neither";
     ASSERT_EQ(c.width, 1920u);
