@@ -311,7 +311,8 @@ TEST(PanelLayout, InstructionBoxHoldsItsSidingButtons) {
     if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
 }
 
-// 自動２ with delay recovery from 15:00: the progress row on the afternoon sky reads at 4.5:1 or more;
+// 自動２ with delay recovery from 08:00, the shortest recovery game: the progress row reads at 4.5:1 or
+// more on the sky it stands on (the picture tests hold it against every sky of the day);
 // on the result screen each digit of the recovery time stands on the strip's ground with nothing
 // beside it, and the button the keyboard's focus goes to lights up plainly.
 TEST(PanelLayout, DelayRecoveryRowAndTheResultScreen) {
@@ -320,7 +321,7 @@ TEST(PanelLayout, DelayRecoveryRowAndTheResultScreen) {
     ASSERT_EQ(e2e::writeFile("Vd2023d.cnf", "dbgspd=1\n"), 0);
     const std::string shots = e2e::useSdlDummyScreens(folder);
     Player p;
-    p.startTime = 4;
+    p.startTime = 1;
     p.wanted = {{kRecovery, 1}, {kAutoTwo, 1}, {kSpeed9, 1}};
     int rowShot = 0, resultFrame = -1, recovered = 0, rowMinute = 0;
     const int movieFrame = e2e::keepsScreens() ? 1100 : 0;  // the movie's second caption, to look at
@@ -347,7 +348,7 @@ TEST(PanelLayout, DelayRecoveryRowAndTheResultScreen) {
 
     const Shot row = readShot(shotIn(shots, "recovery_row"));
     ASSERT_EQ(row.width, 1920u);
-    EXPECT_GE(rowMinute, 15 * 60);
+    EXPECT_GE(rowMinute, 8 * 60);
     constexpr uint32_t kRowBlue = 0xAFD2EB;
     int drawn = 0;
     double worst = 100;
