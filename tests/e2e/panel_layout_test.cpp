@@ -31,6 +31,7 @@
 #include "state/train_record.h"
 #include "tables/display_tables.h"
 #include "tests/e2e/sample_session.h"
+#include "tests/support/contrast.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/screenshot.h"
 
@@ -123,27 +124,6 @@ struct Label {
 // label's x, and ends after its status tag, at x + 325, a pixel or two round its rows).
 Rect labelStrip(int x, int y) { return {x - 48, y - 2, 48 + 325, 28}; }
 
-// The relative luminance of an sRGB colour and the contrast ratio of two.
-double luminance(uint32_t c) {
-    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin((c >> 16 & 0xFF) / 255.0) + 0.7152 * lin((c >> 8 & 0xFF) / 255.0) + 0.0722 * lin((c & 0xFF) / 255.0);
-}
-double contrast(uint32_t a, uint32_t b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// How much a rectangle differs between two shots: the mean over its pixels of the summed differences
-// of red, green and blue.
-double change(const Shot& a, const Shot& b, int x, int y, int w, int h) {
-    double sum = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) {
-            const uint32_t p = a.at(i, j), q = b.at(i, j);
-            for (int shift : {16, 8, 0}) sum += std::abs((int)(p >> shift & 0xFF) - (int)(q >> shift & 0xFF));
-        }
-    return sum / ((double)w * h);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -36,3 +37,13 @@ Shot read(const std::string& path, bool withAlpha) {
 Shot readShot(const std::string& path) { return read(path, false); }
 
 Shot readPicture(const std::string& path) { return read(path, true); }
+
+double change(const Shot& a, const Shot& b, int x, int y, int w, int h) {
+    double sum = 0;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const uint32_t p = a.at(i, j), q = b.at(i, j);
+            for (int shift : {16, 8, 0}) sum += std::abs((int)(p >> shift & 0xFF) - (int)(q >> shift & 0xFF));
+        }
+    return sum / ((double)w * h);
+}

@@ -21,3 +21,7 @@ struct Shot {
 Shot readShot(const std::string& path);
 // The same with each pixel's alpha too (an image sheet, whose pictures are drawn with transparency).
 Shot readPicture(const std::string& path);
+
+// How much a rectangle differs between two shots: the mean over its pixels of the summed differences
+// of red, green and blue.
+double change(const Shot& a, const Shot& b, int x, int y, int w, int h);

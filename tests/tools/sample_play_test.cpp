@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/contrast.h"
 #include "tests/support/temp_dir.h"
 #include "tools/canvas.h"
 #include "tools/sample_data_files.h"
@@ -331,15 +332,6 @@ TEST(SamplePlay, ResultDigitCellsKeepAClearMargin) {
 
 namespace {
 
-// The relative luminance of an sRGB colour and the contrast ratio of two.
-double luminance(uint32_t c) {
-    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin((c >> 16 & 0xFF) / 255.0) + 0.7152 * lin((c >> 8 & 0xFF) / 255.0) + 0.0722 * lin((c & 0xFF) / 255.0);
-}
-double contrast(uint32_t a, uint32_t b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 }  // namespace
 

@@ -54,18 +54,6 @@ int count(const Shot& s, int x, int y, int w, int h, bool (*test)(int r, int g, 
     return n;
 }
 
-// How much a rectangle differs between two shots: the mean over its pixels of the summed differences
-// of red, green and blue.
-double change(const Shot& a, const Shot& b, int x, int y, int w, int h) {
-    double sum = 0;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) {
-            const uint32_t p = a.at(i, j), q = b.at(i, j);
-            for (int shift : {16, 8, 0}) sum += std::abs((int)(p >> shift & 0xFF) - (int)(q >> shift & 0xFF));
-        }
-    return sum / ((double)w * h);
-}
-
 // A button lit (hovered or focused) in one shot and not in the other shows clearly otherwise; two
 // shots in which it is not lit show it the same (the title's background scrolls beneath its edges).
 constexpr double kLitChange = 10.0, kSameChange = 3.0;
