@@ -12,6 +12,7 @@
 #include "shell/game_loop.h"
 #include "shell/image_sheets.h"
 #include "shell/input.h"
+#include "shell/loop_state.h"
 #include "shell/run_state.h"
 #include "shell/slot_list_view.h"
 #include "shell/start_pictures.h"
@@ -53,8 +54,6 @@ const char* runModeWord() {
     default: return "";
     }
 }
-
-const char* replayWord() { return replayState == 1 ? "　【再現】" : replayState == 2 ? "　【再現終了】" : ""; }
 
 // [SECTION] pictures
 
@@ -569,13 +568,13 @@ EndingResult runEnding(int gameMusic) {
     // End logs and caption.
     char caption[512];
     if (dataGenBuild == 1) {
-        putLog("データ生成を終了しました。  %s%s%s", gameDescription, runModeWord(), replayWord());
+        putLog("データ生成を終了しました。  %s%s%s", gameDescription, runModeWord(), replayMark());
     } else {
         saveEnvFile();
-        putLog("ゲームを終了しました。  %s%s%s", gameDescription, runModeWord(), replayWord());
+        putLog("ゲームを終了しました。  %s%s%s", gameDescription, runModeWord(), replayMark());
     }
     std::snprintf(caption, sizeof caption, "%s for Windows - %s - ゲーム終了  %s%s%s", windowCaption, versionText,
-                  gameDescription, runModeWord(), replayWord());
+                  gameDescription, runModeWord(), replayMark());
     SetMainWindowText(caption);
     if (replayState == 0) gL.XopCnt = gD.opCount;
     if (gD.opCount == 0) replayState = 1;  // nothing to save: the save button is not offered

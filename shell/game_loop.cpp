@@ -334,7 +334,7 @@ int windowClosed(int* runResult) {
         writeSaveData("11");
         saveEnvFile();
     }
-    const char* replay = replayState == 1 ? "　【再現】" : replayState == 2 ? "　【再現終了】" : "";
+    const char* replay = replayMark();
     putLog("ゲーム画面が閉じられました。  %s%s%s", gameDescription, modeName(), replay);
     DxLib_End();
     cleanTempFiles();

@@ -152,7 +152,7 @@ const char* modeName() {
 }
 
 void setStartCaption() {
-    const char* replay = replayState == 1 ? "　【再現】" : replayState == 2 ? "　【再現終了】" : "";
+    const char* replay = replayMark();
     setGameCaption();
     putLog("ゲームを開始しました。%s start:%02d:%02d  %s%s", gameDescription, gD.clockMinute / 60, gD.clockMinute % 60,
            modeName(), replay);
