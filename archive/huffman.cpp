@@ -39,12 +39,23 @@ constexpr unsigned entryCount(TableEntry e) { return (e >> 6) & 3u; }
 // lower index wins.
 void buildTree(const uint16_t weight[kSymbols], CodeTree* tree) {
     uint64_t nodeWeight[kNodes];
-    uint16_t symbols[kSymbols];
-    for (int i = 0; i < kSymbols; ++i) {
-        nodeWeight[i] = weight[i];
-        symbols[i] = (uint16_t)i;
+    for (int i = 0; i < kSymbols; ++i) nodeWeight[i] = weight[i];
+    // The symbols sorted by (weight, index): a stable counting sort on the low byte of the weight,
+    // then on the high byte.
+    uint16_t symbols[kSymbols], byLow[kSymbols];
+    {
+        unsigned low[257] = {}, high[257] = {};
+        for (int i = 0; i < kSymbols; ++i) {
+            ++low[(weight[i] & 255u) + 1];
+            ++high[(weight[i] >> 8) + 1];
+        }
+        for (int d = 0; d < 256; ++d) {
+            low[d + 1] += low[d];
+            high[d + 1] += high[d];
+        }
+        for (int i = 0; i < kSymbols; ++i) byLow[low[weight[i] & 255u]++] = (uint16_t)i;
+        for (int k = 0; k < kSymbols; ++k) symbols[high[weight[byLow[k]] >> 8]++] = byLow[k];
     }
-    std::stable_sort(symbols, symbols + kSymbols, [&](uint16_t a, uint16_t b) { return weight[a] < weight[b]; });
     int nextSymbol = 0, nextMerged = kSymbols;
     for (int made = kSymbols; made < kNodes; ++made) {
         auto pick = [&]() -> int {
@@ -60,42 +71,39 @@ void buildTree(const uint16_t weight[kSymbols], CodeTree* tree) {
     }
 }
 
-// The first code of every kTableBits-bit value, least significant bit first: the symbol and its
-// length, or for a longer code the node after kTableBits bits (length 0), filled code by code from
-// the root.
-struct FirstCode {
-    uint16_t node;
-    uint8_t bits;
-};
-
-void fillFirstCodes(const CodeTree& tree, int node, unsigned code, int depth, FirstCode first[1 << kTableBits]) {
+// Each value's first code, least significant bit first, as a table entry of one symbol, or for a
+// code longer than the table of none with the node after kTableBits bits, filled code by code from
+// the root; gives the length of the shortest code.
+int fillFirstCodes(const CodeTree& tree, int node, unsigned code, int depth, TableEntry table[1 << kTableBits]) {
     if (node < kSymbols || depth == kTableBits) {
-        FirstCode f{(uint16_t)node, (uint8_t)(node < kSymbols ? depth : 0)};
-        for (unsigned v = code; v < (1u << kTableBits); v += 1u << depth) first[v] = f;
-        return;
+        const TableEntry e = node < kSymbols ? (TableEntry)node << 8 | 1u << 6 | (unsigned)depth
+                                             : (TableEntry)node << 8 | kTableBits;
+        for (unsigned v = code; v < (1u << kTableBits); v += 1u << depth) table[v] = e;
+        return node < kSymbols ? depth : kTableBits + 1;
     }
-    fillFirstCodes(tree, tree.child[0][node], code, depth + 1, first);
-    fillFirstCodes(tree, tree.child[1][node], code | 1u << depth, depth + 1, first);
+    const int zero = fillFirstCodes(tree, tree.child[0][node], code, depth + 1, table);
+    const int one = fillFirstCodes(tree, tree.child[1][node], code | 1u << depth, depth + 1, table);
+    return std::min(zero, one);
 }
 
 // Each entry takes as many whole codes, up to three, as its bits hold. A code found in a value
 // shifted right (zeros coming in on top) is a whole code of the original value exactly when it is
-// no longer than the bits that value still has.
+// no longer than the bits that value still has. The entries are extended in place from the top down,
+// so the lower ones read are still of one symbol; only entries with room for the shortest code
+// after their first one are looked at.
 void buildTable(const CodeTree& tree, TableEntry table[1 << kTableBits]) {
     static_assert(kTableBits <= 15, "an entry's bit count has four bits");
-    FirstCode first[1 << kTableBits];
-    fillFirstCodes(tree, kRoot, 0, 0, first);
-    for (unsigned v = 0; v < (1u << kTableBits); ++v) {
-        if (first[v].bits == 0) {
-            table[v] = (TableEntry)first[v].node << 8 | kTableBits;
-            continue;
-        }
-        unsigned bits = 0, count = 0, symbols = 0;
+    const unsigned shortest = (unsigned)fillFirstCodes(tree, kRoot, 0, 0, table);
+    if (2 * shortest > kTableBits) return;
+    for (unsigned v = 1u << kTableBits; v-- > 0;) {
+        const TableEntry e = table[v];
+        if (entryCount(e) == 0 || entryBits(e) + shortest > kTableBits) continue;
+        unsigned bits = entryBits(e), count = 1, symbols = e >> 8;
         while (count < 3) {
-            const FirstCode& f = first[v >> bits];
-            if (f.bits == 0 || bits + f.bits > kTableBits) break;
-            symbols |= (unsigned)f.node << (8 * count);
-            bits += f.bits;
+            const TableEntry f = table[v >> bits];
+            if (entryCount(f) == 0 || bits + entryBits(f) > kTableBits) break;
+            symbols |= (f >> 8) << (8 * count);
+            bits += entryBits(f);
             ++count;
         }
         table[v] = symbols << 8 | count << 6 | bits;
@@ -128,16 +136,34 @@ int64_t decodeArchiveHuffman(const uint8_t* stream, uint64_t streamBytes, uint8_
     ArchiveBitCursor cursor{stream, streamBytes, 0, 0, 0};
     uint64_t decoded = readArchiveBits(&cursor, (uint8_t)(readArchiveBits(&cursor, 6) + 1));
     readArchiveBits(&cursor, (uint8_t)(readArchiveBits(&cursor, 6) + 1));  // the coded size, not needed
+    // The weights: while eight bytes remain from the cursor's byte, one big-endian word gives the 20
+    // bits a weight takes at most; near the end bit by bit, where a read past the end counts.
+    uint64_t at = cursor.byteIndex * 8 + cursor.bitIndex;
     uint16_t weight[kSymbols];
     for (int i = 0; i < kSymbols; ++i) {
-        uint8_t w = (uint8_t)readArchiveBits(&cursor, 3);
-        uint64_t sign = readArchiveBits(&cursor, 1);
-        uint16_t v = (uint16_t)readArchiveBits(&cursor, (uint8_t)((w + 1) * 2));
-        if (i == 0) weight[i] = v;
+        unsigned w, sign, v;
+        if ((at >> 3) < streamBytes && streamBytes - (at >> 3) >= 8) {
+            uint64_t word;
+            std::memcpy(&word, stream + (at >> 3), 8);
+            const uint32_t field = (uint32_t)((__builtin_bswap64(word) << (at & 7)) >> 44);
+            w = field >> 17;
+            sign = (field >> 16) & 1u;
+            const unsigned n = (w + 1) * 2;
+            v = (field >> (16 - n)) & ((1u << n) - 1);
+            at += 4 + n;
+        } else {
+            cursor.byteIndex = at >> 3;
+            cursor.bitIndex = (uint8_t)(at & 7);
+            w = (unsigned)readArchiveBits(&cursor, 3);
+            sign = (unsigned)readArchiveBits(&cursor, 1);
+            v = (unsigned)readArchiveBits(&cursor, (uint8_t)((w + 1) * 2));
+            at = cursor.byteIndex * 8 + cursor.bitIndex;
+        }
+        if (i == 0) weight[i] = (uint16_t)v;
         else weight[i] = (uint16_t)(sign ? weight[i - 1] - v : weight[i - 1] + v);
     }
     if (cursor.overrun) return kArchiveRefused;
-    uint64_t dataStart = cursor.byteIndex + (cursor.bitIndex ? 1 : 0);
+    uint64_t dataStart = (at >> 3) + ((at & 7) ? 1 : 0);
     uint64_t dataBytes = streamBytes > dataStart ? streamBytes - dataStart : 0;
     // Every code is at least one bit long.
     if (dataBytes > (UINT64_MAX >> 4) || decoded > dataBytes * 8) return kArchiveRefused;
