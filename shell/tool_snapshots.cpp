@@ -60,8 +60,6 @@ void removeStagingFiles() {
 
 }  // namespace
 
-const char* toolSnapshotStagingName(int k) { return k >= 0 && k < kToolSnapshotCount ? kStagingNames[k] : ""; }
-
 void beginToolSnapshots() {
     for (ToolSnapshot& s : snapshots) s = ToolSnapshot{};
     removeStagingFiles();

@@ -20,6 +20,3 @@ int writeToolSnapshot(int k);
 int finishToolSnapshots();
 // A day that stopped before its end: the staging files go, the earlier set stays as it was.
 void dropToolSnapshots();
-
-// The staging name of snapshot k given to writeSaveData ("U3.new").
-const char* toolSnapshotStagingName(int k);
