@@ -215,13 +215,6 @@ uint8_t* runTextKeyCipher(int encrypt, const char* aesKey, const char* xorKey, c
 
 }  // namespace
 
-void scrambleData(const char* key, uint8_t* buffer, int length) {
-    if (!buffer || length <= 0) return;
-    XorPattern pattern;
-    if (makeXorPattern(key, &pattern) > 0) xorWithPattern(pattern, buffer, buffer, (size_t)length);
-    OPENSSL_cleanse(&pattern, sizeof pattern);
-}
-
 void scrambleDataWithVectors(const char* key, uint8_t* buffer, int length, int phase, int vectorBytes) {
     if (!buffer || length <= 0 || phase < 0) return;
     XorPattern pattern;
@@ -229,6 +222,8 @@ void scrambleDataWithVectors(const char* key, uint8_t* buffer, int length, int p
         xorWithPattern(pattern, buffer, buffer, (size_t)length, (size_t)phase, vectorBytes);
     OPENSSL_cleanse(&pattern, sizeof pattern);
 }
+
+void scrambleData(const char* key, uint8_t* buffer, int length) { scrambleDataWithVectors(key, buffer, length, 0, 0); }
 
 uint8_t* encryptDataWithKey(const uint8_t key[16], const uint8_t* plain, int length, int* outLength) {
     return runCipher(1, key, plain, length, outLength);

@@ -120,7 +120,10 @@ const BlendRows* blendRowsBuiltFor(int avx2) {
 }
 
 const BlendRows& blendRows() {
-    static const BlendRows& chosen = blendRowsBuiltFor(1) ? *blendRowsBuiltFor(1) : kAny;
+    static const BlendRows& chosen = [] () -> const BlendRows& {
+        const BlendRows* wide = blendRowsBuiltFor(1);
+        return wide ? *wide : kAny;
+    }();
     return chosen;
 }
 
