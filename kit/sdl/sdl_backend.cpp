@@ -228,7 +228,7 @@ int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
         return -1;
     }
     // The renderer may have made the window anew (OpenGL on X11), SDL's title with it.
-    setLegacyTitle(titleUtf8);
+    setLegacyTitle(window, titleUtf8);
     watchX11Buttons();
     retained::reset(1);
     windowStale = 1;
@@ -326,7 +326,7 @@ int sdlProcessMessage() {
 void sdlSetTitle(const char* titleUtf8) {
     if (!window) return;
     SDL_SetWindowTitle(window, titleUtf8);
-    setLegacyTitle(titleUtf8);
+    setLegacyTitle(window, titleUtf8);
 }
 
 // The rectangle of the window's pixels that a screen rectangle reaches, stretched over the window

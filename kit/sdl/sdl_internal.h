@@ -195,8 +195,8 @@ int directInputCode(SDL_Scancode scancode);
 // a character when it does not fit): JIS X 0208 for the Japanese characters, "?" for a character without
 // a Japanese form. *plain := 1 when the text is ASCII alone (then typed STRING). Returns its length.
 size_t compoundTextInto(const char* utf8, char* out, size_t room, int* plain);
-// Writes the window's legacy title (WM_NAME) readably, after SDL has set its own.
-void setLegacyTitle(const char* titleUtf8);
+// Writes a window's legacy title (WM_NAME) readably, after SDL has set its own; nothing off X11.
+void setLegacyTitle(SDL_Window* of, const char* titleUtf8);
 // Once a window is made: SDL's window-system events on (X11) or off (other drivers), for the places of
 // the mouse buttons' presses and releases.
 void watchX11Buttons();

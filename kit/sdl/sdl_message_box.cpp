@@ -350,6 +350,7 @@ int runMessageBox(const char* textUtf8, const char* titleUtf8, int errorIcon) {
         SDL_Window* box = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", x, y, layout.width, layout.height,
                                            SDL_WINDOW_SHOWN);
         if (box) {
+            setLegacyTitle(box, titleUtf8 ? titleUtf8 : "");
             if (owner) SDL_SetWindowModalFor(box, owner);
             SDL_RaiseWindow(box);
             // The game hides the pointer over its own window; the box needs it.

@@ -133,10 +133,10 @@ struct ButtonPlace {
 
 }  // namespace
 
-void setLegacyTitle(const char* titleUtf8) {
+void setLegacyTitle(SDL_Window* of, const char* titleUtf8) {
     Display* display = nullptr;
     ::Window xwindow = 0;
-    if (!x11Window(window, &display, &xwindow)) return;
+    if (!x11Window(of, &display, &xwindow)) return;
     // SDL writes WM_NAME as the title's UTF-8 bytes typed STRING, which is Latin-1: a window manager that
     // reads it shows every Japanese character as two or three wrong ones. Compound text names its
     // character sets; JIS X 0208 is the one every Japanese reader of it knows.
