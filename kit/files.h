@@ -22,7 +22,8 @@ long folderSearchScans();
 FILE* openFile(const char* systemPath, const char* mode);
 // Appends the bytes to the file, created when missing, with one open, write and close: the bytes are
 // in the file when it returns, and a file of the current folder costs no heap memory (the log writes
-// every line this way, from both threads). 0, or -1 when the file cannot be written.
+// every line this way, from both threads). 0; the open's error number (an errno value, above 0) when
+// the file cannot be opened, nothing written; -1 when it was opened but not all the bytes went in.
 int appendToFile(const char* systemPath, const char* bytes, size_t size);
 // 0 success, -1 failure.
 int removeFile(const char* systemPath);

@@ -84,9 +84,12 @@ int writeLogLine(const char* message) {
                           now.Day, now.Hour, now.Min, now.Sec, text);
     if (n < 0) return -1;
     size_t length = (size_t)n < sizeof line ? (size_t)n : sizeof line - 1;
-    if (appendToFile(logFileName(), line, length) == 0) return 0;
+    const int appended = appendToFile(logFileName(), line, length);
+    if (appended == 0) return 0;
     lostLines += 1;
-    return -1;
+    // A log that cannot be opened gives the open's own error number; a line that was opened for but
+    // not written whole is only counted as lost.
+    return appended > 0 ? appended : 0;
 }
 
 namespace {

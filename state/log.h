@@ -2,7 +2,8 @@
 // so lines from the main thread and the sound-loading thread never mix.
 #pragma once
 
-// Appends "yy/mm/dd hh:mm:ss message\n". 0, or -1 when the file cannot be opened (nothing written).
+// Appends "yy/mm/dd hh:mm:ss message\n". 0, or the open's error number (an errno value, above 0) when
+// the file cannot be opened (nothing written).
 int writeLogLine(const char* message);
 // The message functions take a printf format (checked by the compiler); pass outside text as "%s".
 // Messages are cut to 509 bytes on a character boundary. Always written.

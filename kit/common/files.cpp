@@ -303,19 +303,28 @@ FILE* openFile(const char* systemPath, const char* mode) {
     return std::fopen(path.s, mode);
 }
 
+namespace {
+
+// The error number of an open that just failed; a path that could not even be mapped (too long for
+// the boundary) sets none of its own.
+int openError() { return errno > 0 ? errno : ENAMETOOLONG; }
+
+}  // namespace
+
 int appendToFile(const char* systemPath, const char* bytes, size_t size) {
-    if (!systemPath || (!bytes && size > 0)) return -1;
+    if (!systemPath || (!bytes && size > 0)) return EINVAL;
     int fd = -1;
+    errno = 0;
     if (!std::strpbrk(systemPath, "\\/")) {
         // A name in the current folder needs no mapping.
         fd = ::open(systemPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     } else {
         FILE* f = openFile(systemPath, "a");
-        if (!f) return -1;
+        if (!f) return openError();
         fd = ::dup(fileno(f));
         std::fclose(f);
     }
-    if (fd < 0) return -1;
+    if (fd < 0) return openError();
     size_t written = 0;
     while (written < size) {
         ssize_t n = ::write(fd, bytes + written, size - written);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <regex>
 #include <sstream>
@@ -130,9 +131,22 @@ TEST_F(LogTest, LongMessagesAreCutOnACharacterBoundary) {
     gC.logLevel = 0;
 }
 
-TEST_F(LogTest, AnUnopenableLogWritesNothing) {
-    std::snprintf(runPrefix, sizeof runPrefix, "missing-folder/Vd");
-    EXPECT_EQ(writeLogLine("lost"), -1);
-    EXPECT_EQ(putLog("lost"), 0);
+// The result is the open's own error, so a caller can tell a missing folder from a folder in the way.
+TEST_F(LogTest, AnUnopenableLogWritesNothingAndGivesTheOpensError) {
+    ASSERT_EQ(mkdir("Vd2030x.log", 0755), 0);  // a folder where the log of prefix Vd2030 would be
+    struct Case {
+        const char* prefix;
+        int error;
+    } cases[] = {{"missing-folder/Vd", ENOENT}, {"Vd2030", EISDIR}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        std::snprintf(runPrefix, sizeof runPrefix, "%s", c.prefix);
+        const int lost = lostLogLines();
+        EXPECT_EQ(writeLogLine("lost"), c.error);
+        EXPECT_EQ(putLog("lost"), 0);
+        EXPECT_EQ(lostLogLines(), lost + 2);
+    }
     std::snprintf(runPrefix, sizeof runPrefix, "Vd2023");
+    EXPECT_EQ(writeLogLine("kept"), 0);
+    EXPECT_EQ(logLines().size(), 1u);
 }
