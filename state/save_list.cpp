@@ -46,13 +46,17 @@ void emptySlot(SlotFileList* list, int slot) {
 
 int slotOfChars(const char* chars) {
     if (chars[0] == '.') return 11;
-    if (chars[0] < '0' || chars[0] > '9') return -1;
-    int value = chars[0] - '0';
-    if (chars[1] >= '0' && chars[1] <= '9')
-        value = value * 10 + (chars[1] - '0');
-    else if (chars[1] != '.')
-        return -1;
-    return value <= 11 ? value : -1;
+    // The two characters are read as a number the way the C runtime's atoi reads text (blanks, a
+    // sign, then the digits up to the first other character; 0 when there are none), without the
+    // locale's say.
+    int at = 0;
+    while (at < 2 && (chars[at] == ' ' || (chars[at] >= '\t' && chars[at] <= '\r'))) ++at;
+    int negative = 0;
+    if (at < 2 && (chars[at] == '+' || chars[at] == '-')) negative = chars[at++] == '-';
+    int value = 0;
+    for (; at < 2 && chars[at] >= '0' && chars[at] <= '9'; ++at) value = value * 10 + (chars[at] - '0');
+    if (negative) value = -value;
+    return value >= 0 && value <= 11 ? value : -1;
 }
 
 void makeSlotTitle(const char (&description)[128], int runMode, char (&title)[128]) {
@@ -122,11 +126,9 @@ int scanSlotFiles(const SlotScan& scan, SlotFileList* list) {
         ProcessMessage();
 
         // The name matched the pattern, so it has its two slot characters (or the "." of ".bin").
+        // A name whose slot lies outside the list is left out without a word: it is not a slot file.
         const int slot = file.name.size() > scan.slotAt + 1 ? slotOfChars(file.name.c_str() + scan.slotAt) : -1;
-        if (slot < 0) {
-            putDebugLog("【範囲外】%s：%s", scan.word, path.c_str());
-            continue;
-        }
+        if (slot < 0) continue;
         releaseThumbnailGraph(list->thumb[slot]);  // an earlier file of the same slot ("sv01" and "sv1")
         emptySlot(list, slot);
         SlotFileInfo& info = list->info[slot];

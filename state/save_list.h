@@ -53,8 +53,9 @@ struct SlotScan {
 };
 int scanSlotFiles(const SlotScan& scan, SlotFileList* list);
 
-// The slot of a file name's two slot characters: "." first gives 11, one or two digits before the
-// ".bin" their value; -1 when the value lies outside 0..11 or is no number.
+// The slot of a file name's two slot characters: "." first gives 11; otherwise their value as atoi
+// reads the two ("07" 7, "7." 7, " 3" 3, "1a" 1, "ab" 0); -1 (no slot: the file is left out) when
+// that value lies outside 0..11 ("12", "-1").
 int slotOfChars(const char* chars);
 // The two title parts of a saved description: for "（通常実行，04:20開始，臨時列車：少，番線：[...]）"
 // and run mode 0 "通常実行，04:20開始" and "臨時列車：少，自動１"; both empty unless the description

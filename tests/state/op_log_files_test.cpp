@@ -386,6 +386,8 @@ TEST_F(OpLogFileTest, TheListTakesTheLogsOfItsOwnBuild) {
     dir.write("SaveData/Vd2023LG10.bin", headerOnly(108, 1000, 0, description));
     dir.write("SaveData/Vd2023LG.bin", headerOnly(108, 700, 1, description));  // no digits: slot 11
     dir.write("SaveData/Vd2023LG12.bin", headerOnly(108, 700, 1, description));  // no such slot
+    dir.write("SaveData/Vd2023LG-3.bin", headerOnly(108, 700, 1, description));  // nor here
+    dir.write("SaveData/Vd2023LG+4.bin", headerOnly(108, 800, 1, description));  // slot 4
     dir.write("SaveData/Vd2023LG05.bin", headerOnly(36, 700, 1, description));   // a save's header
     dir.write("SaveData/Vd2023LG06.bin", "XX");
     dir.write("SaveData/Vd2023LU07.bin", headerOnly(98, 700, 1, description));   // a user-data log
@@ -393,7 +395,9 @@ TEST_F(OpLogFileTest, TheListTakesTheLogsOfItsOwnBuild) {
     opLogListReady = 0;
     EXPECT_EQ(listOpLogFiles(), 0);
     EXPECT_EQ(opLogListReady, 1);
-    EXPECT_EQ(usedSlots(), ".x........xx");
+    EXPECT_EQ(usedSlots(), ".x..x.....xx");
+    EXPECT_EQ(opLogFileList.info[4].minute, 800);
+    EXPECT_FALSE(logHas("【範囲外】")) << log();
     EXPECT_EQ(opLogFileList.info[1].minute, 600);
     EXPECT_EQ(opLogFileList.info[1].runMode, 3);
     EXPECT_GE(opLogFileList.info[1].year, 2024);

@@ -83,7 +83,8 @@ TEST_F(SaveListTest, SlotsComeFromTheNamesMissingAndDamagedFilesAreLeftOut) {
     put("Vd2023sv00.bin", good);
     put("Vd2023sv12.bin", good);   // no such slot
     put("Vd2023sv-1.bin", good);
-    put("Vd2023svab.bin", good);
+    put("Vd2023svab.bin", good);   // no number: slot 0
+    put("Vd2023sv 3.bin", good);   // a blank before the digit: slot 3
     put("Vd2023sv111.bin", good);  // three characters: not matched
     put("Vd2024sv04.bin", good);   // another product
     put("Vd2023sv02.bin", "DT" + good.substr(2));
@@ -97,7 +98,8 @@ TEST_F(SaveListTest, SlotsComeFromTheNamesMissingAndDamagedFilesAreLeftOut) {
     saveListReady = 0;
     EXPECT_EQ(listSaveFiles(), 0);
     EXPECT_EQ(saveListReady, 1);
-    EXPECT_EQ(usedSlots(), "xx.....x..xx");
+    EXPECT_EQ(usedSlots(), "xx.x...x..xx");
+    EXPECT_FALSE(logHas("【範囲外】")) << log();  // the names without a slot are no slot files
     for (int s = 0; s < kSlotListSize; ++s) EXPECT_EQ(saveFileList.thumb[s], -1);
     EXPECT_STREQ(saveFileList.title[11], "通常実行，04:20開始");
     EXPECT_STREQ(saveFileList.title[11] + 64, "臨時列車：少，自動１");
@@ -114,7 +116,7 @@ TEST_F(SaveListTest, SlotsComeFromTheNamesMissingAndDamagedFilesAreLeftOut) {
     // A rescan shows what is there now: a removed save leaves its slot empty.
     std::filesystem::remove(dir.path() + "/SaveData/Vd2023sv10.bin");
     listSaveFiles();
-    EXPECT_EQ(usedSlots(), "xx.....x...x");
+    EXPECT_EQ(usedSlots(), "xx.x...x...x");
     clearSaveFileList();
     EXPECT_EQ(saveListReady, 0);
     EXPECT_EQ(usedSlots(), "............");
@@ -220,8 +222,9 @@ TEST_F(SaveListTest, SlotCharactersTable) {
     struct Case {
         const char* chars;
         int slot;
-    } cases[] = {{"01", 1}, {"10", 10}, {"11", 11}, {".b", 11}, {"7.", 7}, {"00", 0},
-                 {"12", -1}, {"99", -1}, {"-1", -1}, {"ab", -1}, {"1a", -1}, {" 1", -1}};
+    } cases[] = {{"01", 1}, {"10", 10}, {"11", 11}, {".b", 11}, {"7.", 7},  {"00", 0}, {"12", -1},
+                 {"99", -1}, {"-1", -1}, {"-0", 0}, {"ab", 0}, {"1a", 1},  {" 1", 1}, {"\t9", 9},
+                 {"+8", 8},  {"+.", 0},  {" .", 0}, {"/4", 0}, {"\x95\x5c", 0}};
     for (const Case& c : cases) EXPECT_EQ(slotOfChars(c.chars), c.slot) << c.chars;
 }
 
