@@ -55,8 +55,11 @@ uint8_t trainNameIndexOf(const char* name) {
             if (textIs(gD.trainName[64 + i], name)) return (uint8_t)(64 + i);
         }
     }
+    // The user-data builds keep their own names from slot 64 on, so their shipped names stop there;
+    // an edition's shipped names are every counted slot of the table.
     int shipped = gD.trainNameCount;
-    if (shipped > 64) shipped = 64;
+    const int slots = userDataBuild == 1 ? 64 : (int)(sizeof gD.trainName / sizeof gD.trainName[0]);
+    if (shipped > slots) shipped = slots;
     for (int i = 0; i < shipped; ++i) {
         if (textIs(gD.trainName[i], name)) return (uint8_t)i;
     }

@@ -67,8 +67,11 @@ int findStationByName(const char* name) {
             if (textIs(gD.stationName[64 + i], name)) return 64 + i;
         }
     }
+    // As for the train names: the user-data builds' shipped names stop where their own begin, an
+    // edition's fill every counted slot.
     int shipped = gD.stationNameCount;
-    if (shipped > 64) shipped = 64;
+    const int slots = userDataBuild == 1 ? 64 : (int)(sizeof gD.stationName / sizeof gD.stationName[0]);
+    if (shipped > slots) shipped = slots;
     for (int i = 0; i < shipped; ++i) {
         if (textIs(gD.stationName[i], name)) return i;
     }

@@ -7,6 +7,7 @@
 #include "sim/occupancy.h"
 #include "state/game_data.h"
 #include "state/record_text.h"
+#include "state/run_context.h"
 #include "state/settings.h"
 #include "state/train_record.h"
 #include "tests/support/world_test.h"
@@ -211,4 +212,32 @@ TEST_F(BoardTest, RollBoardsUsesBoardZeroForPlatformEleven) {
     rollBoards();
     EXPECT_EQ(board(0)[kNext], t);
     EXPECT_EQ(board(11)[kNext], -1);
+}
+
+// An edition's shipped train names may run past slot 63 and are all searched; a user-data build's
+// shipped names end at 63, where its own names begin.
+TEST_F(BoardTest, TrainNamesPastSlot63AreFoundOnlyInTheEditions) {
+    gD.trainNameCount = 100;
+    setText(gD.trainName[10], "みさき10");
+    setText(gD.trainName[70], "みさき70");
+    setText(gD.trainName[99], "みさき99");
+    setText(gD.trainName[100], "みさき100");  // beyond the count
+    struct Case {
+        int user;
+        const char* name;
+        int index;
+    } cases[] = {
+        {0, "みさき10", 10}, {0, "みさき70", 70}, {0, "みさき99", 99}, {0, "みさき100", 191},
+        {1, "みさき10", 10}, {1, "みさき70", 191}, {1, "みさき99", 191},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        userDataBuild = c.user;
+        int t = train(7);
+        setText(trainTable[t].outName, c.name);
+        board(4)[kNext] = -1;
+        ASSERT_EQ(setBoardEntry((int16_t)t, 4), 0);
+        EXPECT_EQ(line(4, 1).trainNameIndex, c.index) << "user-data build " << c.user;
+    }
+    userDataBuild = 0;
 }

@@ -184,6 +184,28 @@ TEST_F(LabelTest, StationNamesUserNamesFirstInUserDataBuilds) {
     userDataBuild = 0;
 }
 
+// An edition's shipped destination names may run past slot 63 and are all searched; a user-data
+// build's shipped names end at 63, where its own names begin.
+TEST_F(LabelTest, StationNamesPastSlot63AreFoundOnlyInTheEditions) {
+    gD.stationNameCount = 90;
+    setText(gD.stationName[70], "遠浜");
+    setText(gD.stationName[89], "果浜");
+    setText(gD.stationName[90], "外浜");  // beyond the count
+    struct Case {
+        int user;
+        const char* name;
+        int index;
+    } cases[] = {
+        {0, "港町", 1}, {0, "遠浜", 70}, {0, "果浜", 89}, {0, "外浜", 63},
+        {1, "港町", 1}, {1, "遠浜", 63}, {1, "果浜", 63},
+    };
+    for (const Case& c : cases) {
+        userDataBuild = c.user;
+        EXPECT_EQ(findStationByName(c.name), c.index) << c.name << " in user-data build " << c.user;
+    }
+    userDataBuild = 0;
+}
+
 TEST_F(LabelTest, NameFillingItsWholeSlotStillCompares) {
     std::memset(gD.stationName[3], 'A', 64);  // no terminator
     std::string full(64, 'A');
