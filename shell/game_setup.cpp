@@ -445,6 +445,12 @@ int setUpGame(const GameChoice& choice) {
         // state the player did not choose.
         if (loadSaveData(name) != 0) return fatal("セーブデータ回復中に継続不能なエラーが発生しました。", 0);
         repairSettings();
+        // From the era year 2025 on, the 2025 edition's save holds the kept choice of the earlier rules
+        // where hideScore stands; the game's own choice is showScoreSet, which rules it as at START.
+        if (activeProfile().scoreDisplaySwitch && timetableYear >= 2025) {
+            hideScoreKept = gC.hideScore;
+            gC.hideScore = (int16_t)(gC.showScoreSet == 0 ? 1 : 0);
+        }
         gC.bgmVolume = bgm, gC.seVolume = se, gC.seMute = mute, gC.logLevel = level;
         gC.extraSeOff = recoveryRunMode() ? 1 : extraOff;
         cp932Copy(gameDescription, sizeof gameDescription, gC.savedGameDescription);

@@ -18,6 +18,7 @@
 #include "kit/null.h"
 #include "kit/text.h"
 #include "kit/win32.h"
+#include "shell/ending.h"
 #include "shell/entry.h"
 #include "shell/game_loop.h"
 #include "shell/tool_snapshots.h"
@@ -641,6 +642,70 @@ TEST_F(GameLoopTest, ASaveLoadedThroughTheSetUpRunsOnAsTheUninterruptedGame) {
         runLoopTo(m);
         ASSERT_EQ(firstDifference(bytesNow(1), uninterrupted[m - 391]), "") << "at minute " << m;
     }
+}
+
+// The 2025 edition keeps the earlier rules' hide-score choice in its saves where hideScore stands; a
+// game resumed from a slot, or from slot 11 after its window was closed, still shows or hides the score
+// as its player chose at START, whatever that kept choice and the menu's box say, and a save made
+// from the resumed game stores both choices as the first save did.
+TEST_F(GameLoopTest, The2025EditionsResumedGameShowsTheScoreAsItsPlayerChose) {
+    selectProfile(Deliverable::Ed2025);
+    applyBuildProfile();
+    dataVersion = activeProfile().dataVersion;
+    struct Case {
+        const char* what;
+        int hidden;       // box 67 at START: the game's own choice
+        int closeWindow;  // saved in slot 11 by closing the window, else in slot 4
+    } cases[] = {
+        {"shown, saved in a slot", 0, 0},
+        {"hidden, saved in a slot", 1, 0},
+        {"shown, the window closed", 0, 1},
+        {"hidden, the window closed", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(DxLib_Init(), 0);
+        buildDay(6);
+        gD.hdr[kHdrLoadedVersion] = dataVersion;
+        ASSERT_EQ(writeSaveData("X0"), 0);
+        freshStartUp();
+        const int kept = !c.hidden;  // the earlier rules' choice, the other way round
+        gC.hideScore = (int16_t)kept;
+        std::memset(marks, 0, sizeof marks);
+        marks[0] = marks[7] = marks[10] = 1;
+        marks[67] = c.hidden;
+        ASSERT_EQ(setUpGame(choice()), 0);
+        ASSERT_EQ(gC.hideScore, c.hidden);
+        beginGameLoop();
+        runLoopTo(365);
+        int slot = 4;
+        if (c.closeWindow) {
+            slot = 11;
+            nullQueueInput({nullFrameCount() + 2, kNullClose, 0, 0, 0});
+            int result = 0, step = kLoopGoesOn;
+            for (int i = 0; i < 100 && step == kLoopGoesOn; ++i) step = runLoopIteration(&result);
+            ASSERT_EQ(step, kLoopRunEnded);
+            ASSERT_EQ(DxLib_Init(), 0);
+        } else {
+            ASSERT_EQ(writeSaveData("04"), 0);
+        }
+
+        freshStartUp();
+        gC.hideScore = (int16_t)kept;
+        marks[67] = !c.hidden;  // the menu's box plays no part in a resumed game
+        ASSERT_EQ(setUpGame(choice(slot)), 0);
+        EXPECT_EQ(gC.hideScore, c.hidden);
+        EXPECT_EQ(endingScoreShown(), !c.hidden);
+        EXPECT_EQ(hideScoreKept, kept);
+
+        ASSERT_EQ(writeSaveData("05"), 0);
+        ASSERT_EQ(loadSaveData("05"), 0);
+        EXPECT_EQ(gC.hideScore, kept);  // the file's bytes: the kept choice in hideScore's place
+        EXPECT_EQ(gC.showScoreSet, !c.hidden);
+        DxLib_End();
+    }
+    selectProfile(Deliverable::Ed2023);
+    applyBuildProfile();
 }
 
 TEST_F(GameLoopTest, ARecordedLogReplayedThroughTheSetUpEqualsTheRecordedGameAtEveryMinute) {
