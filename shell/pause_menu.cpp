@@ -124,10 +124,9 @@ void drawChoice(int x1, int x2, int picture, int hovered) {
     DrawGraph(x1, 484, picture, 1);
 }
 
-int shownAsHovered(int id) {
-    if (pauseMenu.hover == id) return 1;
-    return pauseMenu.keyMode == 1 && pauseMenu.hover < 0 && pauseMenu.cursor == id;
-}
+// The button lit is the one Enter acts on: the cursor, which in mouse mode is the button under the
+// mouse and in keyboard mode stays where the keys put it while the mouse is on no other button.
+int shownAsHovered(int id) { return id != -1 && pauseMenu.cursor == id; }
 
 void drawList(const SlotFileList& list, int background, int back, int first, int last) {
     const PausePictures& p = pictures;
@@ -136,10 +135,16 @@ void drawList(const SlotFileList& list, int background, int back, int first, int
     if (userDataBuild == 1) DrawGraph(kOriginX, kOriginY, listOverlay[1], 1);
     for (int id = first; id <= last; ++id) {
         int k = id - back;
-        if (list.info[k].used != 1) continue;
         const MenuButton& b = menuButton(id);
+        const int x = kOriginX + b.x, y = kOriginY + b.y;
+        if (list.info[k].used != 1) {
+            // An empty slot takes a save or a log as well: under the mouse or the cursor it is lit as
+            // its box, so that Enter never acts on a slot that shows nothing.
+            if (shownAsHovered(id)) DrawBox(x, y, x + b.w, y + b.h, GetColor(kHoverR, kHoverG, kHoverB), 1);
+            continue;
+        }
         unsigned int color = shownAsHovered(id) ? GetColor(kHoverR, kHoverG, kHoverB) : GetColor(240, 240, 240);
-        drawSlotCell(list, k, kOriginX + b.x, kOriginY + b.y, color);
+        drawSlotCell(list, k, x, y, color);
     }
     if (shownAsHovered(back)) DrawGraph(kOriginX + 748, kOriginY + 50, p.back, 1);
     for (int k = 0; k < 3; ++k) DrawGraph(kOriginX, kOriginY + 258 + 212 * k, p.strip[k], 1);
@@ -249,8 +254,9 @@ void pauseMenuMouse(int hit) {
         if (pauseMenu.keyMode == 0) pauseMenu.cursor = -1;
         return;
     }
-    // The mouse moved onto another button than the keyboard cursor: that takes the menu back to the mouse.
-    if (pauseMenu.keyMode == 1 && hovered != pauseMenu.hover && hovered != pauseMenu.cursor) pauseMenu.keyMode = 0;
+    // In every frame, a button under the mouse other than the keyboard's cursor takes the menu back to
+    // the mouse: the button lit is then the one under it, and Enter acts on that one.
+    if (pauseMenu.keyMode == 1 && hovered != pauseMenu.cursor) pauseMenu.keyMode = 0;
     pauseMenu.hover = hovered;
     if (pauseMenu.keyMode == 0) pauseMenu.cursor = hovered;
     if (hit >= kHoverOffset) {

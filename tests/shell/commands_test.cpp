@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kit/backend.h"
 #include "kit/kit.h"
@@ -69,6 +70,10 @@ protected:
     static void recordOne(int16_t op) {
         gD.opLog[0] = {600, 3, op};
         gD.opCount = 1;
+    }
+    static void setOperations(int n) {
+        gD.opCount = (int16_t)n;
+        for (int k = 0; k < n; ++k) gD.opLog[k] = {(int16_t)(600 + k), 1, (int16_t)(k + 1)};
     }
     static int command(int op) {
         int result = 99;
@@ -331,6 +336,165 @@ TEST_F(PauseMenuTest, OffEveryButtonEnterChoosesNothingInMouseMode) {
     EXPECT_EQ(pauseMenu.cursor, 3);
     pauseMenuKey(kOpEnter);
     EXPECT_EQ(menuScreen, 0);
+}
+
+// What each frame of the pause menu drew lit: 1..3 the main row's boxes (SAVE AND QUIT, DISCARD AND
+// QUIT, RESUME), 101..110 a list's slot 1..10 by its box, 100 a list's back button by its picture.
+std::vector<std::vector<int>> litPerFrame() {
+    const unsigned int lit = GetColor(247, 194, 241);
+    std::vector<std::vector<int>> frames(1);
+    for (const NullDrawRecord& r : nullDrawLog()) {
+        if (r.kind == kDrawFlip) {
+            frames.emplace_back();
+            continue;
+        }
+        if (r.kind == kDrawGraph && r.x1 == 640 + 748 && r.y1 == 192 + 50) frames.back().push_back(100);
+        if (r.kind != kDrawBox || r.color != lit) continue;
+        if (r.y1 == 484) frames.back().push_back(r.x1 == 690 ? 1 : r.x1 == 1160 ? 2 : 3);
+        for (int k = 1; k <= 10; ++k) {
+            const MenuButton& b = menuButton(100 + k);
+            if (r.x1 == 640 + b.x && r.y1 == 192 + b.y) frames.back().push_back(100 + k);
+        }
+    }
+    return frames;
+}
+
+// The buttons lit in the last frame that lit any (of the main row only, with mainRow), and whether a
+// frame ever lit two.
+std::vector<int> lastLit(int* twoAtOnce, int mainRow = 0) {
+    std::vector<int> last;
+    *twoAtOnce = 0;
+    for (std::vector<int> f : litPerFrame()) {
+        if (mainRow) std::erase_if(f, [](int id) { return id > 3; });
+        if (f.size() > 1) *twoAtOnce = 1;
+        if (!f.empty()) last = f;
+    }
+    return last;
+}
+
+void queueKey(int frame, int code) {
+    nullQueueInput({frame, kNullKeyDown, code, 0, 0});
+    nullQueueInput({frame + 2, kNullKeyUp, code, 0, 0});
+}
+
+// The mouse rests on a button while a key moves the keyboard's cursor, then Enter: the menu is back
+// with the mouse, the button under it is the one lit, and Enter takes that one. With the mouse on no
+// button the keys' cursor is lit and taken.
+TEST_F(PauseMenuTest, EnterTakesTheButtonLitWhileTheMouseRestsOnOne) {
+    struct Case {
+        const char* what;
+        int mouseX;  // on the row of the three buttons; 0: on none
+        int key;
+        int acts;  // 1 SAVE AND QUIT (the save list opens), 2 DISCARD AND QUIT, 3 RESUME
+    } cases[] = {
+        {"mouse on RESUME, Tab", 1700, KEY_INPUT_TAB, 3},
+        {"mouse on DISCARD AND QUIT, Right", 1300, KEY_INPUT_RIGHT, 2},
+        {"mouse on SAVE AND QUIT, Left", 800, KEY_INPUT_LEFT, 1},
+        {"mouse on RESUME, Right", 1700, KEY_INPUT_RIGHT, 3},
+        {"mouse on no button, Tab", 0, KEY_INPUT_TAB, 3},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        if (!DxLib_IsInit()) {
+            ASSERT_EQ(DxLib_Init(), 0);
+            blendMask = MakeGraph(4, 4);
+        }
+        kitMouseMove(c.mouseX, c.mouseX ? 510 : 10);
+        const int f = nullFrameCount();
+        queueKey(f + 3, c.key);
+        queueKey(f + 7, KEY_INPUT_RETURN);
+        nullRecordDraws(1);
+        nullClearDrawLog();
+        testing::internal::CaptureStderr();
+        const int result = runPauseMenu();
+        testing::internal::GetCapturedStderr();
+        const int acted = result == kPauseResumed ? 3 : result == 1 ? 2 : menuScreen == 2 ? 1 : -1;
+        int twoAtOnce = 0;
+        EXPECT_EQ(lastLit(&twoAtOnce, 1), std::vector<int>{c.acts}) << c.what;
+        EXPECT_EQ(twoAtOnce, 0) << c.what;
+        EXPECT_EQ(acted, c.acts) << c.what;
+        nullRecordDraws(0);
+    }
+}
+
+// The same in the two lists: the mouse on slot 7 while Tab is pressed, then Enter, saves the game in
+// slot 7 (not in the slot after it); in the operation-log list the log goes to the slot under the
+// mouse. An empty slot under the keyboard's cursor is lit as its box.
+TEST_F(PauseMenuTest, InTheListsEnterTakesTheSlotLitUnderTheMouse) {
+    TempDir dir;
+    std::filesystem::create_directory("SaveData");
+    thumbImage = MakeSoftImage(240, 128);
+    gD.clockMinute = 500;
+    ASSERT_EQ(writeSaveData("07"), 0);
+    ASSERT_EQ(writeSaveData("08"), 0);
+    gD.clockMinute = 654;
+    const MenuButton& seven = menuButton(85 + 6);
+    mouseB = 1;
+    nullQueueInput({1, kNullMousePress, 800, 510, MOUSE_INPUT_LEFT});  // SAVE AND QUIT
+    nullQueueInput({3, kNullMouseMove, 640 + seven.x + 100, 192 + seven.y + 100, 0});
+    queueKey(5, KEY_INPUT_TAB);
+    queueKey(9, KEY_INPUT_RETURN);
+    nullRecordDraws(1);
+    EXPECT_EQ(runPauseMenu(), 1);
+    int twoAtOnce = 0;
+    EXPECT_EQ(lastLit(&twoAtOnce), std::vector<int>{107});
+    EXPECT_EQ(twoAtOnce, 0);
+    nullRecordDraws(0);
+    gD.clockMinute = 0;
+    ASSERT_EQ(loadSaveData("08"), 0);
+    EXPECT_EQ(gD.clockMinute, 500);  // slot 8 as it was
+    ASSERT_EQ(loadSaveData("07"), 0);
+    EXPECT_EQ(gD.clockMinute, 654);
+
+    // The operation-log list: logs in slots 3 and 4, the mouse on slot 3.
+    ASSERT_EQ(DxLib_Init(), 0);
+    blendMask = MakeGraph(4, 4);
+    mouseB = 0;
+    setOperations(1);
+    gL.XopCnt = 1;
+    ASSERT_EQ(saveOpLog("03"), 0);
+    ASSERT_EQ(saveOpLog("04"), 0);
+    setOperations(2);
+    opLogListReady = 0;
+    opLogSaved = 0;
+    const MenuButton& three = menuButton(100 + 3);
+    int f = nullFrameCount();
+    kitMouseMove(10, 10);
+    queueKey(f + 1, KEY_INPUT_F12);
+    nullQueueInput({f + 5, kNullMouseMove, 640 + three.x + 100, 192 + three.y + 100, 0});
+    queueKey(f + 7, KEY_INPUT_TAB);
+    queueKey(f + 11, KEY_INPUT_RETURN);
+    nullRecordDraws(1);
+    nullClearDrawLog();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runPauseMenu(), -1);  // no one left to close the menu
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lastLit(&twoAtOnce), std::vector<int>{103});
+    EXPECT_EQ(twoAtOnce, 0);
+    nullRecordDraws(0);
+    EXPECT_EQ(opLogSaved, 1);
+    ASSERT_EQ(loadOpLog("04"), 0);
+    EXPECT_EQ(gL.XopCnt, 1);
+    ASSERT_EQ(loadOpLog("03"), 0);
+    EXPECT_EQ(gL.XopCnt, 2);
+
+    // With the mouse on no slot, Tab to an empty slot lights its box, and Enter saves there.
+    ASSERT_EQ(DxLib_Init(), 0);
+    blendMask = MakeGraph(4, 4);
+    saveListReady = 0;
+    f = nullFrameCount();
+    mouseB = 1;
+    nullQueueInput({f + 1, kNullMousePress, 800, 510, MOUSE_INPUT_LEFT});
+    nullQueueInput({f + 3, kNullMouseMove, 10, 10, 0});
+    queueKey(f + 5, KEY_INPUT_TAB);  // the back button
+    queueKey(f + 9, KEY_INPUT_TAB);  // slot 1, empty
+    queueKey(f + 13, KEY_INPUT_RETURN);
+    nullRecordDraws(1);
+    nullClearDrawLog();
+    EXPECT_EQ(runPauseMenu(), 1);
+    EXPECT_EQ(lastLit(&twoAtOnce), std::vector<int>{101});
+    nullRecordDraws(0);
+    EXPECT_TRUE(std::filesystem::exists("SaveData/Vd2023sv01.bin"));
 }
 
 TEST_F(PauseMenuTest, SavingTheOperationLog) {
