@@ -114,6 +114,7 @@ void changeScreen(int screen) {
     menuScreen = screen;
     titleMenu.focus = -1;
     titleMenu.pendingPress = -1;
+    titleMenu.hover = -1;  // the next hit test is of the new screen's buttons
 }
 
 void clickMain(int id) {
@@ -256,9 +257,21 @@ int isHoverOption(int h) {
     return option && !startTimeBlocked(h) && menuButton(h).x != -1;
 }
 
-int shownAsHovered(int id) {
-    return titleMenu.hover == id || (titleMenu.keyMode != 0 && titleMenu.focus == id);
+// A button that the hover may make the focus on the screen shown: a big button on the main screen,
+// a list's back button or a slot that holds a file, the credits' back button.
+int focusable(int id) {
+    if (id < 0) return 0;
+    switch (menuScreen) {
+        case 0: return bigButton(id) != nullptr;
+        case 2: return id == kSaveBack || (id >= kSaveFirst && id <= kSaveLast && saveFileList.info[id - kSaveBack].used == 1);
+        case 4: return id == kLogBack || (id >= kLogFirst && id <= kLogLast && opLogFileList.info[id - kLogBack].used == 1);
+        case 3: return id == kCreditsBack;
+        default: return 0;
+    }
 }
+
+// What is lit is the focus, the button Enter acts on (titleMenuHover has settled it for the frame).
+int shownAsHovered(int id) { return id != -1 && titleMenu.focus == id; }
 
 void drawLevelRow(int boxY, int level, int base, int trainPicture) {
     DrawBox(1145, boxY, 1209, boxY + 40, GetColor(240, 240, 240), 1);
@@ -278,12 +291,8 @@ void drawList(const SlotFileList& list, int back, int first, int last, int panel
         const MenuButton& b = menuButton(id);
         unsigned int color = shownAsHovered(id) ? GetColor(kHoverR, kHoverG, kHoverB) : GetColor(240, 240, 240);
         drawSlotCell(list, k, ox + b.x, oy + b.y, color);
-        if (titleMenu.hover == id) titleMenu.focus = id;
     }
-    if (shownAsHovered(back)) {
-        DrawGraph(ox + 748, oy + 50, menuPicture[kMenuBack], 1);
-        if (titleMenu.hover == back) titleMenu.focus = back;
-    }
+    if (shownAsHovered(back)) DrawGraph(ox + 748, oy + 50, menuPicture[kMenuBack], 1);
     DrawGraph(ox, oy + 258, menuPicture[kMenuStrip1], 1);
     DrawGraph(ox, oy + 470, menuPicture[kMenuStrip2], 1);
     DrawGraph(ox, oy + 682, menuPicture[lastStrip], 1);
@@ -293,10 +302,7 @@ void drawCredits() {
     DrawExtendGraph(0, 0, 1920, 1024, menuPicture[kMenuDimmer], 1);
     DrawGraph(336, 32, creditsPicture, 1);
     DrawGraph(1556, 48, menuPicture[kMenuBack], 1);
-    if (shownAsHovered(kCreditsBack)) {
-        DrawGraph(1556, 48, menuPicture[kMenuBack], 1);
-        if (titleMenu.hover == kCreditsBack) titleMenu.focus = kCreditsBack;
-    }
+    if (shownAsHovered(kCreditsBack)) DrawGraph(1556, 48, menuPicture[kMenuBack], 1);
 }
 
 void drawSubScreen() {
@@ -429,16 +435,6 @@ void titleMenuKeys(int code) {
 
 void titleMenuMouse(int hit) {
     const int hovered = hit >= kHoverOffset ? hit - kHoverOffset : hit;
-    // The mouse moved onto another button: an option takes the focus away, a big button other than
-    // the focus shown takes the menu back to the mouse. Resting on a button leaves the keys alone.
-    if (hovered >= 0 && hovered != titleMenu.hover) {
-        if (isHoverOption(hovered)) {
-            titleMenu.focus = -1;
-            titleMenu.keyMode = 0;
-        } else if (titleMenu.keyMode != 0 && hovered != titleMenu.focus) {
-            titleMenu.keyMode = 0;
-        }
-    }
     titleMenu.hover = hovered < 0 ? -1 : hovered;
     if (hit < 0) return;
     if (hit >= kHoverOffset) {
@@ -454,14 +450,24 @@ void titleMenuMouse(int hit) {
 }
 
 void titleMenuHover() {
-    // In mouse mode the focus is the big button under the mouse, if any.
-    if (titleMenu.keyMode != 0) return;
-    titleMenu.focus = menuScreen == 0 && bigButton(titleMenu.hover) ? titleMenu.hover : -1;
+    // On a list a slot without a file is neither drawn nor chosen: the mouse over it is over no button.
+    const int h = menuScreen != 0 && !focusable(titleMenu.hover) ? -1 : titleMenu.hover;
+    // In every frame, a button under the mouse other than the keys' focus takes the menu back to the
+    // mouse; in mouse mode the focus is the button under the mouse that can take it, else none.
+    if (titleMenu.keyMode != 0 && h >= 0 && h != titleMenu.focus) titleMenu.keyMode = 0;
+    if (titleMenu.keyMode == 0) titleMenu.focus = focusable(h) ? h : -1;
+    // An option under the mouse shows its own mark and leaves no focus: Enter does nothing then.
+    if (isHoverOption(h)) {
+        titleMenu.focus = -1;
+        titleMenu.keyMode = 0;
+    }
 }
 
 // [SECTION] frames
 
 void drawTitleMenu() {
+    // The frame's focus and mode first, so that the button drawn lit is the one Enter acts on.
+    titleMenuHover();
     ClearDrawScreen();
     DrawGraph(titleMenu.scrollX, -540, titleBackground, 1);
     DrawGraph(0, 0, titlePicture, 1);
@@ -506,7 +512,6 @@ int runTitleMenu() {
         if (titleMenu.musicCountdown > 0 && --titleMenu.musicCountdown == 0)
             PlaySoundMem(soundHandle[kTitleMusic], DX_PLAYTYPE_BACK);
 
-        titleMenuHover();
         drawTitleMenu();
         titleMenuKeys(readKeyOperation(0));
         titleMenuMouse(hitMenuButton(groupOfScreen(menuScreen)));

@@ -47,10 +47,12 @@ void titleMenuKey(int code);
 // The key state of one frame: the code read now; acts on the remembered one when it changes.
 void titleMenuKeys(int code);
 // The result of hitMenuButton for one frame: the hover, and a click when press and release fall on the
-// same button (or the press alone with mouseB set). The mouse moved onto an option clears the focus
-// and returns to mouse mode; onto a big button other than the keyboard's focus, to mouse mode.
+// same button (or the press alone with mouseB set).
 void titleMenuMouse(int hit);
-// Before a frame is drawn: in mouse mode the focus is the big button under the mouse, else none.
+// Before a frame is drawn (drawTitleMenu calls it): a hover over another button than the focus returns
+// to mouse mode; in mouse mode the focus is the big button (or, on a list, the back button or a slot
+// that holds a file) under the mouse, else none; a hovered option clears the focus and sets mouse mode.
+// A list's slot without a file counts as no button.
 void titleMenuHover();
 // bgmVolume x 255 / 9 (0 while muted) onto the title music, at once.
 void setTitleMusicVolume();

@@ -316,12 +316,18 @@ TEST_F(TitleMenuTest, HoverMovesTheFocusAndTheMode) {
     titleMenuMouse(1012);
     titleMenuHover();
     EXPECT_EQ(titleMenu.focus, -1);
-    // Resting on a button does not undo a later Tab.
+    // Resting on START: in the next frame the button under the pointer is the focus again, in mouse mode.
     titleMenuMouse(1058);
     titleMenuHover();
     titleMenuKey(kOpTab);
     EXPECT_EQ(titleMenu.focus, 59);
     titleMenuMouse(1058);
+    titleMenuHover();
+    EXPECT_EQ(titleMenu.keyMode, 0);
+    EXPECT_EQ(titleMenu.focus, 58);
+    // Off every button the keys' focus stays.
+    titleMenuKey(kOpTab);
+    titleMenuMouse(-1);
     titleMenuHover();
     EXPECT_EQ(titleMenu.keyMode, 1);
     EXPECT_EQ(titleMenu.focus, 59);
@@ -468,6 +474,172 @@ TEST_F(TitleMenuRunTest, ClosedWindowAndNoInputEndTheRun) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("VD_NULL_INPUT"), std::string::npos) << err;
     EXPECT_LT(titleMenu.frame, 5);
+}
+
+// What each frame drew lit: a big button by its picture drawn a second time at its place (58 START,
+// 59 load, 66 replay, 60 QUIT), a list's slot k by its box in the hover colour (84 + k, in either
+// list), a list's back button by its picture (84).
+class TitleMenuLitTest : public TitleMenuRunTest {
+protected:
+    void SetUp() override {
+        TitleMenuRunTest::SetUp();
+        givePictures();
+    }
+    static void givePictures() {
+        for (int pic : {kMenuStart, kMenuLoad, kMenuReplay, kMenuQuit, kMenuBack, kMenuCreditsButton})
+            menuPicture[pic] = MakeGraph(16, 16);
+        blendMask = MakeGraph(4, 4);
+    }
+    // A fresh run: the kit up again when the last one ended it, the sound worker of the last one gone.
+    void nextRun() {
+        waitSoundThreadEnd();
+        joinSoundThread();
+        resetSoundLoading();
+        if (!DxLib_IsInit()) {
+            ASSERT_EQ(DxLib_Init(), 0);
+            givePictures();
+        }
+        soundLoading = 1;
+        nullClearDrawLog();
+    }
+    static void key(int frame, int code) {
+        nullQueueInput({frame, kNullKeyDown, code, 0, 0});
+        nullQueueInput({frame + 2, kNullKeyUp, code, 0, 0});
+    }
+    static std::vector<std::vector<int>> litPerFrame() {
+        struct Big {
+            int id, x, y;
+        };
+        static const Big kBig[4] = {{58, 174, 602}, {59, 174, 697}, {66, 174, 792}, {60, 174, 887}};
+        const unsigned int lit = GetColor(247, 194, 241);
+        std::vector<std::vector<int>> frames(1);
+        int count[4] = {0, 0, 0, 0};
+        auto endFrame = [&] {
+            for (int i = 0; i < 4; ++i)
+                if (count[i] >= 2) frames.back().push_back(kBig[i].id);
+            for (int& c : count) c = 0;
+        };
+        for (const NullDrawRecord& r : nullDrawLog()) {
+            if (r.kind == kDrawFlip) {
+                endFrame();
+                frames.emplace_back();
+                continue;
+            }
+            if (r.kind == kDrawGraph) {
+                for (int i = 0; i < 4; ++i) count[i] += r.x1 == kBig[i].x && r.y1 == kBig[i].y;
+                if (r.x1 == 640 + 748 && r.y1 == 192 + 50) frames.back().push_back(84);
+            }
+            if (r.kind == kDrawBox && r.color == lit)
+                for (int k = 1; k <= 11; ++k) {
+                    const MenuButton& b = menuButton(84 + k);
+                    if (r.x1 == 640 + b.x && r.y1 == 192 + b.y) frames.back().push_back(84 + k);
+                }
+        }
+        endFrame();
+        return frames;
+    }
+    // The buttons lit in the last frame that lit any; twoAtOnce tells whether a frame lit two.
+    static std::vector<int> lastLit(int* twoAtOnce, int fromFrame = 0) {
+        std::vector<int> last;
+        *twoAtOnce = 0;
+        std::vector<std::vector<int>> frames = litPerFrame();
+        for (size_t i = (size_t)fromFrame; i < frames.size(); ++i) {
+            if (frames[i].size() > 1) *twoAtOnce = 1;
+            if (!frames[i].empty()) last = frames[i];
+        }
+        return last;
+    }
+};
+
+// The pointer resting on a button while Tab is pressed, then Enter: what acts is what was drawn lit.
+// On a big button that is the button under the pointer (Tab does not move the focus off it); on an
+// option nothing is lit, and Enter does nothing; off every button Tab's focus is lit and taken.
+TEST_F(TitleMenuLitTest, EnterActsOnTheBigButtonLitWhileThePointerRests) {
+    struct Case {
+        const char* what;
+        int x, y;       // where the pointer rests
+        int clickFirst; // 1: the option under the pointer clicked, then the pointer moved off every button
+        int result;     // runTitleMenu: 1 START, 0 QUIT, -1 nothing chosen (the run ends headless)
+        std::vector<int> lit;
+    } cases[] = {
+        {"on おわる", 300, 920, 0, 0, {60}},
+        {"on はじめる", 300, 640, 0, 1, {58}},
+        {"on つづきから", 300, 730, 0, -1, {59}},  // the save list opens; then nobody chooses
+        {"on an option (中)", 1500, 470, 0, -1, {}},
+        {"off every button after a click on 中", 1500, 470, 1, 1, {58}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        nextRun();
+        openTitleMenu();
+        mouseB = 1;
+        kitMouseMove(c.clickFirst ? 10 : c.x, c.clickFirst ? 10 : c.y);
+        const int f = nullFrameCount();
+        if (c.clickFirst) {
+            nullQueueInput({f + 1, kNullMousePress, c.x, c.y, MOUSE_INPUT_LEFT});
+            nullQueueInput({f + 3, kNullMouseMove, 10, 10, 0});
+        }
+        key(f + 5, KEY_INPUT_TAB);
+        key(f + 9, KEY_INPUT_RETURN);
+        testing::internal::CaptureStderr();
+        nullRecordDraws(1);
+        const int result = runTitleMenu();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result) << c.what;
+        int twoAtOnce = 0;
+        // From the second frame on: the first one shows the focus the menu opens with.
+        EXPECT_EQ(lastLit(&twoAtOnce, 1), c.lit) << c.what;
+        EXPECT_EQ(twoAtOnce, 0) << c.what;
+        nullRecordDraws(0);
+    }
+}
+
+// The same in both lists: the pointer resting on the back button or on a slot that holds a file
+// while Tab is pressed, then Enter: the button lit is the one under the pointer, and Enter takes it.
+// A slot without a file is no button: resting there, Tab's focus is lit and taken.
+TEST_F(TitleMenuLitTest, InTheListsEnterActsOnTheButtonLitUnderThePointer) {
+    struct Case {
+        const char* what;
+        int list;     // 59 the save list, 66 the operation-log list
+        int rest;     // the button the pointer rests on
+        int screen;   // menuScreen after Enter
+        int slot;     // the save or log chosen, -1 none
+    } cases[] = {
+        {"save list, on back", 59, 84, 0, -1},
+        {"save list, on slot 5", 59, 89, 0, 5},
+        {"log list, on back", 66, 100, 0, -1},
+        {"log list, on slot 5", 66, 105, 0, 5},
+        {"save list, on empty slot 3: as on no button", 59, 87, 0, -1},  // Tab's back button
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        nextRun();
+        openTitleMenu();
+        clearSaveFileList();
+        clearOpLogFileList();
+        saveListReady = opLogListReady = 1;
+        for (int k : {2, 5}) saveFileList.info[k].used = opLogFileList.info[k].used = 1;
+        mouseB = 1;
+        kitMouseMove(10, 10);
+        const MenuButton& b = menuButton(c.rest);
+        const int f = nullFrameCount();
+        nullQueueInput({f + 1, kNullMousePress, 300, c.list == 59 ? 730 : 830, MOUSE_INPUT_LEFT});
+        nullQueueInput({f + 3, kNullMouseMove, 640 + b.x + 20, 192 + b.y + 20, 0});
+        key(f + 5, KEY_INPUT_TAB);
+        key(f + 9, KEY_INPUT_RETURN);
+        testing::internal::CaptureStderr();
+        nullRecordDraws(1);
+        runTitleMenu();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(menuScreen, c.screen) << c.what;
+        EXPECT_EQ(c.list == 59 ? titleMenu.saveSlot : titleMenu.opLogSlot, c.slot) << c.what;
+        int twoAtOnce = 0;
+        int shown = c.rest >= 100 ? c.rest - 16 : c.rest;  // as litPerFrame names it
+        if (c.rest == 87) shown = 84;
+        EXPECT_EQ(lastLit(&twoAtOnce), std::vector<int>{shown}) << c.what;
+        EXPECT_EQ(twoAtOnce, 0) << c.what;
+        nullRecordDraws(0);
+    }
 }
 
 }  // namespace
