@@ -281,7 +281,6 @@ void drawButtons() {
     if (opLogSaved > 0)
         DrawStringToHandle(1510, 704, "操作データをセーブしました", GetColor(240, 128, 64), fontHandle[3]);
     if (menuScreen != 0) return;
-    if (rs.keyMode == 0) rs.focus = rs.hover >= 253 && rs.hover <= 255 ? rs.hover : -1;
     int shown = rs.focus;
     if (shown == 253 && replayState == 0) DrawGraph(1496, 726, pics.button253, 1);
     if (shown == 254) DrawGraph(1496, 926, pics.button254, 1);
@@ -294,7 +293,7 @@ void drawSaveList() {
     DrawGraph(640, 192, pics.savePanel, 1);
     if (userDataBuild == 1) DrawGraph(640, 192, listOverlay[1], 1);
     unsigned int plain = GetColor(240, 240, 240), hovered = GetColor(kHoverR, kHoverG, kHoverB);
-    int lit = rs.keyMode ? rs.focus : rs.hover;
+    int lit = rs.focus;
     // The slots that hold a log as the title menu's list shows them; any slot can take the log, so
     // an empty one under the mouse (or the focus) is lit too, with its label.
     for (int k = 1; k <= 10; ++k) {
@@ -414,8 +413,6 @@ void readResultInput() {
     if (hit >= kHoverOffset) {
         int hovered = hit - kHoverOffset;
         if (hovered == 250) hovered = -1;  // the mouse moved, over no button
-        // A newly hovered button other than the focus takes the screen back to the mouse.
-        if (hovered >= 0 && hovered != rs.hover && hovered != rs.focus) rs.keyMode = 0;
         rs.hover = hovered;
         if (rs.pendingPress != hovered) rs.pendingPress = -1;
         return;
@@ -435,8 +432,21 @@ void readResultInput() {
     }
 }
 
+// The focus and the mode of a frame, settled before it is drawn so that the button lit is the one
+// Enter takes: a button under the mouse other than the keys' focus returns to mouse mode and becomes
+// the focus; in mouse mode off every button there is none; in keyboard mode off every button the
+// focus stays where the keys put it.
+void settleFocus() {
+    const int onScreen = menuScreen == 2 ? rs.hover >= 100 && rs.hover <= 110 : rs.hover >= 253 && rs.hover <= 255;
+    const int h = onScreen ? rs.hover : -1;
+    if (rs.keyMode != 0 && h >= 0 && h != rs.focus) rs.keyMode = 0;
+    if (h >= 0) rs.focus = h;
+    else if (rs.keyMode == 0) rs.focus = -1;
+}
+
 void drawResultFrame() {
     if (opLogSaved > 0) opLogSaved -= 1;
+    settleFocus();
     drawSlideshow();
     drawUpperPanel(rs.completion);
     if (endingScoreShown()) drawScorePanel();

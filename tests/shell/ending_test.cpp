@@ -359,6 +359,120 @@ TEST_F(EndingTest, KeysWorkTheScreenAndEscWaitsForTheMusic) {
     EXPECT_EQ(CheckSoundMem(soundHandle[19]), 0);  // stopped at the end
 }
 
+// What each frame of the result screen drew lit: a side button 253..255 by its picture drawn a second
+// time at its place, a slot k of the save list by its box in the hover colour (100 + k), the list's
+// back button by its picture (100).
+std::vector<std::vector<int>> litPerFrame() {
+    const unsigned int lit = GetColor(247, 194, 241);
+    std::vector<std::vector<int>> frames(1);
+    int side[3] = {0, 0, 0};
+    auto endFrame = [&] {
+        for (int i = 0; i < 3; ++i)
+            if (side[i] >= 2) frames.back().push_back(253 + i);
+        for (int& n : side) n = 0;
+    };
+    for (const NullDrawRecord& r : nullDrawLog()) {
+        if (r.kind == kDrawFlip) {
+            endFrame();
+            frames.emplace_back();
+            continue;
+        }
+        if (r.kind == kDrawGraph && r.x1 == 1496)
+            for (int i = 0; i < 3; ++i) side[i] += r.y1 == (i == 0 ? 726 : i == 1 ? 926 : 826);
+        if (r.kind == kDrawGraph && r.x1 == 1388 && r.y1 == 242) frames.back().push_back(100);
+        if (r.kind == kDrawBox && r.color == lit)
+            for (int k = 1; k <= 10; ++k) {
+                const MenuButton& b = menuButton(100 + k);
+                if (r.x1 == 640 + b.x && r.y1 == 192 + b.y) frames.back().push_back(100 + k);
+            }
+    }
+    endFrame();
+    return frames;
+}
+
+// The buttons lit in the last frame that lit any, and whether a frame ever lit two.
+std::vector<int> lastLit(int* twoAtOnce) {
+    std::vector<int> last;
+    *twoAtOnce = 0;
+    for (const std::vector<int>& f : litPerFrame()) {
+        if (f.size() > 1) *twoAtOnce = 1;
+        if (!f.empty()) last = f;
+    }
+    return last;
+}
+
+// The mouse resting on a side button while Tab is pressed, then Enter: the hovered button is lit and
+// is the focus, so Enter takes it. Off every button Tab's focus is lit and taken.
+TEST_F(EndingTest, EnterTakesTheSideButtonLitWhileTheMouseRestsOnOne) {
+    struct Case {
+        const char* what;
+        int y;     // the pointer at x 1600; 0: on no button
+        int acts;  // 255 back to the title, 254 end, 253 the save list
+    } cases[] = {
+        {"on 255", 860, 255},
+        {"on 254", 960, 254},
+        {"on 253", 760, 253},
+        {"on no button", 0, 255},
+    };
+    for (const Case& c : cases) {
+        if (!DxLib_IsInit()) {
+            ASSERT_EQ(DxLib_Init(), 0);
+        }
+        dir.write("Vd2023a/Vd2023MenuData0.png", solidPng(1024, 1024, 0xFF808080));
+        giveMusic();
+        setOperations(2);
+        gD.clockMinute = 1300;
+        opLogListReady = 0;
+        const int f = nullFrameCount() + kFirstResultFrame;
+        nullQueueInput({f + 1, kNullMouseMove, c.y ? 1600 : 1200, c.y ? c.y : 500, 0});
+        key(f + 5, KEY_INPUT_TAB);
+        key(f + 9, KEY_INPUT_RETURN);
+        nullRecordDraws(1);
+        nullClearDrawLog();
+        testing::internal::CaptureStderr();
+        const EndingResult r = runEnding(-1);
+        testing::internal::GetCapturedStderr();
+        const int acted = r.result == 1 ? 255 : r.result == 0 ? 254 : r.result == -1 ? 253 : -1;
+        EXPECT_EQ(acted, c.acts) << c.what;
+        int twoAtOnce = 0;
+        EXPECT_EQ(lastLit(&twoAtOnce), std::vector<int>{c.acts}) << c.what;
+        EXPECT_EQ(twoAtOnce, 0) << c.what;
+        nullRecordDraws(0);
+    }
+}
+
+// The same in the list where the log is saved: the mouse resting on slot 3 while Tab is pressed, then
+// Enter, saves the log in slot 3.
+TEST_F(EndingTest, InTheSaveListEnterTakesTheSlotLitUnderTheMouse) {
+    giveMusic();
+    setOperations(3);
+    gD.clockMinute = 1300;
+    int sx = 0, sy = 0;
+    slotCentre(3, &sx, &sy);
+    const int f = kFirstResultFrame + 5;
+    click(f, 1600, 760);  // the save list
+    nullQueueInput({f + 6, kNullMouseMove, sx, sy, 0});
+    key(f + 8, KEY_INPUT_TAB);
+    key(f + 12, KEY_INPUT_RETURN);
+    click(f + 20, 1600, 960);  // end
+    nullRecordDraws(1);
+    EXPECT_EQ(runEnding(-1).result, 0);
+    int twoAtOnce = 0;
+    std::vector<std::vector<int>> frames = litPerFrame();
+    std::vector<int> lastInList;
+    for (const std::vector<int>& fr : frames) {
+        for (int id : fr) {
+            if (id >= 100 && id <= 110) lastInList = fr;
+        }
+    }
+    EXPECT_EQ(lastInList, std::vector<int>{103});
+    lastLit(&twoAtOnce);
+    EXPECT_EQ(twoAtOnce, 0);
+    nullRecordDraws(0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG03.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG04.bin"));
+}
+
 TEST_F(EndingTest, EscGoesBackToTheTitleOnceTheMusicHasEnded) {
     giveMusic();
     gD.clockMinute = 1300;
