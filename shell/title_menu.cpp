@@ -468,7 +468,8 @@ void titleMenuHover() {
 void drawTitleMenu() {
     // The frame's focus and mode first, so that the button drawn lit is the one Enter acts on.
     titleMenuHover();
-    ClearDrawScreen();
+    // Drawn over the frame before, not on a cleared screen: where a picture is missing, what the
+    // frame before showed stays.
     DrawGraph(titleMenu.scrollX, -540, titleBackground, 1);
     DrawGraph(0, 0, titlePicture, 1);
     DrawExtendGraph(905, 216, 1865, 648, menuPicture[kMenuPanelFrame], 1);

@@ -139,6 +139,18 @@ TEST_F(MenuScreen, TitleMenuSaveListShowsItsSlots) {
     EXPECT_EQ(pixel(640 + 511 + 20, 192 + 112 + 150), rgb(kPanelColor));  // slot 3 holds no file
 }
 
+// The title's frames draw over the frame before: without a background picture, what the screen
+// showed stays where nothing else is drawn.
+TEST_F(MenuScreen, TitleFramesDrawOverTheFrameBefore) {
+    openTitleMenu();
+    DeleteGraph(titleBackground);
+    titleBackground = -1;
+    DrawBox(0, 0, 1920, 1024, GetColor(90, 60, 30), 1);
+    drawTitleMenu();
+    EXPECT_EQ(pixel(40, 40), 0x5A3C1Eu);
+    EXPECT_EQ(pixel(300, 640), rgb(kStartColor));  // the buttons drawn over it
+}
+
 TEST_F(MenuScreen, PauseMenuOverTheGame) {
     DrawBox(0, 0, 1920, 1024, GetColor(10, 20, 30), 1);  // the game's screen
     openPauseMenu();

@@ -459,6 +459,22 @@ TEST_F(TitleMenuRunTest, QuitFadesToTheFarewellAndKeepsTheSettings) {
     EXPECT_EQ(gC.gameSpeed, 6);
 }
 
+// Every frame of the menu draws over the frame before: nothing clears the screen.
+TEST_F(TitleMenuRunTest, FramesClearNothing) {
+    TempDir dir;
+    queueTitleStart();
+    nullRecordDraws(1);
+    EXPECT_EQ(runTitleMenu(), 1);
+    int flips = 0, clears = 0;
+    for (const NullDrawRecord& r : nullDrawLog()) {
+        flips += r.kind == kDrawFlip;
+        clears += r.kind == kDrawClear;
+    }
+    nullRecordDraws(0);
+    EXPECT_GT(flips, 10);
+    EXPECT_EQ(clears, 0);
+}
+
 TEST_F(TitleMenuRunTest, ClosedWindowAndNoInputEndTheRun) {
     TempDir dir;
     nullQueueInput({3, kNullClose, 0, 0, 0});
