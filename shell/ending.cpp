@@ -456,11 +456,13 @@ void drawResultFrame() {
 }
 
 // The fade from a copy of the screen to a picture: 30 steps of 10 ms, the music (and the movie) with it.
-void fadeFromScreen(int copy, int picture, int music, int withMovie) {
+// The fade into the ending starts each step from black; the farewell of the exit draws over the step
+// before, as the other farewells do, so a picture that did not load leaves what was there.
+void fadeFromScreen(int copy, int picture, int music, int withMovie, int fromBlack) {
     for (int k = 29; k >= 0; --k) {
         ChangeVolumeSoundMem(musicLevel(k, 300), music);
         if (withMovie && userDataBuild == 0 && movieIsPlaying()) SetMovieVolumeToGraph(movieLevel(k, 300), pics.movie);
-        DrawBox(0, 0, 1920, 1080, GetColor(0, 0, 0), 1);
+        if (fromBlack) DrawBox(0, 0, 1920, 1080, GetColor(0, 0, 0), 1);
         DrawGraph(0, 0, picture, 1);
         DrawBlendGraph(0, 0, copy, 0, blendMask, 8 * (29 - k), 255);
         ScreenFlip();
@@ -611,7 +613,7 @@ EndingResult runEnding(int gameMusic) {
     rs.slides = endingSlides(rs.completion);
 
     // Fade to the ending, then the ending music.
-    fadeFromScreen(pics.lastFrame, pics.ending, gameMusic, 0);
+    fadeFromScreen(pics.lastFrame, pics.ending, gameMusic, 0, 1);
     StopSoundMem(gameMusic);
     pics.music = soundHandle[rs.completion ? kCompletionMusic : kEarlyMusic];
     ChangeVolumeSoundMem(musicLevel(1, 9), pics.music);
@@ -670,7 +672,7 @@ EndingResult runEnding(int gameMusic) {
     DeleteGraph(rs.current);
     int copy = copyOfScreen();
     int farewell = loadAsset("M97.png");
-    fadeFromScreen(copy, farewell, pics.music, 1);
+    fadeFromScreen(copy, farewell, pics.music, 1, 0);
     StopSoundMem(pics.music);
     return {rs.result, 0};
 }

@@ -473,6 +473,38 @@ TEST_F(EndingTest, InTheSaveListEnterTakesTheSlotLitUnderTheMouse) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/SaveData/Vd2023LG04.bin"));
 }
 
+// The fade into the ending starts each of its steps from black; the farewell of the exit draws the
+// farewell picture and the copied screen over the step before, clearing nothing.
+TEST_F(EndingTest, TheExitFadeDrawsOverTheStepBefore) {
+    giveMusic();
+    gD.clockMinute = 1300;
+    click(kFirstResultFrame + 5, 1600, 960);  // end
+    nullRecordDraws(1);
+    EXPECT_EQ(runEnding(-1).result, 0);
+    const std::vector<NullDrawRecord>& log = nullDrawLog();
+    size_t exitCopy = 0;
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i].kind == kDrawCopyToGraph) exitCopy = i;
+    ASSERT_GT(exitCopy, 0u);
+    int blackBefore = 0, blackAfter = 0, clearsAfter = 0, flipsAfter = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        const NullDrawRecord& r = log[i];
+        const int black = r.kind == kDrawBox && r.x1 == 0 && r.y1 == 0 && r.x2 == 1920 && r.y2 == 1080;
+        if (i < exitCopy) {
+            blackBefore += black;
+        } else {
+            blackAfter += black;
+            clearsAfter += r.kind == kDrawClear;
+            flipsAfter += r.kind == kDrawFlip;
+        }
+    }
+    nullRecordDraws(0);
+    EXPECT_EQ(blackBefore, 30);  // the fade into the ending
+    EXPECT_EQ(flipsAfter, 30);
+    EXPECT_EQ(blackAfter, 0);
+    EXPECT_EQ(clearsAfter, 0);
+}
+
 TEST_F(EndingTest, EscGoesBackToTheTitleOnceTheMusicHasEnded) {
     giveMusic();
     gD.clockMinute = 1300;
