@@ -138,9 +138,12 @@ void drawList(const SlotFileList& list, int background, int back, int first, int
         const MenuButton& b = menuButton(id);
         const int x = kOriginX + b.x, y = kOriginY + b.y;
         if (list.info[k].used != 1) {
-            // An empty slot takes a save or a log as well: under the mouse or the cursor it is lit as
-            // its box, so that Enter never acts on a slot that shows nothing.
-            if (shownAsHovered(id)) DrawBox(x, y, x + b.w, y + b.h, GetColor(kHoverR, kHoverG, kHoverB), 1);
+            // An empty slot takes a save or a log as well: under the mouse or the cursor it is lit by a
+            // frame in the hover colour round the list's own empty cell, so that Enter never acts on a
+            // slot that shows nothing and the cell's number still shows.
+            if (shownAsHovered(id))
+                for (int d = 0; d < 4; ++d)
+                    DrawBox(x + d, y + d, x + b.w - d, y + b.h - d, GetColor(kHoverR, kHoverG, kHoverB), 0);
             continue;
         }
         unsigned int color = shownAsHovered(id) ? GetColor(kHoverR, kHoverG, kHoverB) : GetColor(240, 240, 240);

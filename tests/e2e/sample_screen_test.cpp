@@ -112,7 +112,7 @@ struct ScreenPlayer {
                 }
                 break;
             case 7: {
-                take("save_list", {{640 + 19 + 122, 192 + 112 + 105}, {640 + 748 + 128, 192 + 50 + 24}});
+                take("save_list", {{640 + 19 + 122, 192 + 112 + 105}, {640 + 19 + 1, 192 + 112 + 105}, {640 + 748 + 128, 192 + 50 + 24}});
                 int x = 0, y = 0;
                 e2e::listCell(85, &x, &y);
                 hands.click(f, x, y);
@@ -186,10 +186,11 @@ TEST(SampleScreen, TitleStartTwoMinutesPauseSaveQuitTitle) {
     EXPECT_NE(dimmed, 0xDDDED9u);
     EXPECT_EQ(at("pause", 1370, 512), at("pause", 1750, 512));  // two choice buttons alike
     EXPECT_GT(at("pause", 1370, 512) & 0xFF, 0xC0u);
-    // The save list: slot 1 empty and under the pointer that the click on SAVE AND QUIT left there, so
-    // lit in the hover colour (a click there saves in it); the back button dark.
+    // The save list: slot 1 empty, and under the pointer that the click on SAVE AND QUIT left there, so
+    // framed in the hover colour (a click there saves in it); the back button dark.
     ASSERT_TRUE(player.seen["save_list"].taken);
-    EXPECT_EQ(at("save_list", 640 + 19 + 122, 192 + 112 + 105), 0xF7C2F1u);
+    EXPECT_EQ(at("save_list", 640 + 19 + 122, 192 + 112 + 105), 0xBFBEB4u);
+    EXPECT_EQ(at("save_list", 640 + 19 + 1, 192 + 112 + 105), 0xF7C2F1u);
     EXPECT_EQ(at("save_list", 640 + 748 + 128, 192 + 50 + 24), 0x3C3C46u);
     EXPECT_FALSE(e2e::readFile("SaveData/Vd2023sv01.bin").empty()) << "the game was saved in slot 1";
     if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
