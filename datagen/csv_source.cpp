@@ -1,12 +1,16 @@
 // The source-database readers' common conventions.
 #include "datagen/csv_source.h"
 
+#include <iconv.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kit/asset_files.h"
 #include "kit/files.h"
@@ -19,8 +23,23 @@ ScanFields::ScanFields() {
     for (int& r : room) r = 9;
 }
 
+namespace {
+
+// A message text, never cut inside a character.
+__attribute__((format(printf, 3, 4))) void cp932Format(char* out, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    cp932FormatV(out, size, format, args);
+    va_end(args);
+}
+
+}  // namespace
+
 // [SECTION] sources
 
+// The copy keeps every byte of the file's lines, NUL bytes and lines of any length included, so that
+// the reader meets them as it meets them in a user file; each line ends with a line feed, a carriage
+// return before it dropped.
 int copySystemFile(const char* systemPath) {
     FILE* out = openFile(kSystemCopyPath, "w");
     if (!out) {
@@ -33,47 +52,146 @@ int copySystemFile(const char* systemPath) {
         std::fclose(out);
         return -1;
     }
-    char line[1024];
-    while (FileRead_eof(handle) == 0) {
-        if (FileRead_gets(line, sizeof line, handle) < 0) break;
-        std::fprintf(out, "%s\n", line);
+    char chunk[1024];
+    int pendingReturn = 0;  // a carriage return held back until the byte after it is known
+    int lineOpen = 0;       // bytes of a line written without its line feed yet
+    for (;;) {
+        int got = FileRead_read(chunk, sizeof chunk, handle);
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) {
+            char c = chunk[i];
+            if (pendingReturn && c != '\n') std::fputc('\r', out);
+            pendingReturn = c == '\r';
+            if (pendingReturn) continue;
+            std::fputc(c, out);
+            lineOpen = c != '\n';
+        }
     }
+    if (pendingReturn) {
+        std::fputc('\r', out);
+        lineOpen = 1;
+    }
+    if (lineOpen) std::fputc('\n', out);
     FileRead_close(handle);
     std::fclose(out);
     return 0;
 }
 
-int openCsvSource(CsvSource* source, const char* userPath, const char* systemPath) {
-    *source = CsvSource{};
-    source->file = openFile(userPath, "r");
-    if (source->file) {
-        source->fromUser = 1;
+namespace {
+
+// The line (from 1) of the byte at offset.
+int lineAt(const std::string& bytes, size_t offset) {
+    int line = 1;
+    for (size_t i = 0; i < offset && i < bytes.size(); ++i)
+        if (bytes[i] == '\n') ++line;
+    return line;
+}
+
+// 1 when the C library's converter takes the bytes whole as text of the code; else 0 with the
+// offset of the first byte it refuses. A code the library does not have refuses nothing.
+int convertsWhole(const char* code, const std::string& bytes, size_t* refused) {
+    iconv_t cd = iconv_open("UTF-32LE", code);
+    if (cd == (iconv_t)-1) return 1;
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    int whole = 1;
+    while (inLeft > 0) {
+        char out[1024];
+        char* outPtr = out;
+        size_t outLeft = sizeof out;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == (size_t)-1 && errno != E2BIG) {
+            whole = 0;
+            *refused = (size_t)(in - bytes.data());
+            break;
+        }
+    }
+    iconv_close(cd);
+    return whole;
+}
+
+// Refuses a file that is not code page 932 text: logged, shown, -2. 0 for a good file. The file is
+// read whole and then read again from its start.
+int checkCodePage(CsvSource* source) {
+    std::string bytes;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, source->file)) > 0) bytes.append(chunk, got);
+    std::rewind(source->file);
+
+    const char* kind = source->fromUser ? "ユーザファイル" : "システムファイル";
+    char text[512];
+    size_t refused = 0;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        cp932Format(text, sizeof text,
+                    "%s：%s は UTF-8（BOM付き）で保存されています（1行目）。Shift_JIS（コードページ932）で保存し直してください。",
+                    kind, source->name);
+    } else if (convertsWhole("UTF-8", bytes, &refused) &&
+               std::find_if(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80; }) != bytes.end()) {
+        // Code page 932 text with Japanese in it is practically never valid UTF-8 as well.
+        size_t first = (size_t)(std::find_if(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80; }) -
+                                bytes.begin());
+        cp932Format(text, sizeof text,
+                    "%s：%s は UTF-8 で保存されています（%d行目）。Shift_JIS（コードページ932）で保存し直してください。", kind,
+                    source->name, lineAt(bytes, first));
+    } else if (!convertsWhole("CP932", bytes, &refused)) {
+        cp932Format(text, sizeof text,
+                    "%s：%s の %d行目に Shift_JIS（コードページ932）にない文字コードがあります。Shift_JIS（コードページ932）で保存し直してください。",
+                    kind, source->name, lineAt(bytes, refused));
+    } else {
         return 0;
     }
+    writeLogLine(text);
+    char shown[600];
+    std::snprintf(shown, sizeof shown, "%s\n\n処理を中止します。", text);
+    showErrorMessageBox(shown, windowCaption);
+    return -2;
+}
+
+// Takes an opened file as the source and checks its code page: 0, or -2 with the file closed.
+int takeSource(CsvSource* source, FILE* file, const char* name, int fromUser, int copied) {
+    *source = CsvSource{};
+    source->file = file;
+    source->fromUser = fromUser;
+    source->copied = copied;
+    cp932Copy(source->name, sizeof source->name, name);
+    if (checkCodePage(source) == 0) return 0;
+    closeCsvSource(source);
+    return -2;
+}
+
+}  // namespace
+
+int openSystemCopy(CsvSource* source, const char* systemPath) {
+    *source = CsvSource{};
     if (copySystemFile(systemPath) != 0) {
         systemFileFailure(systemPath);
         return -1;
     }
-    source->copied = 1;
-    source->file = openFile(kSystemCopyPath, "r");
-    if (!source->file) {
+    FILE* file = openFile(kSystemCopyPath, "r");
+    if (!file) {
         systemCopyOpenFailure();
         removeFile(kSystemCopyPath);
-        source->copied = 0;
         return -1;
     }
-    return 0;
+    return takeSource(source, file, systemPath, 0, 1);
+}
+
+int openCsvSource(CsvSource* source, const char* userPath, const char* systemPath) {
+    if (FILE* file = openFile(userPath, "r")) return takeSource(source, file, userPath, 1, 0);
+    return openSystemCopy(source, systemPath);
 }
 
 int openOptionalUserFile(CsvSource* source, const char* userPath) {
+    if (FILE* file = openFile(userPath, "r")) return takeSource(source, file, userPath, 1, 0);
     *source = CsvSource{};
-    source->file = openFile(userPath, "r");
-    if (!source->file) {
-        readerMessage("任意ユーザファイル：%s がありません。（使用しません）", userPath);
-        return -1;
-    }
-    source->fromUser = 1;
-    return 0;
+    readerMessage("任意ユーザファイル：%s がありません。（使用しません）", userPath);
+    return -1;
+}
+
+int openUserFile(CsvSource* source, const char* userPath) {
+    if (FILE* file = openFile(userPath, "r")) return takeSource(source, file, userPath, 1, 0);
+    *source = CsvSource{};
+    return -1;
 }
 
 void closeCsvSource(CsvSource* source) {
@@ -84,27 +202,140 @@ void closeCsvSource(CsvSource* source) {
 
 // [SECTION] lines
 
-int readCsvLine(FILE* file, char* buffer, int size) {
-    if (size < 2) return 0;
-    int n = 0;
-    while (n < size - 1) {
+namespace {
+
+// The whole next line: at most size - 1 bytes of it in the buffer. 0 at the end.
+int readWholeLine(FILE* file, char* buffer, int size, int* nul, int* over) {
+    *nul = *over = 0;
+    int n = 0, any = 0;
+    for (;;) {
         int c = std::fgetc(file);
         if (c == EOF) break;
+        any = 1;
         if (c == '\r') {
             int next = std::fgetc(file);
             if (next == '\n') c = '\n';
             else if (next != EOF) std::ungetc(next, file);
         }
+        if (c == '\n') {
+            if (n < size - 1) buffer[n++] = '\n';
+            break;
+        }
+        if (n >= size - 1) {
+            *over = 1;
+            continue;
+        }
+        if (c == '\0') {
+            *nul = 1;
+            c = ' ';
+        }
         buffer[n++] = (char)c;
-        if (c == '\n') break;
     }
     buffer[n] = '\0';
-    return n > 0;
+    return any;
 }
 
-void skipCsvLines(FILE* file, char* buffer, int size, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!readCsvLine(file, buffer, size)) return;
+}  // namespace
+
+int readSourceLine(CsvSource* source, char* buffer, int size) {
+    if (size < 2) return 0;
+    int nul, over;
+    if (!readWholeLine(source->file, buffer, size, &nul, &over)) return 0;
+    ++source->lineNo;
+    source->cut = over;
+    if (nul) {
+        readerMessage("ファイル %s の %d 行目に NUL 文字（0x00）があります。", source->name, source->lineNo);
+        countRowError(source);
+    }
+    if (over) {
+        readerMessage("ファイル %s の %d 行目が長すぎます（この行で読めるのは %d バイトまでです）。", source->name,
+                      source->lineNo, size - 1);
+        countRowError(source);
+    }
+    return 1;
+}
+
+void skipSourceLines(CsvSource* source, char* buffer, int size, int count) {
+    int nul, over;
+    for (int i = 0; i < count; ++i) {
+        if (!readWholeLine(source->file, buffer, size, &nul, &over)) return;
+        ++source->lineNo;
+    }
+}
+
+void countRowError(CsvSource* source) {
+    if (source->errorLine == source->lineNo) return;
+    source->errorLine = source->lineNo;
+    ++source->rowErrors;
+}
+
+namespace {
+
+// The number that the text reads as, without a clamp; *fits 0 when it lies beyond a long long.
+long long wideNumber(const char* text, int* fits) {
+    errno = 0;
+    long long v = std::strtoll(text, nullptr, 10);
+    *fits = errno != ERANGE;
+    return v;
+}
+
+void numberBeyondField(CsvSource* source, const char* text, long long min, long long max) {
+    readerMessage("ファイル %s の %d 行目：数値 %s は格納できる範囲（%lld～%lld）を超えています。", source->name,
+                  source->lineNo, text, min, max);
+    countRowError(source);
+}
+
+}  // namespace
+
+int numberFits(CsvSource* source, const char* text, long long min, long long max) {
+    int fits;
+    long long v = wideNumber(text, &fits);
+    if (fits && v >= min && v <= max) return 1;
+    numberBeyondField(source, text, min, max);
+    return 0;
+}
+
+int16_t sourceNumber16(CsvSource* source, const char* text) {
+    numberFits(source, text, INT16_MIN, INT16_MAX);
+    return (int16_t)csvNumber(text);
+}
+
+int16_t sourceClock16(CsvSource* source, const char* text, int earlier) {
+    int minutes = csvClockMinutes(text);
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return (int16_t)minutes;
+    int hoursFit, minutesFit;
+    long long h = wideNumber(text, &hoursFit), m = wideNumber(colon + 1, &minutesFit);
+    // Each part within an int first, so that the sum cannot overflow.
+    long long wide = 60LL * h + m;
+    if (!hoursFit || !minutesFit || h < INT32_MIN || h > INT32_MAX || m < INT32_MIN || m > INT32_MAX ||
+        wide < INT16_MIN || wide > INT16_MAX || wide - earlier < INT16_MIN || wide - earlier > INT16_MAX)
+        numberBeyondField(source, text, INT16_MIN, INT16_MAX);
+    return (int16_t)minutes;
+}
+
+int endOfSource(CsvSource* source, int records, int mandatory) {
+    char text[512];
+    if (source->rowErrors > 0) {
+        cp932Format(text, sizeof text, "ファイル %s に誤りのある行が %d 行あります。", source->name, source->rowErrors);
+        char logged[600];
+        std::snprintf(logged, sizeof logged, "%s処理を中止します。", text);
+        writeLogLine(logged);
+        char shown[700];
+        std::snprintf(shown, sizeof shown, "%s\n\nエラーの詳細はログファイルを確認してください。\n処理を中止します。", text);
+        showErrorMessageBox(shown, windowCaption);
+        return -2;
+    }
+    if (mandatory && records == 0) {
+        cp932Format(text, sizeof text, "%s：%s に有効なデータが１件もありません。",
+                    source->fromUser ? "必須ユーザファイル" : "必須システムファイル", source->name);
+        writeLogLine(text);
+        char shown[600];
+        std::snprintf(shown, sizeof shown, "%s\n\n処理を中止します。", text);
+        showErrorMessageBox(shown, windowCaption);
+        return -1;
+    }
+    return 0;
 }
 
 void blankControlChars(char* line) {

@@ -12,7 +12,8 @@ extern int32_t rosenDirCopy[30];
 extern int32_t rosenDirCheckCopy[30];
 extern char sharyoName[kVehicleSlots][32];
 
-// 0, or -1 when a needed system file could not be read (after a message box).
+// 0; -1 when a needed system file could not be read or the file held no record; -2 when the file was
+// refused (not code page 932 text) or had rows with errors. Each after its message box.
 int readBansenDB();
 int readRosenDB();
 int readSharyoDB();
@@ -37,21 +38,27 @@ extern FormationRecord unyouhyouTable[kFormationRecords];
 extern int32_t unyouhyouCount;
 extern OperationRecord unyouTable[kOperationRecords];
 extern int32_t unyouCount;
-// The formation and operation rows that readUnyouDB found beyond the tables' room: not read, and
-// counted among the errors of the train database that follows.
-extern int32_t unyouRowsNotRead;
+// The formation and operation rows with errors that readUnyouDB found (rows beyond the tables' room,
+// which are not read, and rows that cannot be read as they stand): counted among the errors of the
+// train database that follows.
+extern int32_t unyouRowErrors;
 
 // The readers' tables as a program starts (every byte 0): the line and vehicle names, and the
 // formation and operation records.
 void resetWorldDatabases();
 void resetTrainDatabases();
 
-// 0 read without errors, minus the number of errors, -1 when the file is missing or holds no train.
+// 0 read without errors, minus the number of errors, -1 when the file is missing or holds no train, -2
+// when it was refused (not code page 932 text).
 int readTrainDB();
-// 0, or -1 when a file is missing (a missing formation table leaves both tables empty).
+// 0, -1 when a file is missing (a missing formation table leaves both tables empty), -2 when one was
+// refused (not code page 932 text).
 int readUnyouDB();
 // -1 for "", the location 12..29 of that line name, else the text's number.
 int findRosenByName(const char* text);
+// findRosenByName for a 16-bit field: a number that does not fit is the row's error of the source.
+struct CsvSource;
+int16_t findRosenFitted(CsvSource* source, const char* text);
 // 0 for "", 255 for "-...", the first code 1..199 of that name; 159 at an empty name, else 199.
 int findSharyoByName(const char* text);
 // The record number (1..) of the first formation with that number, -1 when none.
@@ -63,10 +70,14 @@ void dumpTrainDB();
 
 // [SECTION] path, coordinate, name, type, lock and layout databases
 
+// 0, -1 and -2 as readBansenDB (a path needs its node line and its angle line to count as a record).
 int readPathBase();
+// 0, -1 when the optional file is absent (the run goes on), -2 as readBansenDB.
 int readStationDB();
 int readTrainNameDB();
 int readShubetsuDB();
+// 0, -1 and -2 as readBansenDB; an absent lock, panel or board layout file ends the reading with 0, and
+// a refused one gives -2.
 int readZahyouBase();
 
 // All readers in the start-up's order. 0, or -1 when the run must end (the reader has told why).

@@ -42,32 +42,38 @@ int readPathBase() {
     userCsvPath(userPath, sizeof userPath, "PathBase");
     systemCsvPath(systemPath, sizeof systemPath, "PathBase");
     CsvSource source;
-    if (openCsvSource(&source, userPath, systemPath) != 0) return -1;
+    if (int refused = openCsvSource(&source, userPath, systemPath)) return refused;
 
     static char line[1000];
     static char fields[kPathFields][16];
-    skipCsvLines(source.file, line, sizeof line, 1);
+    skipSourceLines(&source, line, sizeof line, 1);
     int p = 0;
     int previous[3] = {0, 0, 0};
-    while (readCsvLine(source.file, line, sizeof line)) {
+    while (readSourceLine(&source, line, sizeof line)) {
         blankControlChars(line);
         int n = pathFields(line, fields);
         int16_t* heads[3] = {&gD.pathFrom[p], &gD.pathTo[p], &gD.pathNo[p]};
         for (int k = 0; k < 3 && k < n; ++k) {
             int v = findRosenByName(fields[k]);
             if (v < 0) v = previous[k];
+            else if (!(v >= 12 && v < kLocations && std::strcmp(rosenName[v], fields[k]) == 0))
+                numberFits(&source, fields[k], INT16_MIN, INT16_MAX);
             *heads[k] = (int16_t)v;
             previous[k] = v;
         }
         if (n < 4) continue;
         if (std::strcmp(fields[3], "角度補正") == 0) {
-            for (int k = 0; 4 + k < n; ++k) gD.pathAngle[p][k] = (int16_t)csvNumber(fields[4 + k]);
+            for (int k = 0; 4 + k < n; ++k) gD.pathAngle[p][k] = sourceNumber16(&source, fields[4 + k]);
             if (p < kLastPath) ++p;
             continue;
         }
         int zeros = 0;
         for (int k = 0; 4 + k < n; ++k) {
-            int v = zeros >= 2 ? -1 : csvNumber(fields[4 + k]);
+            int v = -1;
+            if (zeros < 2) {
+                numberFits(&source, fields[4 + k], INT16_MIN, INT16_MAX);
+                v = csvNumber(fields[4 + k]);
+            }
             if (zeros < 2 && v == 0 && ++zeros == 2) {
                 v = -1;
                 if (k > 0 && gD.pathNode[p][k - 1] == 0) gD.pathNode[p][k - 1] = -1;
@@ -76,12 +82,13 @@ int readPathBase() {
         }
     }
     gD.pathCount = (int16_t)p;
+    const int result = endOfSource(&source, p, 1);
     int fromUser = source.fromUser;
     closeCsvSource(&source);
 
-    if (!fromUser) return 0;
+    if (!fromUser) return result;
     FILE* log = openDumpLog();
-    if (!log) return 0;
+    if (!log) return result;
     std::fprintf(log, "pathBase> 基本パスデータ：%d 件入力しました。\n\n", gD.pathCount);
     std::fflush(log);
     pauseForConsoleLine();
@@ -93,7 +100,7 @@ int readPathBase() {
         std::fprintf(log, "\n");
     }
     std::fclose(log);
-    return 0;
+    return result;
 }
 
 // [SECTION] destination and train names
@@ -109,12 +116,12 @@ int readNames(const char* name, char (*slots)[64], int maxCount, int stationName
     char path[96];
     userCsvPath(path, sizeof path, name);
     CsvSource source;
-    if (openOptionalUserFile(&source, path) != 0) return -1;
+    if (int absent = openOptionalUserFile(&source, path)) return absent;
     ScanFields f;
     f.room[1] = 59;
     char line[128];
     int count = 0;
-    while (readCsvLine(source.file, line, sizeof line)) {
+    while (readSourceLine(&source, line, sizeof line)) {
         blankControlChars(line);
         if (blankLine(line)) continue;
         scanFields(line, "%[^,],%[^,],%[^,],%s", &f);
@@ -126,10 +133,11 @@ int readNames(const char* name, char (*slots)[64], int maxCount, int stationName
         if (count < maxCount) ++count;
         slots[kUserNameCountSlot][0] = (char)(int8_t)count;
     }
+    const int result = endOfSource(&source, count, 0);
     closeCsvSource(&source);
 
     FILE* log = openDumpLog();
-    if (!log) return 0;
+    if (!log) return result;
     std::fprintf(log, "%s> %s：%d 件入力しました。\n\n", prefix, title, count);
     std::fflush(log);
     pauseForConsoleLine();
@@ -140,7 +148,7 @@ int readNames(const char* name, char (*slots)[64], int maxCount, int stationName
         std::fprintf(log, "%s> %d : %s", prefix, id, copy);
     }
     std::fclose(log);
-    return 0;
+    return result;
 }
 
 }  // namespace
@@ -165,12 +173,12 @@ int readShubetsuDB() {
     char path[96];
     userCsvPath(path, sizeof path, "ShubetsuDB");
     CsvSource source;
-    if (openOptionalUserFile(&source, path) != 0) return -1;
+    if (int absent = openOptionalUserFile(&source, path)) return absent;
     char line[256];
-    skipCsvLines(source.file, line, sizeof line, 1);
+    skipSourceLines(&source, line, sizeof line, 1);
     setBuiltInTrainTypes();
     int count = 0;
-    while (readCsvLine(source.file, line, sizeof line)) {
+    while (readSourceLine(&source, line, sizeof line)) {
         blankControlChars(line);
         // A blank line would read as index 0 and empty the first type.
         if (blankLine(line)) continue;
@@ -185,15 +193,17 @@ int readShubetsuDB() {
         ShubetsuType& t = gD.shubetsuTable[index];
         setTypeText(t.name, f.text[1]);
         setTypeText(t.mark, f.text[2]);
+        for (int k = 3; k <= 5; ++k) numberFits(&source, f.text[k], INT8_MIN, INT8_MAX);
         t.typeAttrA = (int8_t)csvNumber(f.text[3]);
         t.typeAttrB = (int8_t)csvNumber(f.text[4]);
         t.typeAttrC = (int8_t)csvNumber(f.text[5]);
         ++count;
     }
+    const int result = endOfSource(&source, count, 0);
     closeCsvSource(&source);
 
     FILE* log = openDumpLog();
-    if (!log) return 0;
+    if (!log) return result;
     std::fprintf(log, "Shubetsu> 種別データ：%d 件入力しました。\n\n", count);
     std::fflush(log);
     pauseForConsoleLine();
@@ -208,54 +218,64 @@ int readShubetsuDB() {
     }
     std::fprintf(log, "\n");
     std::fclose(log);
-    return 0;
+    return result;
 }
 
 // [SECTION] coordinates, locks and layout
 
 namespace {
 
-// 1 when the optional user file was read; fills each line's scan through handle.
+// The optional user file read whole, each line's scan handed to row with the source: 1, 0 when the
+// file is absent, -2 when it was refused or had row errors (after their messages).
 template <typename Row>
 int readLayoutFile(const char* name, const char* format, Row row) {
     char path[96];
     userCsvPath(path, sizeof path, name);
-    FILE* file = openFile(path, "r");
-    if (!file) return 0;
+    CsvSource source;
+    if (int absent = openUserFile(&source, path)) return absent == -1 ? 0 : absent;
     char line[128];
-    skipCsvLines(file, line, sizeof line, 1);
+    skipSourceLines(&source, line, sizeof line, 1);
     ScanFields f;
-    while (readCsvLine(file, line, sizeof line)) {
+    while (readSourceLine(&source, line, sizeof line)) {
         blankControlChars(line);
         if (blankLine(line)) continue;
         scanFields(line, format, &f);
-        row(f);
+        row(&source, f);
     }
-    std::fclose(file);
-    return 1;
+    const int result = endOfSource(&source, 0, 0);
+    closeCsvSource(&source);
+    return result == 0 ? 1 : result;
 }
 
-int16_t fieldNumber(const ScanFields& f, int k) { return (int16_t)csvNumber(f.text[k]); }
+int16_t fieldNumber(CsvSource* source, const ScanFields& f, int k) { return sourceNumber16(source, f.text[k]); }
 
-void layoutRow(const ScanFields& f) {
+void layoutRow(CsvSource* source, const ScanFields& f) {
     int id = csvNumber(f.text[0]);
     if (id >= 0 && id < kLocations) {
-        for (int k = 0; k < 6; ++k) gD.locLayout[id][k] = fieldNumber(f, 1 + k);
+        for (int k = 0; k < 6; ++k) gD.locLayout[id][k] = fieldNumber(source, f, 1 + k);
         return;
     }
     int x = csvNumber(f.text[1]), y = csvNumber(f.text[2]);
     if (id >= 31 && id <= 34) {
         int at = 2 * (id - 31);  // clock box, panel 2, instruction box, ticker
+        numberFits(source, f.text[1], INT32_MIN, INT32_MAX);
+        numberFits(source, f.text[2], INT32_MIN, INT32_MAX);
         gD.hdr[at] = x;
         gD.hdr[at + 1] = y;
         return;
     }
     if (id != 30) return;
     int code = csvNumber(f.text[3]);
-    // A button position is packed as x * 10000 + y + 10001000; a bad row's numbers of any size are held
-    // within an int instead of overflowing.
+    // A button position is packed as x * 10000 + y + 10001000 into an int: a position whose packed
+    // value does not fit is the row's error (the value is held within an int meanwhile).
     long long wide = 10000LL * x + y + 10001000LL;
     int32_t packed = wide > INT32_MAX ? INT32_MAX : wide < INT32_MIN ? INT32_MIN : (int32_t)wide;
+    if (numberFits(source, f.text[1], INT32_MIN, INT32_MAX) && numberFits(source, f.text[2], INT32_MIN, INT32_MAX) &&
+        packed != wide) {
+        readerMessage("ファイル %s の %d 行目：ボタンの位置（%d,%d）は格納できる範囲を超えています。", source->name,
+                      source->lineNo, x, y);
+        countRowError(source);
+    }
     if (code > lastPlatform && code <= lastPlatform + 8) gD.hdr[code - lastPlatform + 7] = packed;
     else if (code == 91) gD.hdr[16] = packed;
     else if (code == 92) gD.hdr[17] = packed;
@@ -268,38 +288,44 @@ int readZahyouBase() {
     userCsvPath(userPath, sizeof userPath, "ZahyouBase");
     systemCsvPath(systemPath, sizeof systemPath, "ZahyouBase");
     CsvSource source;
-    if (openCsvSource(&source, userPath, systemPath) != 0) return -1;
+    if (int refused = openCsvSource(&source, userPath, systemPath)) return refused;
     char line[128];
-    skipCsvLines(source.file, line, sizeof line, 1);
+    skipSourceLines(&source, line, sizeof line, 1);
     ScanFields f;
-    int n = 0;
+    int n = 0, dataLines = 0;
     // The line's position is the node number, so a blank line takes a node too.
-    while (readCsvLine(source.file, line, sizeof line)) {
+    while (readSourceLine(&source, line, sizeof line)) {
+        ++dataLines;
         blankControlChars(line);
         scanFields(line, "%[^,],%[^,],%[^,],%[^,],%s", &f);
-        gD.nodeX[n] = fieldNumber(f, 1);
+        gD.nodeX[n] = fieldNumber(&source, f, 1);
+        numberFits(&source, f.text[2], INT16_MIN - 46, INT16_MAX - 46);
         gD.nodeY[n] = (int16_t)(csvNumber(f.text[2]) + 46);
-        gD.nodeAngle[n] = fieldNumber(f, 3);
+        gD.nodeAngle[n] = fieldNumber(&source, f, 3);
         if (n < kNodes - 1) ++n;
     }
     gD.nodeCount = (int16_t)n;
+    const int coordinates = endOfSource(&source, dataLines, 1);
     int fromUser = source.fromUser;
     closeCsvSource(&source);
+    if (coordinates != 0) return coordinates;
 
     int k = 0;
-    int locks = readLayoutFile("LockDB", "%[^,],%[^,],%s", [&k](const ScanFields& row) {
-        gD.lockA[k] = fieldNumber(row, 0);
-        gD.lockB[k] = fieldNumber(row, 1);
+    int locks = readLayoutFile("LockDB", "%[^,],%[^,],%s", [&k](CsvSource* source, const ScanFields& row) {
+        gD.lockA[k] = fieldNumber(source, row, 0);
+        gD.lockB[k] = fieldNumber(source, row, 1);
         if (k < kLocks - 1) ++k;
     });
-    if (!locks) return 0;
+    if (locks <= 0) return locks;
     gD.lockCount = (int16_t)k;
-    if (!readLayoutFile("MSG3", "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%s", layoutRow)) return 0;
-    int boards = readLayoutFile("MSG5", "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%s", [](const ScanFields& row) {
+    int layout = readLayoutFile("MSG3", "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%s", layoutRow);
+    if (layout <= 0) return layout;
+    int boards = readLayoutFile("MSG5", "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%s", [](CsvSource* source, const ScanFields& row) {
         int id = csvNumber(row.text[0]);
         if (id < 0 || id >= 12) return;
-        for (int c = 0; c < 5; ++c) gD.boardLayout[id][c] = fieldNumber(row, 1 + c);
+        for (int c = 0; c < 5; ++c) gD.boardLayout[id][c] = fieldNumber(source, row, 1 + c);
     });
+    if (boards < 0) return boards;
     if (!boards || !fromUser) return 0;
 
     FILE* log = openDumpLog();
@@ -316,16 +342,18 @@ int readZahyouBase() {
 
 // [SECTION] the start-up's order
 
+// A missing optional file (-1) lets the run go on; a file of any reader that was refused, or that had
+// row errors, ends it as a failed mandatory file does.
 int readSourceDatabases() {
     if (readRosenDB() < 0) return -1;
     if (readSharyoDB() < 0) return -1;
-    readShubetsuDB();
-    readUnyouDB();
+    if (readShubetsuDB() < -1) return -1;
+    if (readUnyouDB() < -1) return -1;
     if (readTrainDB() < 0) return -1;
     if (readBansenDB() < 0) return -1;
     if (readPathBase() < 0) return -1;
-    readStationDB();
-    readTrainNameDB();
+    if (readStationDB() < -1) return -1;
+    if (readTrainNameDB() < -1) return -1;
     if (readZahyouBase() < 0) return -1;
     return 0;
 }

@@ -19,7 +19,7 @@ FormationRecord unyouhyouTable[kFormationRecords];
 int32_t unyouhyouCount;
 OperationRecord unyouTable[kOperationRecords];
 int32_t unyouCount;
-int32_t unyouRowsNotRead;
+int32_t unyouRowErrors;
 
 // [SECTION] lookups
 
@@ -30,6 +30,13 @@ int findRosenByName(const char* text) {
         if (std::strcmp(rosenName[l], text) == 0) return l;
     }
     return csvNumber(text);
+}
+
+int16_t findRosenFitted(CsvSource* source, const char* text) {
+    int v = findRosenByName(text);
+    if (!(v >= 12 && v < kLocations && std::strcmp(rosenName[v], text) == 0))
+        numberFits(source, text, INT16_MIN, INT16_MAX);
+    return (int16_t)v;
 }
 
 int findSharyoByName(const char* text) {
@@ -107,47 +114,47 @@ int readUnyouDB() {
     }
     unyouhyouCount = 0;
     unyouCount = 0;
-    unyouRowsNotRead = 0;
+    unyouRowErrors = 0;
 
     char path[96];
     userCsvPath(path, sizeof path, "UnyouhyouDB");
-    FILE* file = openFile(path, "r");
-    if (!file) return -1;
+    CsvSource source;
+    if (int absent = openUserFile(&source, path)) return absent;
     char line[256];
     char fields[13][17];
-    int lineNo = 0;
-    while (readCsvLine(file, line, sizeof line)) {
-        ++lineNo;
+    int notRead = 0;
+    while (readSourceLine(&source, line, sizeof line)) {
         if (line[0] == '#') continue;
         int n = splitFields(line, fields, 13);
         if (n < 2) continue;  // a line without a formation number
         if (unyouhyouCount >= kFormationRecords) {
-            // Each row the full table cannot hold is counted; the first is named by its line.
-            if (unyouRowsNotRead++ == 0)
+            // Each row the full table cannot hold is an error; the first is named by its line.
+            if (notRead++ == 0)
                 readerMessage("運用表ＤＢ：編成が %d 件を超えました。%s の %d 行目から後の編成は使用しません。",
-                              kFormationRecords, path, lineNo);
+                              kFormationRecords, path, source.lineNo);
+            countRowError(&source);
             continue;
         }
         FormationRecord& r = unyouhyouTable[unyouhyouCount++];
-        r.number = csvNumber(fields[1]);
+        r.number = 0;
+        if (n > 1 && numberFits(&source, fields[1], INT32_MIN, INT32_MAX)) r.number = csvNumber(fields[1]);
         for (int c = 2; c <= 11 && c < n && fields[c][0] != '\0'; ++c) r.vehicle[c - 2] = findSharyoByName(fields[c]);
     }
-    std::fclose(file);
+    unyouRowErrors += source.rowErrors;
+    closeCsvSource(&source);
 
     userCsvPath(path, sizeof path, "UnyouDB");
-    file = openFile(path, "r");
-    if (!file) return -1;
-    lineNo = 0;
-    const int formationRowsNotRead = unyouRowsNotRead;
-    while (readCsvLine(file, line, sizeof line)) {
-        ++lineNo;
+    if (int absent = openUserFile(&source, path)) return absent;
+    notRead = 0;
+    while (readSourceLine(&source, line, sizeof line)) {
         if (line[0] == '#') continue;
         int n = splitFields(line, fields, 4);
         if (n < 2 && fields[0][0] == '\0') continue;
         if (unyouCount >= kOperationRecords) {
-            if (unyouRowsNotRead++ == formationRowsNotRead)
+            if (notRead++ == 0)
                 readerMessage("運用ＤＢ：運用が %d 件を超えました。%s の %d 行目から後の運用は使用しません。",
-                              kOperationRecords, path, lineNo);
+                              kOperationRecords, path, source.lineNo);
+            countRowError(&source);
             continue;
         }
         OperationRecord& op = unyouTable[unyouCount++];
@@ -165,16 +172,17 @@ int readUnyouDB() {
             op.suffix = 2;
             *d = '\0';
         }
-        op.trainNumber = csvNumber(number);
+        if (numberFits(&source, number, INT32_MIN, INT32_MAX)) op.trainNumber = csvNumber(number);
         op.direction = n > 1 && fields[1][0] == 'F' ? 1 : n > 1 && fields[1][0] == 'B' ? 2 : 0;
-        op.formation = n > 2 ? csvNumber(fields[2]) : 0;
+        if (n > 2 && numberFits(&source, fields[2], INT32_MIN, INT32_MAX)) op.formation = csvNumber(fields[2]);
         if (findUnyouhyou(op.formation) < 0) {
             char shown[256];
             lineWithoutEnd(line, shown, sizeof shown);
-            readerMessage("運用ＤＢ：編成番号異常 %d行目(%d) %s", lineNo, op.formation, shown);
+            readerMessage("運用ＤＢ：編成番号異常 %d行目(%d) %s", source.lineNo, op.formation, shown);
         }
     }
-    std::fclose(file);
+    unyouRowErrors += source.rowErrors;
+    closeCsvSource(&source);
     return 0;
 }
 
@@ -217,14 +225,14 @@ int endsAtThisStation(const char* text) {
 
 // A name with its 号 number: the text before its first digit, and the number from that digit on.
 template <size_t N>
-void splitName(const char* text, char (&name)[N], int16_t* go) {
+void splitName(CsvSource* source, const char* text, char (&name)[N], int16_t* go) {
     size_t at = 0;
     while (text[at] && !(text[at] >= '0' && text[at] <= '9')) at += isCp932Lead((unsigned char)text[at]) && text[at + 1] ? 2 : 1;
     char before[128];
     std::memcpy(before, text, at);
     before[at] = '\0';
     setText(name, before);
-    *go = (int16_t)(text[at] ? csvNumber(text + at) : 0);
+    *go = text[at] ? sourceNumber16(source, text + at) : 0;
 }
 
 int isInTypeForOperation(int type) {
@@ -242,6 +250,7 @@ int suffixCode(const char* suffix) {
 
 struct TrainReader {
     char fileName[96];
+    CsvSource* source = nullptr;  // the file, for the errors of numbers that do not fit their fields
     int train = -1;          // index of the current train
     RowKind kind = kRowSkip;
     int continuation = 0;    // "C" rows since the last train or successor row
@@ -251,6 +260,8 @@ struct TrainReader {
     int refused = 0;         // the last new-train row found the table full: its rows are not read
     int errors = 0;
     int lineNo = 0;          // the line of the file being read (the headers are lines 1 and 2)
+    int rowColumns = 0;      // the columns of the line read so far
+    int newTrainRow = 0;     // 1: the line is a new-train row
     int rowsNotRead = 0;     // rows past the last train the table holds, each counted as an error
     int letters[12] = {};    // new trains by category
 };
@@ -376,12 +387,12 @@ int viaColumn(TrainReader& r, TrainRecord& t, int column, const char* field) {
             t.arrivalWork = (int16_t)(entranceDir == check ? 0 : 10000);
         }
         if (index >= limit) return 0;
-        (useB ? t.bVia : t.via)[index] = (int16_t)v;
+        (useB ? t.bVia : t.via)[index] = findRosenFitted(r.source, field);
         return 0;
     }
     if (index >= limit) return 0;
-    if (part == 1) (useB ? t.bViaTime : t.viaTime)[index] = (int16_t)csvClockMinutes(field);
-    else (useB ? t.bViaExtra : t.viaExtra)[index] = (int16_t)csvNumber(field);
+    if (part == 1) (useB ? t.bViaTime : t.viaTime)[index] = sourceClock16(r.source, field);
+    else (useB ? t.bViaExtra : t.viaExtra)[index] = sourceNumber16(r.source, field);
     return 0;
 }
 
@@ -428,6 +439,7 @@ int rowColumn(TrainReader& r, const char* field) {
     ++r.train;
     r.refused = 0;
     r.kind = kRowTrain;
+    r.newTrainRow = 1;
     r.continuation = 0;
     r.afterSuccessor = 0;
     std::memset(r.working, 0, sizeof r.working);
@@ -450,14 +462,14 @@ int trainColumn(TrainReader& r, int column, const char* field) {
     switch (column) {
     case 1: {
         int m = csvClockMinutes(field);
-        t.schedArrival = (int16_t)m;
+        t.schedArrival = sourceClock16(r.source, field, 4);
         t.activateMinute = (int16_t)(std::strchr(field, ':') ? m - 4 : 0);
         break;
     }
-    case 2: t.schedDeparture = (int16_t)csvClockMinutes(field); break;
-    case 3: t.plannedPlatform = t.inPlatform = t.outPlatform = (int16_t)csvNumber(field); break;
+    case 2: t.schedDeparture = sourceClock16(r.source, field); break;
+    case 3: t.plannedPlatform = t.inPlatform = t.outPlatform = sourceNumber16(r.source, field); break;
     case 4:
-        t.entrance = (int16_t)findRosenByName(field);
+        t.entrance = findRosenFitted(r.source, field);
         // The entrance chooses the train's direction from the line table, which ends at the last
         // location: an entrance past it is the row's error as one of 0 or below is, not a read
         // beyond the table.
@@ -469,7 +481,7 @@ int trainColumn(TrainReader& r, int column, const char* field) {
         }
         break;
     case 5:
-        t.exitLine = (int16_t)findRosenByName(field);
+        t.exitLine = findRosenFitted(r.source, field);
         if (t.exitLine < 1) {
             putLog("列車ＤＢ：%d列車目：出口の定義が異常です。%s", r.train + 1, r.fileName);
             ++r.errors;
@@ -481,12 +493,12 @@ int trainColumn(TrainReader& r, int column, const char* field) {
         t.inType = (int16_t)findShubetsuByMark(textColumn(field));
         break;
     case 8:
-        t.inNumber = (int16_t)csvNumber(field);
+        t.inNumber = sourceNumber16(r.source, field);
         t.originNumber = -1;
         break;
     case 9: setText(t.inSuffix, textColumn(field)); break;
     case 10: setText(t.inDestination, endsAtThisStation(textColumn(field)) ? "当駅止まり" : textColumn(field)); break;
-    case 11: splitName(textColumn(field), t.inName, &t.inGo); break;
+    case 11: splitName(r.source, textColumn(field), t.inName, &t.inGo); break;
     case 12:
         if (successor) {
             setText(t.succTypeName, textColumn(field));
@@ -495,17 +507,17 @@ int trainColumn(TrainReader& r, int column, const char* field) {
             t.outType = (int16_t)findShubetsuByMark(textColumn(field));
         }
         break;
-    case 13: (successor ? t.succNumber : t.outNumber) = (int16_t)csvNumber(field); break;
+    case 13: (successor ? t.succNumber : t.outNumber) = sourceNumber16(r.source, field); break;
     case 14: successor ? setText(t.succSuffix, textColumn(field)) : setText(t.outSuffix, textColumn(field)); break;
     case 15:
         successor ? setText(t.succDestination, textColumn(field)) : setText(t.outDestination, textColumn(field));
         break;
     case 16:
         if (successor) {
-            splitName(textColumn(field), t.succName, &t.succGo);
+            splitName(r.source, textColumn(field), t.succName, &t.succGo);
             break;
         }
-        splitName(textColumn(field), t.outName, &t.outGo);
+        splitName(r.source, textColumn(field), t.outName, &t.outGo);
         if (t.outNumber == 0) {
             t.outNumber = t.inNumber;
             t.outType = t.inType;
@@ -516,18 +528,18 @@ int trainColumn(TrainReader& r, int column, const char* field) {
             std::memcpy(t.outName, t.inName, sizeof t.outName);
         }
         break;
-    case 17: t.trainLength = (int16_t)csvNumber(field); break;
-    case 18: t.frontCorrection = (int16_t)csvNumber(field); break;
-    case 33: t.arrivalWork = (int16_t)(field[0] == '\0' ? 999 : csvNumber(field)); break;
+    case 17: t.trainLength = sourceNumber16(r.source, field); break;
+    case 18: t.frontCorrection = sourceNumber16(r.source, field); break;
+    case 33: t.arrivalWork = field[0] == '\0' ? 999 : sourceNumber16(r.source, field); break;
     case 46:
-        if (t.runNo[0] == 0) t.runNo[0] = (int16_t)csvNumber(field);
+        if (t.runNo[0] == 0) t.runNo[0] = sourceNumber16(r.source, field);
         break;
     case 47:
-        if (t.runNo[1] == 0 && t.runNo[0] != 0) t.runNo[1] = (int16_t)csvNumber(field);
+        if (t.runNo[1] == 0 && t.runNo[0] != 0) t.runNo[1] = sourceNumber16(r.source, field);
         afterRunNumberColumns(r, t);
         break;
-    case 48: t.pairIdIn = (int16_t)csvNumber(field); break;
-    case 49: t.pairIdOut = (int16_t)csvNumber(field); break;
+    case 48: t.pairIdIn = sourceNumber16(r.source, field); break;
+    case 49: t.pairIdOut = sourceNumber16(r.source, field); break;
     default:
         if (column >= 19 && column <= 32) {
             r.working[column - 19] = findSharyoByName(field);
@@ -538,6 +550,16 @@ int trainColumn(TrainReader& r, int column, const char* field) {
     return 0;
 }
 
+// A new-train row that ends before its entrance, exit or car columns leaves those fields as a blank
+// record has them: the row's error, as an entrance of 0 or a row without cars is.
+// A row cut at the end of the buffer already has its error.
+void shortRowCheck(TrainReader& r) {
+    if (!r.newTrainRow || r.rowColumns > 32 || r.source->cut) return;
+    const char* missing = r.rowColumns <= 4 ? "入口" : r.rowColumns == 5 ? "出口" : "編成";
+    putLog("列車ＤＢ：%d列車目：%sの列の前で行が終わっています。%s の %d 行目", r.train + 1, missing, r.fileName, r.lineNo);
+    ++r.errors;
+}
+
 void trainsMessageBox(const char* text) { showMessageBox(text, windowCaption); }
 
 }  // namespace
@@ -546,24 +568,23 @@ int readTrainDB() {
     clearTrainTable();
     TrainReader r;
     std::snprintf(r.fileName, sizeof r.fileName, "user\\%dUserTrainDB.csv", timetableYear);
-    FILE* file = openFile(r.fileName, "r");
-    if (!file) {
+    CsvSource source;
+    if (int absent = openUserFile(&source, r.fileName)) {
+        if (absent != -1) return absent;
         char text[256];
         std::snprintf(text, sizeof text, "必須ユーザファイル：%s が開けません。", r.fileName);
         putLog("%s", text);
         showErrorMessageBox(text, windowCaption);
         return -1;
     }
-    // The rows that the formation and operation tables could not hold are this run's errors too.
-    r.errors = unyouRowsNotRead;
+    r.source = &source;
+    // The rows with errors of the formation and operation tables are this run's errors too.
+    r.errors = unyouRowErrors;
     char line[2000];
-    // A line longer than the buffer comes in pieces; only a piece that ends the line ends its number.
-    int nextLine = 1;
-    for (int header = 0; header < 2 && readCsvLine(file, line, sizeof line); ++header)
-        if (std::strchr(line, '\n')) ++nextLine;
-    while (readCsvLine(file, line, sizeof line)) {
-        r.lineNo = nextLine;
-        if (std::strchr(line, '\n')) ++nextLine;
+    skipSourceLines(&source, line, sizeof line, 2);
+    while (readSourceLine(&source, line, sizeof line)) {
+        r.lineNo = source.lineNo;
+        r.newTrainRow = 0;
         blankControlChars(line);
         char field[128];
         int length = 0, column = 0;
@@ -577,8 +598,12 @@ int readTrainDB() {
             ++column;
             length = 0;
         }
+        r.rowColumns = column;
+        shortRowCheck(r);
     }
-    std::fclose(file);
+    const int rowErrors = source.rowErrors;
+    r.errors += rowErrors;
+    closeCsvSource(&source);
     gD.trainCount = (int16_t)(r.train + 1);
 
     const int* n = r.letters;
@@ -587,7 +612,8 @@ int readTrainDB() {
         trainsMessageBox("有効な列車データが１件もありません。\n\nエラーの詳細はログファイルを確認してください。\n処理を中止します。");
         return -1;
     }
-    if (unyouRowsNotRead > 0) putLog("運用表ＤＢ・運用ＤＢ：使用しなかった行：%d 行", unyouRowsNotRead);
+    if (unyouRowErrors > 0) putLog("運用表ＤＢ・運用ＤＢ：誤りのある行：%d 行", unyouRowErrors);
+    if (rowErrors > 0) putLog("列車ＤＢ：誤りのある行：%d 行（%s）", rowErrors, r.fileName);
     if (r.rowsNotRead > 0) putLog("列車ＤＢ：使用しなかった行：%d 行（%s）", r.rowsNotRead, r.fileName);
     putLog("列車データ：%d 件入力しました。エラー：%d 件\n", gD.trainCount, r.errors);
     dumpTrainDB();
@@ -653,5 +679,5 @@ void resetTrainDatabases() {
     unyouhyouCount = 0;
     std::memset(unyouTable, 0, sizeof unyouTable);
     unyouCount = 0;
-    unyouRowsNotRead = 0;
+    unyouRowErrors = 0;
 }

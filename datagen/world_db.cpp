@@ -22,7 +22,7 @@ int readBansenDB() {
     userCsvPath(userPath, sizeof userPath, "BansenDB");
     systemCsvPath(systemPath, sizeof systemPath, "BansenDB");
     CsvSource source;
-    if (openCsvSource(&source, userPath, systemPath) != 0) return -1;
+    if (int refused = openCsvSource(&source, userPath, systemPath)) return refused;
 
     for (int l = 0; l < kLocations; ++l) {
         gD.bansenKind[l] = gD.bansenKey[l] = gD.baSjo[l] = gD.baNjo[l] = -1;
@@ -33,10 +33,10 @@ int readBansenDB() {
         "%[^, ], %[^, ], %[^, ], %[^, ], %[^, ],%[^, ], %[^, ], %[^, ], %[^, ], %[^, ], %[^, ], %[^, ], %[^, ], "
         "%[^, ], %[^, ], %[^, ], %s";
     char line[256];
-    skipCsvLines(source.file, line, sizeof line, 2);
+    skipSourceLines(&source, line, sizeof line, 2);
     ScanFields f;
     int dataLine = 0, entered = 0;
-    while (readCsvLine(source.file, line, sizeof line)) {
+    while (readSourceLine(&source, line, sizeof line)) {
         ++dataLine;
         blankControlChars(line);
         // A blank line would enter the row before it again, as location 0.
@@ -47,24 +47,23 @@ int readBansenDB() {
             readerMessage("番線データ：%d行目のデータが不正です。%d", dataLine, l);
             continue;
         }
-        gD.bansenKind[l] = (int16_t)csvNumber(f.text[1]);
-        gD.bansenKey[l] = (int16_t)csvNumber(f.text[2]);
-        gD.stopNodeS[l][0] = (int16_t)csvNumber(f.text[3]);
-        gD.stopNodeN[l][0] = (int16_t)csvNumber(f.text[16]);
-        for (int k = 1; k <= 12; ++k) {
-            gD.stopNodeS[l][13 - k] = (int16_t)csvNumber(f.text[3 + k]);
-            gD.stopNodeN[l][13 - k] = (int16_t)csvNumber(f.text[16 + k]);
-        }
-        gD.baNjo[l] = (int16_t)csvNumber(f.text[29]);
-        gD.baSjo[l] = (int16_t)csvNumber(f.text[30]);
+        gD.bansenKind[l] = sourceNumber16(&source, f.text[1]);
+        gD.bansenKey[l] = sourceNumber16(&source, f.text[2]);
+        gD.stopNodeS[l][0] = sourceNumber16(&source, f.text[3]);
+        for (int k = 1; k <= 12; ++k) gD.stopNodeS[l][13 - k] = sourceNumber16(&source, f.text[3 + k]);
+        gD.stopNodeN[l][0] = sourceNumber16(&source, f.text[16]);
+        for (int k = 1; k <= 12; ++k) gD.stopNodeN[l][13 - k] = sourceNumber16(&source, f.text[16 + k]);
+        gD.baNjo[l] = sourceNumber16(&source, f.text[29]);
+        gD.baSjo[l] = sourceNumber16(&source, f.text[30]);
         ++entered;
     }
+    const int result = endOfSource(&source, entered, 1);
     int fromUser = source.fromUser;
     closeCsvSource(&source);
 
-    if (!fromUser) return 0;
+    if (!fromUser) return result;
     FILE* log = openDumpLog();
-    if (!log) return 0;
+    if (!log) return result;
     for (int l = 0; l < kLocations; ++l) {
         std::fprintf(log, "bansen> %d = %d %d : \t", l, gD.bansenKind[l], gD.bansenKey[l]);
         for (int k = 0; k < 13; ++k) std::fprintf(log, "%d ", gD.stopNodeS[l][k]);
@@ -76,7 +75,7 @@ int readBansenDB() {
     }
     std::fprintf(log, "bansen> 番線データ：%d 項目を入力しました。\n\n", entered);
     std::fclose(log);
-    return 0;
+    return result;
 }
 
 // [SECTION] lines
@@ -86,7 +85,7 @@ int readRosenDB() {
     userCsvPath(userPath, sizeof userPath, "RosenDB");
     systemCsvPath(systemPath, sizeof systemPath, "RosenDB");
     CsvSource source;
-    if (openCsvSource(&source, userPath, systemPath) != 0) return -1;
+    if (int refused = openCsvSource(&source, userPath, systemPath)) return refused;
 
     for (int l = 0; l < kLocations; ++l) {
         gD.rosenDir[l] = gD.rosenStart[l] = gD.rosenHome[l] = -1;
@@ -100,11 +99,11 @@ int readRosenDB() {
         "%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],%[^,],"
         "%[^,],%[^,],%[^,],%[^,],%[^,],%s";
     char line[128];
-    skipCsvLines(source.file, line, sizeof line, 1);
+    skipSourceLines(&source, line, sizeof line, 1);
     ScanFields f;
-    int lineNo = 1, entered = 0;
-    while (readCsvLine(source.file, line, sizeof line)) {
-        ++lineNo;
+    int entered = 0;
+    while (readSourceLine(&source, line, sizeof line)) {
+        const int lineNo = source.lineNo;
         blankControlChars(line);
         if (blankLine(line)) continue;
         scanFields(line, kFormat, &f);
@@ -117,24 +116,25 @@ int readRosenDB() {
             if (source.fromUser) readerMessage("路線データ：%d行目のデータをコメント処理しました。%d", lineNo, l);
             continue;
         }
-        gD.rosenDir[l] = (int16_t)csvNumber(f.text[2]);
-        gD.rosenStart[l] = (int16_t)csvNumber(f.text[3]);
-        gD.rosenHome[l] = (int16_t)csvNumber(f.text[4]);
-        gD.rosenDirCheck[l] = (int16_t)csvNumber(f.text[5]);
-        gD.rosenExit[l] = (int16_t)csvNumber(f.text[6]);
-        gD.rosenLength[l] = (int16_t)csvNumber(f.text[7]);
+        gD.rosenDir[l] = sourceNumber16(&source, f.text[2]);
+        gD.rosenStart[l] = sourceNumber16(&source, f.text[3]);
+        gD.rosenHome[l] = sourceNumber16(&source, f.text[4]);
+        gD.rosenDirCheck[l] = sourceNumber16(&source, f.text[5]);
+        gD.rosenExit[l] = sourceNumber16(&source, f.text[6]);
+        gD.rosenLength[l] = sourceNumber16(&source, f.text[7]);
         cp932Copy(rosenName[l], sizeof rosenName[l], f.text[0]);
-        for (int k = 0; k < 14; ++k) gD.rosenNext[l][k] = (int16_t)csvNumber(f.text[8 + k]);
+        for (int k = 0; k < 14; ++k) gD.rosenNext[l][k] = sourceNumber16(&source, f.text[8 + k]);
         rosenDirCopy[l] = gD.rosenDir[l];
         rosenDirCheckCopy[l] = gD.rosenDirCheck[l];
         ++entered;
     }
+    const int result = endOfSource(&source, entered, 1);
     int fromUser = source.fromUser;
     closeCsvSource(&source);
 
-    if (!fromUser) return 0;
+    if (!fromUser) return result;
     FILE* log = openDumpLog();
-    if (!log) return 0;
+    if (!log) return result;
     for (int l = 0; l < kLocations; ++l) {
         std::fprintf(log, "rosen> %s : %d = %d %d %d %d %d %d : \t", rosenName[l], l, gD.rosenDir[l], gD.rosenStart[l],
                      gD.rosenHome[l], gD.rosenDirCheck[l], gD.rosenExit[l], gD.rosenLength[l]);
@@ -143,7 +143,7 @@ int readRosenDB() {
     }
     std::fprintf(log, "rosen> 路線データ：%d 項目を入力しました。\n\n", entered);
     std::fclose(log);
-    return 0;
+    return result;
 }
 
 // [SECTION] vehicles
@@ -194,36 +194,29 @@ int readSharyoDB() {
         readerMessage("標準の車両ファイル(%d)を使用します。", systemDataYear);
         char systemPath[96];
         systemCsvPath(systemPath, sizeof systemPath, "SharyoDB");
-        if (copySystemFile(systemPath) != 0) {
-            systemFileFailure(systemPath);
-            return -1;
-        }
-        FILE* copy = openFile(kSystemCopyPath, "r");
-        if (!copy) {
-            systemCopyOpenFailure();
-            removeFile(kSystemCopyPath);
-            return -1;
-        }
+        CsvSource copy;
+        if (int refused = openSystemCopy(&copy, systemPath)) return refused;
         ScanFields f;
         int slot = 1;
-        while (slot <= 159 && readCsvLine(copy, line, sizeof line)) {
+        while (slot <= 159 && readSourceLine(&copy, line, sizeof line)) {
             blankControlChars(line);
             scanVehicleLine(line, &f);
             if (std::strcmp(f.text[0], "END") == 0) break;
             storeVehicle(slot++, f);
         }
-        std::fclose(copy);
-        removeFile(kSystemCopyPath);
+        const int result = endOfSource(&copy, slot - 1, 1);
+        closeCsvSource(&copy);
+        if (result != 0) return result;
     }
 
     char userPath[96];
     userCsvPath(userPath, sizeof userPath, "SharyoDB");
     CsvSource source;
-    if (openOptionalUserFile(&source, userPath) != 0) return 0;
+    if (int absent = openOptionalUserFile(&source, userPath)) return absent == -1 ? 0 : absent;
     ScanFields f;
     int slot = userVehicleSet ? 1 : 0;  // 0: before the "ZZZ2" row
     int lastSlot = 0;
-    while (readCsvLine(source.file, line, sizeof line)) {
+    while (readSourceLine(&source, line, sizeof line)) {
         blankControlChars(line);
         scanVehicleLine(line, &f);
         if (std::strcmp(f.text[0], "END") == 0) break;
@@ -235,15 +228,16 @@ int readSharyoDB() {
         storeVehicle(slot, f);
         lastSlot = slot++;
     }
+    const int result = endOfSource(&source, lastSlot, 0);
     closeCsvSource(&source);
 
     FILE* log = openDumpLog();
-    if (!log) return 0;
+    if (!log) return result;
     for (int s = 1; s <= lastSlot; ++s)
         std::fprintf(log, "sharyo> %d = %s (%d %d)\n", s, sharyoName[s], gD.sharyoClass[s][0], gD.sharyoClass[s][1]);
     std::fprintf(log, "sharyo> 車両データ：%d 項目を入力しました。\n\n", lastSlot);
     std::fclose(log);
-    return 0;
+    return result;
 }
 
 void resetWorldDatabases() {

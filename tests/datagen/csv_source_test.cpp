@@ -82,15 +82,24 @@ TEST(CsvLines, CleaningKeepsTheLastByte) {
     EXPECT_STREQ(line, "x\t");
 }
 
-TEST_F(CsvSourceTest, LongLinesComeInPiecesAndCarriageReturnsGo) {
-    dir.write("t.csv", "abcdefghij\r\nxy\r\nlast");
-    FILE* f = std::fopen("t.csv", "r");
-    ASSERT_NE(f, nullptr);
+// Whole lines: a line longer than the buffer gives what fits and the rest of it is skipped (a line
+// end right after what fits belongs to it); a NUL byte reads as a blank. Both are the row's error,
+// counted once per line and logged with the file and its line.
+TEST_F(CsvSourceTest, LinesComeWholeAndLongOrNulLinesAreErrors) {
+    dir.write("user/t.csv", std::string("abcdefghij\r\nxy\r\nabcd\r\na\0b\0\ncdefghi\nlast", 39));
+    CsvSource source;
+    ASSERT_EQ(openUserFile(&source, "user\\t.csv"), 0);
     char buffer[5];
-    std::vector<std::string> pieces;
-    while (readCsvLine(f, buffer, sizeof buffer)) pieces.push_back(buffer);
-    std::fclose(f);
-    EXPECT_EQ(pieces, (std::vector<std::string>{"abcd", "efgh", "ij\n", "xy\n", "last"}));
+    std::vector<std::string> lines;
+    while (readSourceLine(&source, buffer, sizeof buffer)) lines.push_back(buffer);
+    EXPECT_EQ(lines, (std::vector<std::string>{"abcd", "xy\n", "abcd", "a b ", "cdef", "last"}));
+    EXPECT_EQ(source.lineNo, 6);
+    EXPECT_EQ(source.rowErrors, 3) << "the long lines 1 and 5 and the NUL in line 4, each once";
+    closeCsvSource(&source);
+    EXPECT_TRUE(logHas("ファイル user\\t.csv の 1 行目が長すぎます（この行で読めるのは 4 バイトまでです）。"));
+    EXPECT_TRUE(logHas("ファイル user\\t.csv の 4 行目に NUL 文字（0x00）があります。"));
+    EXPECT_TRUE(logHas("ファイル user\\t.csv の 5 行目が長すぎます"));
+    EXPECT_FALSE(logHas("3 行目")) << "four bytes and the line end fit";
 }
 
 ArchiveWriterOptions gameArchive() {

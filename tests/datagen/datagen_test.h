@@ -42,7 +42,7 @@ protected:
         std::memset(sharyoName, 0, sizeof sharyoName);
         unyouhyouCount = 0;
         unyouCount = 0;
-        unyouRowsNotRead = 0;
+        unyouRowErrors = 0;
         SetUseDXArchiveFlag(0);
         boxes().clear();
         setMessageBoxHook([](const char* text) { boxes() += std::string(text) + "\n---\n"; });

@@ -29,7 +29,7 @@ TEST_F(LayoutDbTest, PathNodeListsEndAtTheSecondZero) {
         std::vector<std::string> fields = {"21", "3", "1", "-"};
         fields.insert(fields.end(), c.nodes.begin(), c.nodes.end());
         write("user/2023UserPathBase.csv", "header\n" + pathLine(fields));
-        ASSERT_EQ(readPathBase(), 0);
+        EXPECT_EQ(readPathBase(), -1) << "a node line alone is no path: the file holds no record";
         for (size_t k = 0; k < c.expected.size(); ++k)
             EXPECT_EQ(gD.pathNode[0][k], c.expected[k]) << c.nodes.size() << " nodes, entry " << k;
         EXPECT_EQ(gD.pathCount, 0) << "a node line alone leaves the index";
@@ -76,26 +76,30 @@ TEST_F(LayoutDbTest, PathsBeyondTheTableLandInTheLastSlot) {
     EXPECT_EQ(gD.pathNo[159], 160) << "the 160th and 161st paths both went into slot 159";
 }
 
-TEST_F(LayoutDbTest, ButtonPositionsOfAnySizeStayWithinAnInt) {
+// A button position whose packed value does not fit an int is the row's error: the reader stops
+// the run (the value is held within an int meanwhile, never overflowing).
+TEST_F(LayoutDbTest, ButtonPositionsThatDoNotFitAnIntAreErrors) {
     const struct {
         const char* x;
         const char* y;
         int32_t expected;
+        int result;
     } cases[] = {
-        {"7", "8", 70008 + 10001000},
-        {"1001290", "0", INT32_MAX},  // 10,012,900,000 and more
-        {"-1001290", "0", INT32_MIN},
-        {"213748", "0", 2147481000},  // the last x that fits
-        {"213749", "0", INT32_MAX},
-        {"-214", "-1000", -214 * 10000 - 1000 + 10001000},
+        {"7", "8", 70008 + 10001000, 0},
+        {"1001290", "0", INT32_MAX, -2},  // 10,012,900,000 and more
+        {"-1001290", "0", INT32_MIN, -2},
+        {"213748", "0", 2147481000, 0},  // the last x that fits
+        {"213749", "0", INT32_MAX, -2},
+        {"-214", "-1000", -214 * 10000 - 1000 + 10001000, 0},
     };
     for (const auto& c : cases) {
         SetUp();
         write("user/2023UserZahyouBase.csv", "header\n0,1,2,3,x\n");
         write("user/2023UserLockDB.csv", "header\n");
         write("user/2023UserMSG3.csv", std::string("header\n30,") + c.x + "," + c.y + ",91,0,0,0,x\n");
-        ASSERT_EQ(readZahyouBase(), 0);
+        EXPECT_EQ(readZahyouBase(), c.result) << c.x << "," << c.y;
         EXPECT_EQ(gD.hdr[16], c.expected) << c.x << "," << c.y;
+        EXPECT_EQ(logHas("ファイル user\\2023UserMSG3.csv の 2 行目："), c.result != 0) << c.x << "," << c.y;
     }
 }
 
@@ -221,7 +225,7 @@ TEST_F(LayoutDbTest, TrainTypes) {
 // [SECTION] the start-up's order
 
 TEST_F(LayoutDbTest, MandatoryFileMissingEndsTheReading) {
-    dir.write("Vd2023a/2023RosenDB.csv", "h\n");
+    dir.write("Vd2023a/2023RosenDB.csv", "h\nx,21,1,5,6,1,7,10,0\n");
     dir.write("Vd2023a/2023SharyoDB.csv", "A,14,14,0,0\n");
     EXPECT_EQ(readSourceDatabases(), -1);
     EXPECT_TRUE(logHas("必須ユーザファイル：user\\2023UserTrainDB.csv が開けません。"));

@@ -227,14 +227,107 @@ TEST_F(TrainDbTest, NoTrainOrNoFileIsFatal) {
     EXPECT_TRUE(logHas("必須ユーザファイル：user\\2023UserTrainDB.csv が開けません。"));
 }
 
-TEST_F(TrainDbTest, LinesLongerThanTheBufferGoOnAsTheNextLine) {
-    // 2,100 characters of origin text: the piece after 1,999 bytes starts a row of its own ("o...").
-    trains(row(with(plainTrain(), {{6, std::string(2100, 'o')}})));
-    readTrainDB();
+// A row longer than the line buffer is the row's error: its first 1,999 bytes are read as the row, the
+// rest of it is skipped, never read as a row of its own.
+TEST_F(TrainDbTest, LinesLongerThanTheBufferAreErrorsAndTheirRestIsSkipped) {
+    // 2,100 characters of origin text: the row is cut inside column 6.
+    trains(row(with(plainTrain(), {{6, std::string(2100, 'o')}})) + row(with(plainTrain(), {{8, "456"}})));
+    EXPECT_EQ(readTrainDB(), -1);
     EXPECT_EQ(gD.trainCount, 2);
-    EXPECT_EQ(strnlen(trainTable[0].trainText, 36), 0u) << "the first piece ends inside column 6, which is no field";
-    EXPECT_EQ(trainTable[0].inNumber, 0);
-    EXPECT_EQ(trainTable[1].category, 0) << "the second piece's first field is its row kind";
+    EXPECT_EQ(strnlen(trainTable[0].trainText, 36), 0u) << "the row is cut inside column 6, which is no field";
+    EXPECT_EQ(trainTable[1].inNumber, 456) << "the next line is the next train";
+    EXPECT_TRUE(logHas("ファイル user\\2023UserTrainDB.csv の 3 行目が長すぎます（この行で読めるのは 1999 バイトまでです）。"));
+    EXPECT_FALSE(logHas("行が終わっています")) << "the cut row has its one error";
+    EXPECT_TRUE(logHas("列車データ：2 件入力しました。エラー：1 件"));
+}
+
+// A new-train row that ends before its entrance, exit or car columns is the row's error, as an
+// entrance of 0 or a row without cars is when those columns are there; a row that reaches column 32
+// is not.
+TEST_F(TrainDbTest, ARowThatEndsBeforeItsEntranceExitOrCarsIsAnError) {
+    // The plain train's first columns, each ended by its comma, then a text without one.
+    auto cut = [](int columns, const std::string& rest) {
+        std::map<int, std::string> t = plainTrain();
+        std::string s;
+        for (int c = 0; c < columns; ++c) s += t[c] + ",";
+        return s + rest + "\n";
+    };
+    const struct {
+        const char* what;
+        std::string row;
+        const char* missing;  // nullptr: no error
+    } cases[] = {
+        {"three columns without a last comma", "A,6:05,6:06\n", "入口"},
+        {"the entrance without its comma", cut(4, "北線"), "入口"},
+        {"up to the entrance", cut(5, ""), "出口"},
+        {"up to the first car", cut(20, ""), "編成"},
+        {"the fourteenth car without its comma", cut(32, "D"), "編成"},
+        {"up to the fourteenth car", cut(33, ""), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearLogFile();
+        trains(c.row + row(with(plainTrain(), {{8, "456"}})));
+        EXPECT_EQ(readTrainDB(), c.missing ? -1 : 0) << log();
+        EXPECT_EQ(gD.trainCount, 2);
+        EXPECT_EQ(trainTable[1].inNumber, 456);
+        const std::string message = std::string("列車ＤＢ：1列車目：") + (c.missing ? c.missing : "") +
+                                    "の列の前で行が終わっています。user\\2023UserTrainDB.csv の 3 行目";
+        EXPECT_EQ(logHas(message), c.missing != nullptr) << log();
+    }
+}
+
+// A number that does not fit the 16-bit field it is stored in is the row's error, logged with the
+// file, the line and the number as written.
+TEST_F(TrainDbTest, NumbersBeyondTheirFieldsAreRowErrors) {
+    const struct {
+        int column;
+        const char* text;
+        const char* shown;  // nullptr: it fits
+    } cases[] = {
+        {3, "100000", "100000"},         {3, "32767", nullptr},         {3, "-32768", nullptr},
+        {1, "600:00", "600:00"},         {1, "-546:-6", "-546:-6"},     {2, "546:07", nullptr},
+        {2, "546:08", "546:08"},         {8, "70000", "70000"},         {11, "はやて99999号", "99999号"},
+        {13, "-40000", "-40000"},        {17, "32768", "32768"},        {33, "65536", "65536"},
+        {34, "40000", "40000"},          {35, "9999:00", "9999:00"},    {36, "-99999", "-99999"},
+        {46, "99999999999", "99999999999"}, {48, "40000", "40000"},      {49, "-32769", "-32769"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.column) + ": " + c.text);
+        clearLogFile();
+        trains(row(with(plainTrain(), {{c.column, c.text}})));
+        EXPECT_EQ(readTrainDB(), c.shown ? -1 : 0) << log();
+        if (c.shown) {
+            EXPECT_TRUE(logHas(std::string("ファイル user\\2023UserTrainDB.csv の 3 行目：数値 ") + c.shown +
+                               " は格納できる範囲（-32768～32767）を超えています。"))
+                << log();
+        }
+    }
+}
+
+// A NUL byte in a row is the row's error; the row is read whole with the byte as a blank, so the
+// train keeps its columns and the rows after it their trains.
+TEST_F(TrainDbTest, ANulByteInARowIsAnError) {
+    trains(row(with(plainTrain(), {{6, std::string("海") + '\0' + "浜"}})) + row(with(plainTrain(), {{8, "456"}})));
+    EXPECT_EQ(readTrainDB(), -1);
+    ASSERT_EQ(gD.trainCount, 2);
+    EXPECT_EQ(text(trainTable[0].trainText), "海 浜");
+    EXPECT_EQ(trainTable[0].inNumber, 123);
+    EXPECT_EQ(trainTable[0].cars, 4);
+    EXPECT_EQ(trainTable[1].inNumber, 456);
+    EXPECT_TRUE(logHas("ファイル user\\2023UserTrainDB.csv の 3 行目に NUL 文字（0x00）があります。"));
+    EXPECT_TRUE(logHas("列車ＤＢ：誤りのある行：1 行（user\\2023UserTrainDB.csv）"));
+    EXPECT_TRUE(logHas("列車データ：2 件入力しました。エラー：1 件"));
+    EXPECT_NE(boxes().find("エラー：1\n\nエラーの詳細はログファイルを確認してください。"), std::string::npos) << boxes();
+}
+
+// A train database that is not code page 932 text is refused before a row is read.
+TEST_F(TrainDbTest, ATrainDatabaseInUtf8IsRefused) {
+    write("user/2023UserTrainDB.csv", "head1\nhead2\n" + std::string(reinterpret_cast<const char*>(u8"A,5:35,5:36,2,港町線着,\n")));
+    EXPECT_EQ(readTrainDB(), -2);
+    EXPECT_EQ(gD.trainCount, 0);
+    EXPECT_TRUE(logHas("ユーザファイル：user\\2023UserTrainDB.csv は UTF-8 で保存されています（3行目）。"));
+    EXPECT_FALSE(logHas("列車データ："));
 }
 
 // The rows past the 1,023rd train are not read, and each is an error (the train rows and the rows
@@ -343,7 +436,7 @@ TEST_F(OperationTest, RecordsBeyondTheTablesAreErrors) {
     EXPECT_EQ(unyouCount, kOperationRecords);
     EXPECT_EQ(findUnyou(0, kOperationRecords + 1, 0), -1) << "the 1,024th operation";
     EXPECT_TRUE(logHas("運用ＤＢ：運用が 1023 件を超えました。user\\2023UserUnyouDB.csv の 1025 行目から後の運用は使用しません。"));
-    EXPECT_EQ(unyouRowsNotRead, 5);
+    EXPECT_EQ(unyouRowErrors, 5);
 
     trains(row(plainTrain()));
     EXPECT_EQ(readTrainDB(), -5);
@@ -352,8 +445,27 @@ TEST_F(OperationTest, RecordsBeyondTheTablesAreErrors) {
 
     // Tables that fit are no error.
     tables("x,1,A\n", "1,,1\n");
-    EXPECT_EQ(unyouRowsNotRead, 0);
+    EXPECT_EQ(unyouRowErrors, 0);
     EXPECT_EQ(readTrainDB(), 0);
+}
+
+// The rows of the formation and operation tables that cannot be read as they stand are errors of the
+// train database that follows, as the rows beyond the tables are; a table that is not code page 932
+// text is refused.
+TEST_F(OperationTest, RowsThatCannotBeReadAreErrorsOfTheTrainDatabase) {
+    tables(std::string("x,101,A\nx,99999999999,B\nx,1") + '\0' + "2,C\n", "1,,101\n" + std::string(300, '9') + ",,101\n");
+    EXPECT_EQ(unyouRowErrors, 3);
+    EXPECT_TRUE(logHas("ファイル user\\2023UserUnyouhyouDB.csv の 2 行目：数値 99999999999 は格納できる範囲（-2147483648～2147483647）を超えています。"));
+    EXPECT_TRUE(logHas("ファイル user\\2023UserUnyouhyouDB.csv の 3 行目に NUL 文字（0x00）があります。"));
+    EXPECT_TRUE(logHas("ファイル user\\2023UserUnyouDB.csv の 2 行目が長すぎます（この行で読めるのは 255 バイトまでです）。"));
+    trains(row(plainTrain()));
+    EXPECT_EQ(readTrainDB(), -3);
+    EXPECT_TRUE(logHas("運用表ＤＢ・運用ＤＢ：誤りのある行：3 行"));
+    EXPECT_TRUE(logHas("列車データ：1 件入力しました。エラー：3 件"));
+
+    write("user/2023UserUnyouhyouDB.csv", "\xEF\xBB\xBFx,101,A\n");
+    EXPECT_EQ(readUnyouDB(), -2);
+    EXPECT_TRUE(logHas("ユーザファイル：user\\2023UserUnyouhyouDB.csv は UTF-8（BOM付き）で保存されています（1行目）。"));
 }
 
 TEST_F(OperationTest, MissingFormationTableLeavesBothEmpty) {

@@ -93,7 +93,7 @@ TEST_F(WorldDbTest, RosenRowsTakenOrPassedOver) {
 }
 
 TEST_F(WorldDbTest, RosenSystemFilePassesRowsOverSilently) {
-    dir.write("Vd2023a/2023RosenDB.csv", "h\nx,23,-1,5,6,-1,7,0,-1\n");
+    dir.write("Vd2023a/2023RosenDB.csv", "h\nx,23,-1,5,6,-1,7,0,-1\ny,21,1,5,6,1,7,10,0\n");
     ASSERT_EQ(readRosenDB(), 0);
     EXPECT_FALSE(logHas("コメント処理"));
 }
