@@ -116,6 +116,7 @@ int readUnyouDB() {
     unyouCount = 0;
     unyouRowErrors = 0;
 
+    // Every line that does not begin with "#" is a record, a blank one or one without a comma too.
     char path[96];
     userCsvPath(path, sizeof path, "UnyouhyouDB");
     CsvSource source;
@@ -126,7 +127,6 @@ int readUnyouDB() {
     while (readSourceLine(&source, line, sizeof line)) {
         if (line[0] == '#') continue;
         int n = splitFields(line, fields, 13);
-        if (n < 2) continue;  // a line without a formation number
         if (unyouhyouCount >= kFormationRecords) {
             // Each row the full table cannot hold is an error; the first is named by its line.
             if (notRead++ == 0)
@@ -149,7 +149,6 @@ int readUnyouDB() {
     while (readSourceLine(&source, line, sizeof line)) {
         if (line[0] == '#') continue;
         int n = splitFields(line, fields, 4);
-        if (n < 2 && fields[0][0] == '\0') continue;
         if (unyouCount >= kOperationRecords) {
             if (notRead++ == 0)
                 readerMessage("運用ＤＢ：運用が %d 件を超えました。%s の %d 行目から後の運用は使用しません。",

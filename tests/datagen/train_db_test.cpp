@@ -468,6 +468,43 @@ TEST_F(OperationTest, RowsThatCannotBeReadAreErrorsOfTheTrainDatabase) {
     EXPECT_TRUE(logHas("ユーザファイル：user\\2023UserUnyouhyouDB.csv は UTF-8（BOM付き）で保存されています（1行目）。"));
 }
 
+// Every line that does not begin with "#" is a record: a blank line or one without a comma is a
+// formation numbered 0 without vehicles, or an operation without a formation number (logged, and
+// kept); each counts toward the tables' limits.
+TEST_F(OperationTest, BlankLinesAndLinesWithoutACommaAreRecords) {
+    tables("#,formations\nx,101,A\n\nsolo\nx,102,B\n", "#,operations\n123,,101\n");
+    EXPECT_EQ(unyouhyouCount, 4);
+    EXPECT_EQ(unyouhyouTable[1].number, 0);
+    EXPECT_EQ(unyouhyouTable[1].vehicle[0], -1);
+    EXPECT_EQ(unyouhyouTable[2].number, 0);
+    EXPECT_EQ(unyouhyouTable[2].vehicle[0], -1);
+    EXPECT_EQ(findUnyouhyou(102), 4);
+
+    tables("x,101,A\nx,102,B\n", "#,operations\n123,,101\n\n124\n125,,102\n");
+    EXPECT_EQ(unyouCount, 4);
+    EXPECT_EQ(unyouTable[1].trainNumber, 0);
+    EXPECT_EQ(unyouTable[1].formation, 0);
+    EXPECT_EQ(unyouTable[2].trainNumber, 124);
+    EXPECT_EQ(unyouTable[2].formation, 0);
+    EXPECT_TRUE(logHas("運用ＤＢ：編成番号異常 3行目(0) \n"));
+    EXPECT_TRUE(logHas("運用ＤＢ：編成番号異常 4行目(0) 124\n"));
+    EXPECT_EQ(findUnyou(0, 125, 0), 2);
+
+    // The 127th formation is a blank line: the formation after it is beyond the table.
+    std::string formations;
+    for (int k = 1; k <= kFormationRecords - 1; ++k) formations += "x," + std::to_string(k) + ",A\n";
+    tables(formations + "\nx,999,A\n", "1,,1\n");
+    EXPECT_EQ(unyouhyouCount, kFormationRecords);
+    EXPECT_EQ(findUnyouhyou(999), -1);
+    EXPECT_EQ(unyouRowErrors, 1);
+    std::string operations;
+    for (int k = 1; k <= kOperationRecords - 1; ++k) operations += std::to_string(k) + ",,1\n";
+    tables("x,1,A\n", operations + "solo\n2000,,1\n");
+    EXPECT_EQ(unyouCount, kOperationRecords);
+    EXPECT_EQ(findUnyou(0, 2000, 0), -1);
+    EXPECT_EQ(unyouRowErrors, 1);
+}
+
 TEST_F(OperationTest, MissingFormationTableLeavesBothEmpty) {
     write("user/2023UserUnyouDB.csv", "1,,1\n");
     EXPECT_EQ(readUnyouDB(), -1);
