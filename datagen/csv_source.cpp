@@ -121,18 +121,17 @@ int checkCodePage(CsvSource* source) {
     const char* kind = source->fromUser ? "ユーザファイル" : "システムファイル";
     char text[512];
     size_t refused = 0;
+    const size_t firstBeyondAscii = (size_t)(
+        std::find_if(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80; }) - bytes.begin());
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         cp932Format(text, sizeof text,
                     "%s：%s は UTF-8（BOM付き）で保存されています（1行目）。Shift_JIS（コードページ932）で保存し直してください。",
                     kind, source->name);
-    } else if (convertsWhole("UTF-8", bytes, &refused) &&
-               std::find_if(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80; }) != bytes.end()) {
+    } else if (firstBeyondAscii < bytes.size() && convertsWhole("UTF-8", bytes, &refused)) {
         // Code page 932 text with Japanese in it is practically never valid UTF-8 as well.
-        size_t first = (size_t)(std::find_if(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c >= 0x80; }) -
-                                bytes.begin());
         cp932Format(text, sizeof text,
                     "%s：%s は UTF-8 で保存されています（%d行目）。Shift_JIS（コードページ932）で保存し直してください。", kind,
-                    source->name, lineAt(bytes, first));
+                    source->name, lineAt(bytes, firstBeyondAscii));
     } else if (!convertsWhole("CP932", bytes, &refused)) {
         cp932Format(text, sizeof text,
                     "%s：%s の %d行目に Shift_JIS（コードページ932）にない文字コードがあります。Shift_JIS（コードページ932）で保存し直してください。",

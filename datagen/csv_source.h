@@ -1,6 +1,7 @@
 // What every source-database reader shares: the user file in place of the shipped system file (copied
-// out of the folder's asset archive into a temporary file), line reads in fixed pieces, line cleaning,
-// the scan formats with their carry-over of unread fields, numbers, the reader messages and the dumps.
+// out of the folder's asset archive into a temporary file), the code page test of a file, whole line
+// reads into the reader's buffer, line cleaning, the scan formats with their carry-over of unread
+// fields, numbers and their fit, the row errors, the reader messages and the dumps.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,8 @@ struct CsvSource {
     int cut = 0;          // 1: the line just read was longer than the buffer
 };
 
-// Copies a system file (looked up in its folder's asset archive first, on disk second) line by line
-// into the temporary file. 0, or -1 with its log line.
+// Copies a system file (looked up in its folder's asset archive first, on disk second) into the
+// temporary file: its lines byte for byte, each ended by a line feed. 0, or -1 with its log line.
 int copySystemFile(const char* systemPath);
 
 // Every opening below checks that the file is code page 932 text (no UTF-8 byte-order mark, not

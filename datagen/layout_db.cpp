@@ -258,8 +258,6 @@ void layoutRow(CsvSource* source, const ScanFields& f) {
     int x = csvNumber(f.text[1]), y = csvNumber(f.text[2]);
     if (id >= 31 && id <= 34) {
         int at = 2 * (id - 31);  // clock box, panel 2, instruction box, ticker
-        numberFits(source, f.text[1], INT32_MIN, INT32_MAX);
-        numberFits(source, f.text[2], INT32_MIN, INT32_MAX);
         gD.hdr[at] = x;
         gD.hdr[at + 1] = y;
         return;
@@ -270,8 +268,7 @@ void layoutRow(CsvSource* source, const ScanFields& f) {
     // value does not fit is the row's error (the value is held within an int meanwhile).
     long long wide = 10000LL * x + y + 10001000LL;
     int32_t packed = wide > INT32_MAX ? INT32_MAX : wide < INT32_MIN ? INT32_MIN : (int32_t)wide;
-    if (numberFits(source, f.text[1], INT32_MIN, INT32_MAX) && numberFits(source, f.text[2], INT32_MIN, INT32_MAX) &&
-        packed != wide) {
+    if (packed != wide) {
         readerMessage("ファイル %s の %d 行目：ボタンの位置（%d,%d）は格納できる範囲を超えています。", source->name,
                       source->lineNo, x, y);
         countRowError(source);
