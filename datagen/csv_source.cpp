@@ -305,11 +305,13 @@ int16_t sourceClock16(CsvSource* source, const char* text, int earlier) {
     if (!colon) return (int16_t)minutes;
     int hoursFit, minutesFit;
     long long h = wideNumber(text, &hoursFit), m = wideNumber(colon + 1, &minutesFit);
-    // Each part within an int first, so that the sum cannot overflow.
-    long long wide = 60LL * h + m;
-    if (!hoursFit || !minutesFit || h < INT32_MIN || h > INT32_MAX || m < INT32_MIN || m > INT32_MAX ||
-        wide < INT16_MIN || wide > INT16_MAX || wide - earlier < INT16_MIN || wide - earlier > INT16_MAX)
-        numberBeyondField(source, text, INT16_MIN, INT16_MAX);
+    // Each part within an int before the sum is taken, so that it cannot overflow.
+    int fits = hoursFit && minutesFit && h >= INT32_MIN && h <= INT32_MAX && m >= INT32_MIN && m <= INT32_MAX;
+    if (fits) {
+        long long wide = 60LL * h + m;
+        fits = wide >= INT16_MIN && wide <= INT16_MAX && wide - earlier >= INT16_MIN && wide - earlier <= INT16_MAX;
+    }
+    if (!fits) numberBeyondField(source, text, INT16_MIN, INT16_MAX);
     return (int16_t)minutes;
 }
 
