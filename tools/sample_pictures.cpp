@@ -109,10 +109,14 @@ std::string lineTowards(int location) {
 
 // A digit or the colon (10) or a dash (11) as a seven-segment figure in the box; with an edge colour
 // the lit segments are outlined in it, a pixel wide, so they read on a light ground as on a dark one.
+// The numbers set these boxes evenly apart, so the 1, a single stroke, stands in the middle of its
+// box: on the right side, where a display's segments put it, it would join the digit after it and
+// leave a gap before it ("3 1496"). A figure that shows its unlit segments keeps the 1 on them.
 void segmentDigit(Canvas& c, int x, int y, int w, int h, int d, uint32_t on, uint32_t off, uint32_t edge = 0) {
     static const int segs[12] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F, 0, 0x40};
     double t = std::max(2.0, w / 7.0), m = t * 0.9;
     double l = x + m, r = x + w - m, top = y + m, mid = y + h / 2.0, bot = y + h - m;
+    if (d == 1 && !off) r = x + (w + 1) / 2.0;
     struct Seg { double x0, y0, x1, y1; } s[7] = {
         {l + t / 2, top, r - t / 2, top}, {r, top + t / 2, r, mid - t / 2}, {r, mid + t / 2, r, bot - t / 2},
         {l + t / 2, bot, r - t / 2, bot}, {l, mid + t / 2, l, bot - t / 2}, {l, top + t / 2, l, mid - t / 2},

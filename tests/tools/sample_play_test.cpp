@@ -469,6 +469,50 @@ TEST(SamplePlay, SmallDigitsAreUprightInTheirCells) {
         }
 }
 
+// Every number sets its digits evenly apart, so each digit's ink stands in the same place in its
+// cell: the 1, a single stroke, in the middle of the figure the 8 fills, as in the score's "3 1496"
+// it must not stand on the right side of its cell, next to the digit after it. For each set of the
+// sheets: the middle of the 1's ink (its columns weighted by their opacity) against the 8's.
+TEST(SamplePlay, TheOneStandsInTheMiddleOfEveryDigitSet) {
+    auto inkMiddle = [](const Picture& p, int x, int y, int w, int h) {
+        double sum = 0, weight = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                const double a = p.at(i, j) >> 24;
+                sum += a * (i - x);
+                weight += a;
+            }
+        return weight > 0 ? sum / weight : -100.0;
+    };
+    struct Set {
+        const char* sheet;
+        int x, y, step, w, h;  // digit d at (x + step d, y) in a w x h cell; step 0: (x, y + h d)
+    };
+    for (const char* product : {"Vd2023", "Vd2024", "Vd2025"}) {
+        const std::string a = std::string(product) + "a/" + product + "PngDataA.png";
+        const std::string d = std::string(product) + "a/" + product + "PngDataD.png";
+        const Set sets[] = {{"A", 561, 458, 36, 36, 36},  {"A", 560, 512, 16, 16, 16}, {"A", 560, 528, 16, 16, 16},
+                            {"A", 560, 544, 16, 16, 16},  {"A", 560, 560, 24, 24, 24}, {"A", 560, 584, 24, 24, 24},
+                            {"A", 560, 608, 24, 24, 24},  {"D", 438, 0, 0, 32, 32},    {"D", 438, 320, 0, 32, 32},
+                            {"D", 438, 640, 0, 32, 32}};
+        const Picture sheetA = picture(a), sheetD = picture(d);
+        ASSERT_EQ(sheetA.w, 1024) << product;
+        ASSERT_EQ(sheetD.w, 1024) << product;
+        for (const Set& s : sets) {
+            const Picture& p = *s.sheet == 'A' ? sheetA : sheetD;
+            auto cell = [&](int digit, int* x, int* y) {
+                *x = s.x + s.step * digit;
+                *y = s.step ? s.y : s.y + s.h * digit;
+            };
+            int x1, y1, x8, y8;
+            cell(1, &x1, &y1);
+            cell(8, &x8, &y8);
+            EXPECT_NEAR(inkMiddle(p, x1, y1, s.w, s.h), inkMiddle(p, x8, y8, s.w, s.h), 1.0)
+                << product << " sheet " << s.sheet << " set at " << s.x << "," << s.y;
+        }
+    }
+}
+
 // The options panels are drawn whole at (905, 216): each level step of the speed, music and effect
 // rows shows where the menu takes its click, and the run-mode row's label covers every run mode.
 TEST(SamplePlay, OptionsPanelsShowTheLevelStepsAndTheMarks) {
