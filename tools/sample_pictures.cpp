@@ -56,6 +56,10 @@ constexpr uint32_t kBoardEdge = rgb(12, 12, 12);
 // The statistics classes 0..3 of the score tables are the types' first attributes in the station's
 // type database: 0 its expresses (特急, 急行), 1 the rapids, 2 the locals, 3 the empty and test runs.
 const char* const kClassNames[4] = {"特急", "快速", "普通", "その他"};
+// The panel's score table: the band of its column headings, and the cell of its total column's heading
+// on the mode plates (from 380 of the plate, where the classes' headings end, to 468).
+constexpr uint32_t kTableHeadingBand = rgb(30, 30, 36);
+constexpr int kTotalHeadingX = 380, kTotalHeadingW = 88;
 // The result tables' heading band and the rule between its cells.
 constexpr uint32_t kHeadingBand = rgb(40, 60, 90);
 constexpr uint32_t kHeadingRule = rgb(90, 110, 140);
@@ -432,6 +436,11 @@ void sheetA(const std::string& product) {
         c.plate(x, 640, 496, 123, rgb(50, 54, 60), rgb(20, 20, 20));
         c.frame(x, 640, 496, 123, rgb(170, 160, 120), 2);
         drawText(c, kGothic, 14, x + 8, 656, m == 0 ? "運転成績" : "遅延回復", kWhite);
+        // The total column's heading, after the classes' headings (PngDataC, drawn at the plate + (108, 6)
+        // up to + 380): its cell centred over the column's wide field, whose four digits stand from 394
+        // to 458 of the plate, on the headings' band.
+        c.fill(x + kTotalHeadingX, 640 + 6, kTotalHeadingW, 19, kTableHeadingBand);
+        drawTextIn(c, kGothic, 14, x + kTotalHeadingX + 4, 640 + 6, kTotalHeadingW - 4, 19, "計", rgb(210, 210, 200));
         // Row labels beside the score table's rows (drawn at 725 .. 798 on the screen, the plate at 697).
         const char* rows[5] = {"定時", "遅延", "遅延分", "大遅延", "大遅延分"};
         const char* rowsR[4] = {"定時", "定時分", "遅延", "遅延分"};
@@ -641,7 +650,7 @@ void sheetC(const std::string& product) {
         if (r < (int)gSt.trainNames.size()) drawTextLeft(c, kGothic, 14, 130, 16 * r, 16, gSt.trainNames[r], kWhite);
         if (type != gSt.typeNames.end()) drawTextLeft(c, kGothic, 14, 258, 16 * r, 16, type->second, kWhite);
     }
-    c.fill(512, 390, 272, 19, rgb(30, 30, 36));
+    c.fill(512, 390, 272, 19, kTableHeadingBand);
     // Column headings over the score table: the statistics classes, 69 pixels apart.
     for (int k = 0; k < 4; ++k)
         drawTextIn(c, kGothic, 14, 512 + 69 * k, 390, 69, 19, kClassNames[k], rgb(210, 210, 200));

@@ -270,6 +270,10 @@ TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
     // The clock: dark digits on its light face.
     EXPECT_GT(count(g, clockX, clockY, 220, 80, light), 2000) << clockX << "," << clockY;
     EXPECT_GT(count(g, clockX, clockY, 220, 80, dark), 800) << clockX << "," << clockY;
+    // The panel's score table heads its five columns (the classes at 113 + 69 c, the total's wide field
+    // from 391), light words on the band over the rows at 725.
+    for (int c = 0; c < 4; ++c) EXPECT_GT(count(g, 113 + 69 * c + 8, 704, 53, 18, light), 15) << "heading " << c;
+    EXPECT_GT(count(g, 399, 704, 64, 18, light), 15) << "the total column's heading";
 
     // The result screen: slot 2 loaded just after the day's last train, the day ends on its own.
     // Then the mouse rests on the button back to the title, which lights up.
