@@ -801,9 +801,10 @@ void blendMask() {
     save("Vd2023a/BlendGraphT.bmp", bmpFile(1920, 1024, px));
 }
 
-// The menu's buttons light up by being drawn twice, which strengthens only their partly clear glow:
-// that shows plainly on a dark ground only, so the pictures under the buttons give them one (the
-// title's column of big buttons and its credits button; the result screen's column of side buttons).
+// The menu's buttons light up by being drawn twice, which strengthens only what lets the ground
+// through, their glow and their faces (Lit::OnDark): the pictures under the buttons give them one dark
+// ground to let through (the title's column of big buttons and its credits button; the result
+// screen's column of side buttons).
 constexpr Box kTitleButtons = {150, 580, 432, 444}, kResultButtons = {1476, 706, 424, 318};
 constexpr uint32_t kButtonBacking = rgba(8, 12, 22, 240);
 
@@ -849,23 +850,53 @@ void titlePictures() {
     }
 }
 
-// The glow of a menu button: the hover colour for the buttons on the title's and the result screen's
-// dark grounds, a deeper one for the back buttons, which stand on light panels.
-constexpr uint32_t kGlowOnDark = rgb(247, 194, 241), kGlowOnLight = rgb(215, 90, 195);
+// How a menu button shows that it is lit. The screens light a button under the mouse (or the
+// keyboard's focus) by drawing its picture once more over itself, and a list's back button by drawing
+// the menu sheet's one over the one its panel shows; only what lets the ground through can change.
+enum class Lit {
+    // The title's and the result screen's buttons, on their dark backings: a light glow round the
+    // plate and the plate's face itself let a part of the backing through, so that drawn twice the
+    // whole button brightens, its glow and its face.
+    OnDark,
+    // The menu sheet's back button, drawn over the light list panels: a dark glow, a good half opaque,
+    // round a plain plate; the panels' own back button has none (Unlit), so that the lit one stands
+    // out at once. The credits sheet shows this one, and twice under the mouse.
+    OnLight,
+    // The back button as the list panels show it: a plate and no glow.
+    Unlit,
+    // The small plates, which no screen lights: a faint glow as the big buttons had.
+    Faint,
+};
 
-// A menu button, filling its cell: a glow around an opaque plate with its word. The screens light a
-// button under the mouse (or the keyboard's focus) by drawing its picture once more over itself, and
-// the back button of a list over the one its panel shows; only what lets the ground through can grow
-// stronger with the second picture, so the glow is partly clear: faint on its own, bright when drawn
-// twice.
-void button(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t face,
-            uint32_t glow = kGlowOnDark) {
-    // A third or so opaque: faint on its own, and drawn again it changes nearly as much as it can (a
-    // second picture of opacity a adds a (1 - a) of the glow over the ground).
+// The light glow of the buttons on the dark backings, a third opaque: a second picture of
+// opacity a adds a (1 - a) of the glow over the ground, the most a second picture can change.
+constexpr uint32_t kGlowOnDark = rgb(255, 240, 252);
+constexpr int kGlowOnDarkAlpha = 84;
+// The buttons' faces on the dark backings are a little over half opaque: drawn once, the backing
+// darkens them to their colour; drawn twice they come out brighter.
+constexpr int kFaceOnDarkAlpha = 140;
+// The dark glow of the lit back button over the light panels.
+constexpr uint32_t kGlowOnLight = rgb(120, 10, 110);
+constexpr int kGlowOnLightAlpha = 170;
+
+// A menu button, filling its cell: a glow around a plate with its word.
+void button(Canvas& c, int x, int y, int w, int h, const std::string& text, uint32_t face, Lit lit = Lit::Faint) {
     const int band = h >= 80 ? 14 : h >= 48 ? 8 : h >= 40 ? 6 : 4;
-    for (int d = 0; d < band; ++d) {
-        const int alpha = 80 + 30 * d / (band - 1);  // a little fainter towards the cell's edge
+    for (int d = 0; d < band && lit != Lit::Unlit; ++d) {
+        int alpha = 80 + 30 * d / (band - 1);  // a little fainter towards the cell's edge
+        uint32_t glow = rgb(247, 194, 241);
+        if (lit == Lit::OnDark) glow = kGlowOnDark, alpha = kGlowOnDarkAlpha;
+        if (lit == Lit::OnLight) glow = kGlowOnLight, alpha = kGlowOnLightAlpha;
         c.frame(x + d, y + d, w - 2 * d, h - 2 * d, (glow & 0xFFFFFFu) | (uint32_t)alpha << 24, 1);
+    }
+    if (lit == Lit::OnDark) {
+        // The face in a colour that the backing (kButtonBacking) darkens, at this opacity, to `face`.
+        const uint32_t ground = kButtonBacking;
+        auto channel = [&](int shift) {
+            const double g = ground >> shift & 0xFF, f = face >> shift & 0xFF, a = kFaceOnDarkAlpha / 255.0;
+            return (uint32_t)std::clamp((int)std::lround((f - (1 - a) * g) / a), 0, 255) << shift;
+        };
+        face = (uint32_t)kFaceOnDarkAlpha << 24 | channel(16) | channel(8) | channel(0);
     }
     c.plate(x + band, y + band, w - 2 * band, h - 2 * band, face, rgb(20, 20, 20));
     c.frame(x + band, y + band, w - 2 * band, h - 2 * band, rgb(240, 240, 230), 2);
@@ -874,12 +905,12 @@ void button(Canvas& c, int x, int y, int w, int h, const std::string& text, uint
 
 void menuSheet0() {
     Canvas c(1024, 1024, kClear);
-    button(c, 0, 0, 384, 80, "はじめる", rgb(30, 110, 70));
-    button(c, 0, 80, 384, 80, "つづきから", rgb(30, 80, 140));
-    button(c, 0, 160, 384, 80, "おわる", rgb(120, 40, 40));
+    button(c, 0, 0, 384, 80, "はじめる", rgb(30, 104, 66), Lit::OnDark);
+    button(c, 0, 80, 384, 80, "つづきから", rgb(30, 80, 140), Lit::OnDark);
+    button(c, 0, 160, 384, 80, "おわる", rgb(120, 40, 40), Lit::OnDark);
     button(c, 0, 256, 256, 48, "決定", rgb(60, 60, 70));
     button(c, 0, 304, 256, 48, "次へ", rgb(60, 60, 70));
-    button(c, 0, 352, 256, 48, "もどる", rgb(60, 60, 70), kGlowOnLight);
+    button(c, 0, 352, 256, 48, "もどる", rgb(60, 60, 70), Lit::OnLight);
     button(c, 0, 400, 256, 48, "閉じる", rgb(60, 60, 70));
     // The tick mark, in its 40 x 40 cell.
     c.line(8, 472 + 22, 17, 472 + 32, 6, rgb(230, 40, 40));
@@ -892,10 +923,10 @@ void menuSheet0() {
     c.fill(384, 256, 640, 128, rgba(0, 0, 0, 150));
     c.plate(384, 384, 640, 640, rgba(20, 26, 36, 220), rgb(0, 0, 0));
     c.frame(384, 384, 640, 640, rgb(180, 170, 130), 3);
-    button(c, 0, 736, 308, 32, "クレジット", rgb(50, 50, 60));
-    button(c, 0, 784, 384, 80, "タイトルへ", rgb(30, 80, 140));
-    button(c, 0, 864, 384, 80, "運転記録を保存", rgb(30, 110, 70));
-    button(c, 0, 944, 384, 80, "運転記録を再生", rgb(110, 80, 30));
+    button(c, 0, 736, 308, 32, "クレジット", rgb(50, 50, 60), Lit::OnDark);
+    button(c, 0, 784, 384, 80, "タイトルへ", rgb(30, 80, 140), Lit::OnDark);
+    button(c, 0, 864, 384, 80, "運転記録を保存", rgb(30, 104, 66), Lit::OnDark);
+    button(c, 0, 944, 384, 80, "運転記録を再生", rgb(110, 80, 30), Lit::OnDark);
     save("Vd2023a/Vd2023MenuData0.png", c.png());
 }
 
@@ -982,7 +1013,7 @@ void listBackground(Canvas& c, const std::string& title, const std::string& hint
     c.frame(0, 256, 1024, 768, rgb(120, 110, 80), 4);
     drawTextLeft(c, kGothic, 30, 24, 266, 40, title, kBlack);
     drawTextLeft(c, kGothic, 20, 28, 312, 40, hint, rgb(60, 60, 60));
-    button(c, 748, 256 + 50, 256, 48, "もどる", rgb(60, 60, 70), kGlowOnLight);
+    button(c, 748, 256 + 50, 256, 48, "もどる", rgb(60, 60, 70), Lit::Unlit);
     for (int k = 1; emptySlots && k <= 10; ++k) {
         const int x = 19 + 246 * ((k - 1) % 4), y = 256 + 112 + 212 * ((k - 1) / 4);
         c.frame(x, y, 244, 210, rgb(150, 145, 130), 2);
@@ -1015,7 +1046,7 @@ void menuSheets() {
     // The pause menu's lists: the lit back button, the tint stretched over the screen, the strips and
     // the save list's panel.
     Canvas five(1024, 1024, kClear);
-    button(five, 0, 0, 256, 48, "もどる", rgb(60, 60, 70), kGlowOnLight);
+    button(five, 0, 0, 256, 48, "もどる", rgb(60, 60, 70), Lit::OnLight);
     five.fill(512, 0, 512, 100, rgba(0, 0, 0, 150));
     listStrips(five);
     listBackground(five, "ゲームの保存", "保存する番号を選んでください", true);

@@ -18,6 +18,7 @@
 #include "state/settings.h"
 #include "state/train_record.h"
 #include "tests/e2e/sample_session.h"
+#include "tests/support/contrast.h"
 #include "tests/support/sample_run.h"
 
 namespace {
@@ -111,8 +112,20 @@ struct ScreenPlayer {
                     step = 7;
                 }
                 break;
-            case 7: {
-                take("save_list", {{640 + 19 + 122, 192 + 112 + 105}, {640 + 19 + 1, 192 + 112 + 105}, {640 + 748 + 128, 192 + 50 + 24}});
+            case 7:
+                take("save_list", {{640 + 19 + 122, 192 + 112 + 105}, {640 + 19 + 1, 192 + 112 + 105},
+                                   {640 + 748 + 128, 192 + 50 + 24}, {640 + 748 + 3, 192 + 50 + 24}});
+                // The mouse leaves the slot it rests on, and Tab gives the back button the focus.
+                sample::mouseAt(1100, 220);
+                step = 70;
+                break;
+            case 70:
+                hands.key(f, KEY_INPUT_TAB);
+                wait = 8;
+                step = 71;
+                break;
+            case 71: {
+                take("save_list_focus", {{640 + 748 + 3, 192 + 50 + 24}});
                 int x = 0, y = 0;
                 e2e::listCell(85, &x, &y);
                 hands.click(f, x, y);
@@ -169,8 +182,8 @@ TEST(SampleScreen, TitleStartTwoMinutesPauseSaveQuitTitle) {
     for (const char* title : {"title", "title_again"}) {
         SCOPED_TRACE(title);
         ASSERT_TRUE(player.seen[title].taken);
-        EXPECT_EQ(at(title, 300, 642), 0x1E6E46u);   // START, green
-        EXPECT_EQ(at(title, 300, 927), 0x782828u);   // QUIT, red
+        EXPECT_EQ(at(title, 300, 642), 0x299255u);   // START, green, lit by the focus the menu opens with
+        EXPECT_EQ(at(title, 300, 927), 0x762828u);   // QUIT, red
         EXPECT_EQ(at(title, 1000, 300), 0x2B333Fu);  // the options panel
     }
     // The chosen start time is ticked and speed 9 marked.
@@ -192,6 +205,11 @@ TEST(SampleScreen, TitleStartTwoMinutesPauseSaveQuitTitle) {
     EXPECT_EQ(at("save_list", 640 + 19 + 122, 192 + 112 + 105), 0xBFBEB4u);
     EXPECT_EQ(at("save_list", 640 + 19 + 1, 192 + 112 + 105), 0xF7C2F1u);
     EXPECT_EQ(at("save_list", 640 + 748 + 128, 192 + 50 + 24), 0x3C3C46u);
+    // Under the focus its glow stands out plainly on the light panel.
+    ASSERT_TRUE(player.seen["save_list_focus"].taken);
+    const uint32_t glow = at("save_list", 640 + 748 + 3, 192 + 50 + 24);
+    const uint32_t lit = at("save_list_focus", 640 + 748 + 3, 192 + 50 + 24);
+    EXPECT_GE(contrast(glow, lit), 3.0) << std::hex << glow << " " << lit;
     EXPECT_FALSE(e2e::readFile("SaveData/Vd2023sv01.bin").empty()) << "the game was saved in slot 1";
     if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
 }

@@ -734,6 +734,69 @@ TEST(SamplePlay, ResultTablesHeadTheirColumns) {
     for (int top : {0, 600, 800}) EXPECT_GT(brightPixels(end, 684, top + 3, 96, 19, 600), 20) << "total at " << top;
 }
 
+namespace {
+
+// A picture's pixel laid over an opaque colour, as the screen draws it.
+uint32_t over(uint32_t ground, uint32_t argb) {
+    const int a = (int)(argb >> 24);
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const int g = (int)(ground >> shift & 0xFF), c = (int)(argb >> shift & 0xFF);
+        out |= (uint32_t)((c * a + g * (255 - a) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The menus light a button by drawing its picture once more over it. The title's and the result
+// screen's buttons stand on the pictures' dark backing (8, 12, 22 at 240 over a dark screen): drawn
+// twice, the glow round the plate and the plate's face show the change plainly, not only a frame a
+// little brighter. The lists light their back button by drawing the menu sheet's (MenuData0 (0, 352),
+// the pause menu's MenuData5 (0, 0)) over the one their panel shows at (748, 306): on the light panels
+// that glow stands out at 3:1 or more against the plain one.
+TEST(SamplePlay, LitButtonsShowPlainly) {
+    const Picture menu = picture("Vd2023a/Vd2023MenuData0.png");
+    ASSERT_EQ(menu.w, 1024);
+    constexpr uint32_t kBacking = 0x080C16;
+    struct Big {
+        const char* name;
+        int y;
+    };
+    for (const Big& b : {Big{"start", 0}, Big{"load", 80}, Big{"quit", 160}, Big{"title", 784}, Big{"save log", 864},
+                         Big{"replay", 944}}) {
+        SCOPED_TRACE(b.name);
+        auto onceTwice = [&](int x, int y, uint32_t* once, uint32_t* twice) {
+            *once = over(kBacking, menu.at(x, y));
+            *twice = over(*once, menu.at(x, y));
+        };
+        uint32_t ringOnce, ringTwice, faceOnce, faceTwice;
+        onceTwice(6, b.y + 40, &ringOnce, &ringTwice);     // the glow, left of the plate
+        onceTwice(40, b.y + 20, &faceOnce, &faceTwice);    // the plate's face, clear of its word
+        EXPECT_GE(contrast(ringOnce, ringTwice), 2.0) << std::hex << ringOnce << " " << ringTwice;
+        EXPECT_GE(contrast(faceOnce, faceTwice), 1.4) << std::hex << faceOnce << " " << faceTwice;
+    }
+    struct List {
+        const char* panel;
+        const char* lit;
+        int litY;
+    };
+    for (const List& l : {List{"MenuData4", "MenuData0", 352}, List{"MenuData7", "MenuData0", 352},
+                          List{"MenuData6", "MenuData0", 352}, List{"MenuData5", "MenuData5", 0},
+                          List{"MenuData6", "MenuData5", 0}}) {
+        SCOPED_TRACE(std::string(l.panel) + " lit by " + l.lit);
+        const Picture panel = picture(std::string("Vd2023a/Vd2023") + l.panel + ".png");
+        const Picture lit = picture(std::string("Vd2023a/Vd2023") + l.lit + ".png");
+        ASSERT_EQ(panel.w, 1024);
+        ASSERT_EQ(lit.w, 1024);
+        for (auto [dx, dy] : {std::pair{3, 24}, {128, 3}, {252, 24}, {128, 44}}) {
+            const uint32_t plain = over(0x404040, panel.at(748 + dx, 306 + dy));
+            const uint32_t shown = over(plain, lit.at(dx, l.litY + dy));
+            EXPECT_GE(contrast(plain, shown), 3.0) << dx << "," << dy << std::hex << " " << plain << " " << shown;
+        }
+    }
+}
+
 // The credits sheet, drawn at (336, 32), holds the back button the menu draws at (1556, 48), 256 x 48.
 TEST(SamplePlay, CreditsSheetHoldsItsBackButton) {
     Picture credits = picture("Vd2023a/Vd2023Copyright.png");

@@ -32,6 +32,7 @@
 #include "state/save_files.h"
 #include "state/settings.h"
 #include "state/train_record.h"
+#include "tests/support/contrast.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/play_folder.h"
@@ -60,6 +61,9 @@ constexpr double kLitChange = 10.0, kSameChange = 3.0;
 // The keyboard's focus tells the button Enter acts on: it must stand out plainly, not as a slightly
 // brighter glow.
 constexpr double kFocusChange = 40.0;
+// A lit button brightens as a whole, its face too: the face's colours lit and unlit differ at this
+// contrast or more.
+constexpr double kLitFace = 1.4;
 
 // One backend's flip with a hook called before it (the frame still in the back buffer) and the
 // flips counted.
@@ -99,7 +103,24 @@ void sdlClick(int flip, int x, int y) {
     mouseAt(flip + 1, SDL_MOUSEBUTTONDOWN, x, y);
     mouseAt(flip + 2, SDL_MOUSEBUTTONUP, x, y);
 }
+// A key tapped by the player: down at `flip`, up three flips later.
+struct ScriptedKey {
+    int flip;
+    SDL_Scancode key;
+};
+std::vector<ScriptedKey> sdlKeys;
+void sdlTap(int flip, SDL_Scancode key) { sdlKeys.push_back({flip, key}); }
+
 void pushDue(int flip) {
+    for (const ScriptedKey& k : sdlKeys) {
+        if (k.flip != flip && k.flip + 3 != flip) continue;
+        SDL_Event e{};
+        e.type = k.flip == flip ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = k.key;
+        e.key.state = k.flip == flip ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+
     Win32Rect r{};
     if (!getWindowRect(GetMainWindowHandle(), &r)) return;
     const double sx = (r.right - r.left) / 1920.0, sy = (r.bottom - r.top) / 1024.0;
@@ -147,11 +168,13 @@ protected:
         setProgramPath("Vd2023V1");
         deriveRunIdentity(getModuleFileName(), runPrefix, sizeof runPrefix, &timetableYear);
         sdlScript.clear();
+        sdlKeys.clear();
         beforeFlip = nullptr;
     }
     void TearDown() override {
         beforeFlip = nullptr;
         sdlScript.clear();
+        sdlKeys.clear();
         selectBackend(nullBackend());
         nullResetBackend();
     }
@@ -309,6 +332,7 @@ TEST_F(SampleScreens, TitleGameAt0830AndTheResultScreen) {
     const Shot lit = readShot(endingLit);
     ASSERT_EQ(lit.width, 1920u);
     EXPECT_GT(change(r, lit, 1496, 826, 384, 80), kLitChange) << "the button back to the title under the mouse";
+    EXPECT_GE(contrast(r.at(1536, 846), lit.at(1536, 846)), kLitFace) << "its face";
     EXPECT_LT(change(r, lit, 1496, 926, 384, 80), kSameChange) << "the end button";
 }
 
@@ -373,9 +397,60 @@ TEST_F(SampleScreens, ButtonsLightUpUnderTheFocusAndTheMouse) {
         return change(x, y, ox + r.x, oy + r.y, r.w, r.h);
     };
     EXPECT_GT(buttonChange(k, m, 58), kFocusChange) << "START, lit by the focus, then not";
+    const MenuButton& start = menuButton(58);
+    EXPECT_GE(contrast(k.at(start.x + 40, start.y + 20), m.at(start.x + 40, start.y + 20)), kLitFace) << "START's face";
     EXPECT_GT(buttonChange(k, m, 60), kLitChange) << "QUIT, lit under the mouse";
     EXPECT_LT(buttonChange(k, m, 59), kSameChange) << "the load button, lit in neither";
     ASSERT_EQ(c.width, 1920u);
     ASSERT_EQ(b.width, 1920u);
     EXPECT_GT(buttonChange(c, b, 98, 336, 32), kLitChange) << "the credits panel's back button under the mouse";
+}
+
+// The title's two lists, the saved games' (つづきから) and the operation logs' (運転記録を再生): Tab
+// gives their back button the focus, which lights it plainly on the light panel, its glow at 3:1 or
+// more against the panel's own button.
+TEST_F(SampleScreens, ListsLightTheirBackButtonUnderTheFocus) {
+    struct List {
+        int button, back;
+        const char* plain;
+        const char* lit;
+    };
+    const List lists[2] = {{59, 84, "load_list.png", "load_list_focus.png"}, {66, 100, "log_list.png", "log_list_focus.png"}};
+    constexpr int kFirst = 100, kEach = 45;
+    for (int k = 0; k < 2; ++k) {
+        const int at = kFirst + kEach * k;
+        sdlClick(at, centreX(lists[k].button), centreY(lists[k].button));
+        mouseAt(at + 10, SDL_MOUSEMOTION, 1100, 220);  // on the list's heading, off its buttons
+        sdlTap(at + 16, SDL_SCANCODE_TAB);
+        // Back to the title's main screen by the list's back button.
+        sdlClick(at + 32, centreX(lists[k].back, 640), centreY(lists[k].back, 192));
+    }
+    int shownScreen[2] = {}, focus[2] = {-1, -1};
+    playOnSdl(1, [&](int flip) {
+        for (int k = 0; k < 2; ++k) {
+            const int at = kFirst + kEach * k;
+            if (flip == at + 14) {
+                shownScreen[k] = menuScreen;
+                SaveDrawScreenToPNG(0, 0, 1920, 1024, shotPath(lists[k].plain).c_str());
+            }
+            if (flip == at + 23) {
+                focus[k] = titleMenu.keyMode ? titleMenu.focus : -1;
+                SaveDrawScreenToPNG(0, 0, 1920, 1024, shotPath(lists[k].lit).c_str());
+            }
+        }
+        if (flip == kFirst + 2 * kEach) pushQuit();
+    });
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(lists[k].plain);
+        EXPECT_EQ(shownScreen[k], k == 0 ? 2 : 4);
+        EXPECT_EQ(focus[k], lists[k].back);
+        const Shot plain = readShot(shotPath(lists[k].plain)), lit = readShot(shotPath(lists[k].lit));
+        ASSERT_EQ(plain.width, 1920u);
+        ASSERT_EQ(lit.width, 1920u);
+        // The back button at the list's origin (640, 192) + (748, 50), 256 x 48, its glow 8 wide.
+        EXPECT_GT(change(plain, lit, 1388, 242, 256, 48), kFocusChange);
+        for (auto [x, y] : {std::pair{1391, 266}, {1516, 245}, {1640, 266}, {1516, 287}})
+            EXPECT_GE(contrast(plain.at(x, y), lit.at(x, y)), 3.0) << x << "," << y << std::hex << " " << plain.at(x, y)
+                                                                   << " " << lit.at(x, y);
+    }
 }
