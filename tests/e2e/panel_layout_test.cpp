@@ -350,6 +350,9 @@ TEST(PanelLayout, DelayRecoveryRowAndTheResultScreen) {
         EXPECT_EQ(beside, 0) << "beside the digit at " << x;
     }
     EXPECT_GT(change(r, lit, 1496, 826, 384, 80), 40.0) << "the button back to the title under the focus";
+    // Its face brightens too, not only the glow round it.
+    EXPECT_GE(contrast(r.at(1536, 846), lit.at(1536, 846)), 1.4)
+        << std::hex << r.at(1536, 846) << " " << lit.at(1536, 846);
     EXPECT_LT(change(r, lit, 1496, 926, 384, 80), 3.0) << "the end button";
     if (!HasFailure() && !e2e::keepsScreens()) sample::removePlayCopy(folder);
 }
