@@ -1,12 +1,12 @@
 // VdSampleMovie: draws the sample station's ending movie, which the completion ending plays in its
-// movie window: dusk over the cape, a train running in along the platform, a word of
-// thanks, the train going on into the night, the lighthouse lighting up, an empty train rolling past
-// to the depot, the platform lamps going out one by one, a last word and the fade to black. Its sound
-// track is the editions' completion music (they have no ending music of their own): a quiet tune as
-// the train runs in, the station's chime as it stops, the closing tune under the word of thanks, a
-// night tune, the rail joints of the empty train, a lamp's note as each goes out, and a last chord
-// that dies away with the picture. The user-data builds play the same file at volume 0 under their
-// own music.
+// movie window: the cape in its sea mist, a train running in along the platform, a word of thanks,
+// the train going on, a bank of mist drifting over the cape and its lighthouse, an empty train rolling
+// past to the depot, a quiet platform, a last word and the fade to black. Its sound track is the
+// editions' completion music (they have no ending music of their own): a quiet tune as the train runs
+// in, the station's chime as it stops, the closing tune under the word of thanks, the cape's tune, the
+// rail joints of the empty train, a low note as each bank of mist drifts past, and a last chord that
+// dies away with the picture. The user-data builds play the same file at volume 0 under their own
+// music.
 //
 //   VdSampleMovie OUTPUT      writes OUTPUT/Vd2023a/Vd2023w.mp4 and OUTPUT/Vd2023a/Vd2023u.mp4
 //
@@ -16,8 +16,10 @@
 // a coarse quantiser keep the file small (the screen stretches the picture to 960 x 540).
 //
 // The completion ending follows a day played to its end as well as a delay-recovery game that reached
-// its goal in the afternoon, so the captions tell of the scene and thank the player, and none says the
-// day is over.
+// its goal at any hour, from the morning on: the scene keeps one light from start to end, the even
+// grey of the cape's mist, with no sun, moon, stars or lit lamps that would tell the hour, and the
+// captions tell of the scene and thank the player without naming a time of day or saying the day is
+// over.
 //
 // The frames are drawn by the picture generator's canvas, the sound is synthesised with no random
 // input, and both are encoded with fixed settings, so every run writes the same bytes.
@@ -39,22 +41,18 @@ namespace {
 constexpr int kWidth = 480, kHeight = 270, kFps = 10, kSeconds = 138;
 constexpr int kFrames = kFps * kSeconds;
 constexpr int kHorizonY = 150, kPlatformY = 196, kTrainY = 160, kCarW = 92;
-constexpr int kLamps = 6;
-// When the sky has turned from dusk to night, the lighthouse lights, the lamps go out (one every
-// four seconds from the first) and the picture fades to black.
-constexpr double kNightAt = 40, kLighthouseAt = 30, kFirstLampOut = 72, kFadeFrom = 130;
+// The banks of mist that drift past, one every four seconds from this time, and the picture's fade
+// to black.
+constexpr double kFirstMistBank = 72, kFadeFrom = 130;
+constexpr int kMistBanks = 6;
+// The mist's light, the same in every frame: the sky from its top to the horizon, the sea.
+constexpr uint32_t kSkyTop = rgb(88, 100, 114), kSkyHorizon = rgb(158, 166, 172);
+constexpr uint32_t kSeaTop = rgb(96, 110, 122), kSeaBottom = rgb(70, 84, 98);
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double smooth(double from, double to, double t) {
     const double u = clamp01((t - from) / (to - from));
     return u * u * (3 - 2 * u);
-}
-uint32_t mixColour(uint32_t a, uint32_t b, double u) {
-    auto ch = [&](int shift) {
-        const double va = a >> shift & 0xFF, vb = b >> shift & 0xFF;
-        return (uint32_t)std::lround(va + (vb - va) * u) << shift;
-    };
-    return 0xFF000000u | ch(16) | ch(8) | ch(0);
 }
 
 // The last train's left end at t seconds: in from the right, a stop at the platform, away to the left.
@@ -68,24 +66,38 @@ double lastTrainX(double t) {
 // The empty train to the depot: two cars rolling through from the right at an even pace.
 double emptyTrainX(double t) { return kWidth + 20 - 34 * (t - 50); }
 
-void drawTrain(Canvas& c, int x0, int cars, uint32_t band, uint32_t windows) {
+void drawTrain(Canvas& c, int x0, int cars, uint32_t band) {
     for (int car = 0; car < cars; ++car) {
         const int x = x0 + car * (kCarW + 4);
         if (x > kWidth || x + kCarW < 0) continue;
         c.plate(x, kTrainY, kCarW, 30, rgb(200, 205, 210), rgb(60, 60, 70));
         c.fill(x, kTrainY + 18, kCarW, 4, band);
-        for (int w = 0; w < 5; ++w) c.fill(x + 8 + 17 * w, kTrainY + 5, 11, 9, windows);
+        // The windows show the grey of the mist on their glass.
+        for (int w = 0; w < 5; ++w) c.fill(x + 8 + 17 * w, kTrainY + 5, 11, 9, rgb(120, 134, 148));
     }
     if (x0 < kWidth && x0 > -10) c.disc(x0 + 3, kTrainY + 24, 3, rgb(255, 250, 220));
 }
 
-// The ground below the horizon: the platform, the lower part of its posts, the rails.
+// The ground below the horizon: the track bed, the platform, the lower part of its posts, the rails.
 void drawGround(Canvas& c) {
-    c.gradient(0, kHorizonY, kWidth, kHeight - kHorizonY, rgb(30, 50, 80), rgb(10, 20, 36));
-    c.fill(0, kPlatformY, kWidth, 14, rgb(120, 120, 118));
-    c.fill(0, kPlatformY + 14, kWidth, 4, rgb(70, 70, 70));
+    c.gradient(0, kHorizonY, kWidth, kHeight - kHorizonY, rgb(92, 98, 100), rgb(58, 62, 66));
+    c.fill(0, kPlatformY, kWidth, 14, rgb(150, 150, 146));
+    c.fill(0, kPlatformY + 14, kWidth, 4, rgb(84, 84, 84));
     for (int x = 20; x < kWidth; x += 90) c.fill(x, kHorizonY, 4, kPlatformY - kHorizonY, rgb(60, 60, 70));
-    c.fill(0, kPlatformY - 4, kWidth, 2, rgb(180, 180, 170));
+    c.fill(0, kPlatformY - 4, kWidth, 2, rgb(196, 196, 188));
+}
+
+// A soft band of mist, thickest along its middle row, from x0 for `width` pixels, at `alpha` there.
+void mistBand(Canvas& c, double x0, int y, int width, int height, int alpha) {
+    for (int j = 0; j < height; ++j) {
+        const double across = 1 - std::pow((j - height / 2.0) / (height / 2.0), 2);
+        for (int i = 0; i < width; ++i) {
+            const int x = (int)std::lround(x0) + i;
+            if (x < 0 || x >= kWidth) continue;
+            const double along = std::sin(3.14159265358979 * i / width);
+            c.blend(x, y + j, rgba(226, 230, 232, (int)std::lround(alpha * across * along)));
+        }
+    }
 }
 
 // A caption at the top between `from` and `to` seconds, fading in and out over a second.
@@ -93,47 +105,32 @@ void caption(Canvas& c, double t, double from, double to, const char* text, cons
     if (t < from || t >= to) return;
     const int a = (int)std::lround(255 * std::fmin(1.0, std::fmin(t - from, to - t)));
     drawTextIn(c, kMincho, 24, 0, 20, kWidth, 40, text, (uint32_t)a << 24 | 0xFFFFFF);
-    if (below) drawTextIn(c, kGothic, 14, 0, 60, kWidth, 24, below, (uint32_t)a << 24 | 0xE0E8F0);
+    if (below) drawTextIn(c, kGothic, 14, 0, 60, kWidth, 24, below, (uint32_t)a << 24 | 0xF4F6F8);
 }
 
 void drawFrame(int k, uint8_t* out) {
     Canvas c(kWidth, kHeight, 0);
     const double t = (double)k / kFps;
-    const double night = smooth(0, kNightAt, t);
-    // The sky from dusk to night, the sun setting behind the sea, the stars and the moon coming out.
-    c.gradient(0, 0, kWidth, kHorizonY, mixColour(rgb(40, 50, 100), rgb(6, 8, 26), night),
-               mixColour(rgb(230, 150, 100), rgb(24, 30, 60), night));
-    const double sunY = 104 + 2.6 * t;
-    if (sunY < kHorizonY + 12) c.disc(440, sunY, 12, rgba(255, 230, 190, 210));
-    const int starAlpha = (int)std::lround(200 * smooth(18, 45, t));
-    for (int s = 0; starAlpha > 0 && s < 48; ++s) {
-        const int x = (s * 131 + 17) % kWidth, y = 6 + (s * 67 + 5) % 110;
-        const double twinkle = 0.75 + 0.25 * std::sin(t * (1.3 + s % 5 * 0.4) + s);
-        c.disc(x, y, s % 7 == 0 ? 1.4 : 0.9, rgba(255, 255, 240, (int)(starAlpha * twinkle)));
-    }
-    if (t > kNightAt) {
-        // The moon rises to 74, its top ten pixels below the captions' line (20 to 60), so that the last
-        // words stand on the clear sky and not on the moon.
-        const double moonY = kHorizonY - 76 * smooth(kNightAt, 110, t);
-        c.disc(80, moonY, 10, rgb(240, 236, 210));
-        c.disc(85, moonY - 3, 9, mixColour(rgb(6, 8, 26), rgb(24, 30, 60), clamp01(moonY / kHorizonY)));
-    }
-    // The sea under the sky and the cape on the right with its lighthouse.
-    c.gradient(0, 130, kWidth, kHorizonY - 130, mixColour(rgb(60, 80, 120), rgb(10, 16, 34), night),
-               mixColour(rgb(40, 60, 90), rgb(8, 12, 26), night));
+    // The sky and the sea in the mist's even grey, the same light at any moment of the scene.
+    c.gradient(0, 0, kWidth, kHorizonY, kSkyTop, kSkyHorizon);
+    c.gradient(0, 130, kWidth, kHorizonY - 130, kSeaTop, kSeaBottom);
+    // The cape on the right with its lighthouse, unlit.
     for (int x = 330; x < kWidth; x += 2) {
         const int top = 128 + (int)std::lround(12 * std::pow((x - 330) / 150.0 - 0.6, 2));
-        c.fill(x, top, 2, kHorizonY - top, rgb(20, 26, 30));
+        c.fill(x, top, 2, kHorizonY - top, rgb(74, 82, 86));
     }
-    c.fill(418, 106, 6, 22, rgb(220, 220, 210));
-    c.fill(416, 102, 10, 5, rgb(50, 50, 50));
-    if (t >= kLighthouseAt) {
-        // A flash every four seconds, a beam swinging out over the sea.
-        const double phase = std::fmod(t - kLighthouseAt, 4.0);
-        const int glow = (int)std::lround(255 * std::fmax(0.3, 1 - phase / 1.2));
-        c.disc(421, 104, 3.5, rgba(255, 245, 190, glow));
-        const double angle = 3.14159265358979 * (1 + phase / 4.0);
-        c.line(421, 104, 421 + 220 * std::cos(angle), 104 + 30 * std::sin(angle), 8, rgba(255, 250, 210, glow / 5));
+    c.fill(418, 106, 6, 22, rgb(226, 226, 218));
+    c.fill(416, 102, 10, 5, rgb(70, 70, 72));
+    // The mist drifting in from the sea: thin bands all the time, a thick bank over the cape from 28 s
+    // (hiding the lighthouse for a while), and banks over the platform's roof from the quiet moment on.
+    for (int b = 0; b < 3; ++b) {
+        const double x = std::fmod(t * (6 + 2 * b) + 170 * b, kWidth + 260) - 260;
+        mistBand(c, x, 96 + 14 * b, 260, 16, 70);
+    }
+    if (t >= 26 && t < 52) mistBand(c, 250 + 16 * (t - 26) - 200, 88, 300, 54, 200);
+    for (int b = 0; b < kMistBanks; ++b) {
+        const double from = kFirstMistBank + 4 * b;
+        if (t >= from && t < from + 16) mistBand(c, kWidth - 22 * (t - from) - 40, 104 + 6 * (b % 3), 200, 26, 120);
     }
     // The ground, the same in every frame, drawn once and copied; the posts and the roof over the sky.
     static const Canvas ground = [] {
@@ -145,21 +142,14 @@ void drawFrame(int k, uint8_t* out) {
     std::copy(ground.px.begin() + (ptrdiff_t)horizon, ground.px.end(), c.px.begin() + (ptrdiff_t)horizon);
     for (int x = 20; x < kWidth; x += 90) c.fill(x, 120, 4, kHorizonY - 120, rgb(60, 60, 70));
     c.fill(0, 116, kWidth, 6, rgb(70, 70, 80));
-    // The lamps under the roof and their light on the platform, out one after the other.
-    for (int lamp = 0; lamp < kLamps; ++lamp) {
-        const bool lit = t < kFirstLampOut + 4 * lamp;
-        const int x = 65 + 80 * lamp;
-        c.fill(x - 6, 122, 12, 4, lit ? rgb(255, 240, 190) : rgb(60, 60, 64));
-        if (lit) c.fill(x - 30, kPlatformY, 60, 14, rgba(255, 236, 170, (int)std::lround(90 * night)));
-    }
-    // The last train, lit; the empty train, dark but for its head lamp.
-    if (t < 20) drawTrain(c, (int)std::lround(lastTrainX(t)), 4, rgb(30, 110, 70), rgb(255, 236, 170));
-    if (t >= 50 && t < 70) drawTrain(c, (int)std::lround(emptyTrainX(t)), 2, rgb(40, 70, 140), rgb(70, 80, 90));
+    // The last train; the empty train to the depot.
+    if (t < 20) drawTrain(c, (int)std::lround(lastTrainX(t)), 4, rgb(30, 110, 70));
+    if (t >= 50 && t < 70) drawTrain(c, (int)std::lround(emptyTrainX(t)), 2, rgb(40, 70, 140));
     caption(c, t, 5.5, 11.5, "本日の運転、おつかれさまでした", "霧岬駅 信号扱所");
     caption(c, t, 19, 26, "列車は次の駅へ向かいました");
-    caption(c, t, 33, 40, "岬の灯台が灯りました");
+    caption(c, t, 33, 40, "岬を霧が流れていきます");
     caption(c, t, 52, 59, "回送列車が車庫へ向かいます");
-    caption(c, t, 73, 80, "ホームに静かな夜が来ます");
+    caption(c, t, 73, 80, "ホームに静かなひとときが来ます");
     caption(c, t, 100, 107, "運転、ありがとうございました");
     caption(c, t, 116, 124, "またのお越しをお待ちしています", "霧岬駅 信号扱所");
     // The closing fade: the picture's share of 256 that is kept.
@@ -193,34 +183,34 @@ synth::Samples soundTrack() {
     for (int b = 0; b < 3; ++b) note(s, 6.6 + 1.6 * b, 1.8, pitch(closingBass[b] - 12), 0.2, 1.5, 2);
     // 12 - 17 s: the train leaves: a chord dying away.
     for (int semitone : {0, 7, 12, 16}) note(s, 12.0, 5.0, pitch(semitone - 12), 0.2, 1.0, 3);
-    // 17 - 50 s: the night tune, slow, twice, the second time a fourth higher; the lighthouse's bell
-    // as it lights.
-    const int night[20] = {12, 14, 16, 19, 16, 14, 12, 9, 7, 9, 12, 14, 16, 14, 12, 9, 12, 7, 9, 12};
-    const int nightBass[5] = {0, 9, 5, 7, 0};
+    // 17 - 50 s: the cape's tune, slow, twice, the second time a fourth higher; a bell from the cape
+    // as the mist drifts over it.
+    const int cape[20] = {12, 14, 16, 19, 16, 14, 12, 9, 7, 9, 12, 14, 16, 14, 12, 9, 12, 7, 9, 12};
+    const int capeBass[5] = {0, 9, 5, 7, 0};
     for (int r = 0; r < 2; ++r) {
         const double at = 17.0 + 16.0 * r;
-        for (int k = 0; k < 20; ++k) note(s, at + 0.8 * k, 1.4, pitch(night[k] + 5 * r), 0.2, 2.0, 3);
-        for (int b = 0; b < 5; ++b) note(s, at + 3.2 * b, 3.0, pitch(nightBass[b] + 5 * r - 12), 0.16, 0.8, 2);
+        for (int k = 0; k < 20; ++k) note(s, at + 0.8 * k, 1.4, pitch(cape[k] + 5 * r), 0.2, 2.0, 3);
+        for (int b = 0; b < 5; ++b) note(s, at + 3.2 * b, 3.0, pitch(capeBass[b] + 5 * r - 12), 0.16, 0.8, 2);
     }
-    note(s, kLighthouseAt, 3.0, pitch(31), 0.22, 1.2, 2);
+    note(s, 30.0, 3.0, pitch(31), 0.22, 1.2, 2);
     // 50 - 70 s: the empty train's wheels over the rail joints, loudest as it passes, under a slow bass.
     for (double at = 50.0; at < 69.5; at += 0.55) {
         const double near = std::exp(-std::pow((at - 59.5) / 5.0, 2));
         note(s, at, 0.12, pitch(-17), 0.08 + 0.3 * near, 20, 2);
         note(s, at + 0.14, 0.12, pitch(-15), 0.06 + 0.25 * near, 20, 2);
     }
-    for (int b = 0; b < 5; ++b) note(s, 50.0 + 4.0 * b, 3.8, pitch(nightBass[b] - 12), 0.14, 0.6, 2);
-    // 70 - 98 s: the closing tune twice as slowly, twice; a low note as each lamp goes out.
+    for (int b = 0; b < 5; ++b) note(s, 50.0 + 4.0 * b, 3.8, pitch(capeBass[b] - 12), 0.14, 0.6, 2);
+    // 70 - 98 s: the closing tune twice as slowly, twice; a low note as each bank of mist drifts in.
     for (int r = 0; r < 2; ++r) {
         const double at = 70.0 + 14.0 * r;
         for (int k = 0; k < 12; ++k) note(s, at + 1.1 * k, 1.8, pitch(closing[k] - 12 * r), 0.22, 1.5, 3);
         for (int b = 0; b < 3; ++b) note(s, at + 4.4 * b, 4.2, pitch(closingBass[b] - 12), 0.15, 0.7, 2);
     }
-    for (int lamp = 0; lamp < kLamps; ++lamp) note(s, kFirstLampOut + 4 * lamp, 1.5, pitch(-5 - 2 * lamp), 0.2, 2.0, 2);
-    // 98 - 116 s: the chime again and the night tune, slower, under the last words.
+    for (int b = 0; b < kMistBanks; ++b) note(s, kFirstMistBank + 4 * b, 1.5, pitch(-5 - 2 * b), 0.2, 2.0, 2);
+    // 98 - 116 s: the chime again and the cape's tune, slower, under the last words.
     for (int k = 0; k < 4; ++k) note(s, 98.0 + 0.5 * k, 1.6, pitch(chime[k]), 0.3, 2.0, 3);
-    for (int k = 0; k < 16; ++k) note(s, 100.5 + 0.95 * k, 1.6, pitch(night[k]), 0.18, 1.6, 3);
-    for (int b = 0; b < 4; ++b) note(s, 100.5 + 3.8 * b, 3.6, pitch(nightBass[b] - 12), 0.14, 0.7, 2);
+    for (int k = 0; k < 16; ++k) note(s, 100.5 + 0.95 * k, 1.6, pitch(cape[k]), 0.18, 1.6, 3);
+    for (int b = 0; b < 4; ++b) note(s, 100.5 + 3.8 * b, 3.6, pitch(capeBass[b] - 12), 0.14, 0.7, 2);
     // 116 - 126 s: the run-in line once more, slowly; 126 s: the last chord, dying away to the end.
     for (int k = 0; k < 12; ++k) note(s, 116.0 + 0.8 * k, 1.4, pitch(runIn[k]), 0.2, 1.8, 3);
     for (int semitone : {0, 7, 12, 16, 19}) note(s, 126.0, 12.0, pitch(semitone - 12), 0.18, 0.35, 3);

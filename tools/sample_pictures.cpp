@@ -1073,6 +1073,11 @@ void credits() {
 
 // [SECTION] Ending and result pictures
 
+// The completion ending's pictures, behind its movie and after it, are in the grey of the movie's sea
+// mist: that ending follows a delay-recovery game that reached its goal at any hour as well as a day
+// played to its end, so neither they nor the movie show a dusk or a night sky.
+constexpr uint32_t kMistTop = rgb(62, 74, 88), kMistBottom = rgb(132, 142, 150);
+
 // The result screen covers the left of its slides with its panels (x 95 to 915), the right edge with
 // its buttons (x 1496 on, from y 726) and the bottom with the score panel (y 910 on); the completion
 // slides hold the movie window (928, 162)-(1888, 702). The texts of the slides stand where the screen
@@ -1088,9 +1093,9 @@ void endingPictures() {
         int sx, sy, sw, sh;
     };
     const Slide slides[] = {
-        {"M91", "本日の運転、おつかれさまでした", rgb(20, 30, 70), rgb(230, 150, 100), 928, 712, 560, 80, 30, 0, 0, 0, 0},
+        {"M91", "本日の運転、おつかれさまでした", kMistTop, kMistBottom, 928, 712, 560, 80, 30, 0, 0, 0, 0},
         {"M92", "本日の運転はここまでです", rgb(30, 30, 40), rgb(90, 90, 120), 928, 200, 960, 160, 56, 968, 400, 880, 300},
-        {"M93", "霧岬駅 信号扱所", rgb(10, 10, 30), rgb(40, 50, 90), 928, 120, 960, 140, 64, 968, 300, 880, 380},
+        {"M93", "霧岬駅 信号扱所", rgb(52, 62, 74), rgb(104, 114, 124), 928, 120, 960, 140, 64, 968, 300, 880, 380},
         {"M97", "またのお越しをお待ちしています", rgb(10, 20, 44), rgb(30, 50, 70), 0, 420, 1920, 140, 80, 0, 0, 1920, 0},
     };
     for (const Slide& s : slides) {

@@ -1,7 +1,7 @@
 // The sample station's ending movie as the build writes it into the play folder: it fills the movie
 // window for as long as the completion ending shows that window, stays small, its sound track lasts
-// as long as its picture, is heard in each part of the scene and fades out by the end, and the kit's
-// movie playback sounds it.
+// as long as its picture, is heard in each part of the scene and fades out by the end, the scene
+// keeps one light (it follows a game that ended at any hour), and the kit's movie playback sounds it.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -186,15 +186,15 @@ TEST(SampleMovie, ItsSoundTrackLastsAsLongAsThePictureAndIsHeardThroughTheScene)
     // frame of 1024 samples each).
     EXPECT_NEAR((double)t.samples.size(), kPictureMs / 1000.0 * t.rate, 2048.0);
     // Heard in each part of the scene: the run-in, the chime as the train stops, the closing tune, the
-    // night tune, the empty train, the lamps, the last words, the last chord; never silent for long,
-    // never clipped; died away at the end.
+    // cape's tune, the empty train, the banks of mist, the last words, the last chord; never silent for
+    // long, never clipped; died away at the end.
     struct Part {
         const char* what;
         double from, to;
     };
     for (const Part& p : {Part{"run-in", 0.2, 4.5}, Part{"chime", 5.0, 6.4}, Part{"closing tune", 6.7, 11.3},
-                          Part{"the train leaving", 12.0, 14.0}, Part{"night tune", 18.0, 48.0},
-                          Part{"empty train", 56.0, 63.0}, Part{"lamps going out", 72.0, 96.0},
+                          Part{"the train leaving", 12.0, 14.0}, Part{"cape's tune", 18.0, 48.0},
+                          Part{"empty train", 56.0, 63.0}, Part{"banks of mist", 72.0, 96.0},
                           Part{"last words", 99.0, 115.0}, Part{"last chord", 126.0, 130.0}}) {
         EXPECT_GT(peakBetween(t, p.from, p.to), 0.1f) << p.what;
     }
@@ -205,41 +205,28 @@ TEST(SampleMovie, ItsSoundTrackLastsAsLongAsThePictureAndIsHeardThroughTheScene)
     EXPECT_LT(peakBetween(t, end - 0.1, end + 0.1), 0.05f) << "the sound stops with a fade, not a click";
 }
 
-// The most bright pixels (luma above 170) in any 20 x 20 square of a frame's rows from `top` to `bottom`.
-int brightestSquare(const AVFrame* frame, int top, int bottom) {
-    int best = 0;
-    for (int y0 = top; y0 + 20 <= bottom; y0 += 2)
-        for (int x0 = 0; x0 + 20 <= frame->width; x0 += 2) {
-            int n = 0;
-            for (int y = y0; y < y0 + 20; ++y)
-                for (int x = x0; x < x0 + 20; ++x) n += frame->data[0][(size_t)y * frame->linesize[0] + x] > 170;
-            best = std::max(best, n);
-        }
-    return best;
-}
-
-// The last words of thanks (from 100 s) and of farewell (116 s to 124 s) stand on the night sky in
-// the captions' line, rows 20 to 60: the moon, out since nightfall, keeps below it. Between and after
-// those words the line shows only the stars, and the moon stands in the sky under it.
-TEST(SampleMovie, TheMoonKeepsBelowTheCaptions) {
-    struct Seen {
-        int64_t ms;
-        int inLine, belowLine;
-    };
-    std::vector<Seen> seen;
+// The completion ending follows a game that reached its goal at any hour, in the morning as at
+// night: the scene keeps one light. The sky over the captions' line and the sea (rows 0 to 150) stays
+// as bright from the train's arrival to the last words as it is at the start, with no dusk falling to
+// night (nor a dawn), up to the closing fade.
+TEST(SampleMovie, TheSceneKeepsOneLightThroughout) {
+    std::vector<std::pair<int64_t, double>> sky;
     auto choose = [](AVFormatContext* f) { return av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0); };
     decodeStream((std::filesystem::path(VD_PLAY_DIR) / "Vd2023a" / "Vd2023w.mp4").string(), choose,
-                 [&seen](AVStream* st, AVFrame* frame) {
+                 [&sky](AVStream* st, AVFrame* frame) {
                      const int64_t ms = av_rescale_q(frame->best_effort_timestamp, st->time_base, AVRational{1, 1000});
-                     const bool noWords = (ms >= 108000 && ms < 115500) || (ms >= 124500 && ms < 129000);
-                     if (noWords && ms % 1000 == 0)
-                         seen.push_back({ms, brightestSquare(frame, 0, 64), brightestSquare(frame, 62, 116)});
+                     if (ms % 1000 != 0 || ms > 128000) return;
+                     double sum = 0;
+                     const int rows = std::min(150, frame->height);
+                     for (int y = 0; y < rows; ++y)
+                         for (int x = 0; x < frame->width; ++x)
+                             sum += frame->data[0][(size_t)y * frame->linesize[0] + x];
+                     sky.push_back({ms, sum / ((double)frame->width * rows)});
                  });
-    ASSERT_GE(seen.size(), 10u);
-    for (const Seen& s : seen) {
-        EXPECT_LE(s.inLine, 10) << "a bright shape in the captions' line at " << s.ms << " ms";
-        EXPECT_GE(s.belowLine, 40) << "no moon under the captions' line at " << s.ms << " ms";
-    }
+    ASSERT_GE(sky.size(), 120u);
+    const double first = sky.front().second;
+    EXPECT_GT(first, 70.0) << "a sky neither dark nor night";
+    for (const auto& [ms, luma] : sky) EXPECT_NEAR(luma, first, 12.0) << "the sky at " << ms << " ms";
 }
 
 // The kit plays the movie with its sound: the first second of it, through SDL's disk audio driver.

@@ -827,6 +827,22 @@ TEST(SamplePlay, ResultSlidesDrawRightOfTheTables) {
     }
 }
 
+// The completion ending follows a delay-recovery game that reached its goal at any hour, in the
+// morning as in the evening: its picture (M91) and the last slide after the movie (M93) show neither
+// a sunset's colours nor a night's dark sky, only the grey of the movie's mist, in every row.
+TEST(SamplePlay, CompletionPicturesFitAnyHour) {
+    for (const char* name : {"M91", "M93"}) {
+        Picture slide = picture(std::string("Vd2023a/Vd2023") + name + ".png");
+        ASSERT_EQ(slide.w, 1920) << name;
+        for (int y = 0; y < 1024; y += 8) {
+            const uint32_t c = slide.at(0, y);
+            const int r = (int)(c >> 16 & 0xFF), g = (int)(c >> 8 & 0xFF), b = (int)(c & 0xFF);
+            EXPECT_LE(std::max({r, g, b}) - std::min({r, g, b}), 30) << name << " row " << y << ": a tinted sky";
+            EXPECT_GE((r + g + b) / 3, 45) << name << " row " << y << ": a night sky";
+        }
+    }
+}
+
 // The result screen draws the small digits of style 1 on the score panel's cream box (248, 248, 222)
 // and the 24-pixel digits of set 1 over the light evaluation strips: laid over such a ground, every
 // glyph has dark pixels that read on it.

@@ -415,7 +415,8 @@ TEST_F(SampleScreens, ListsLightTheirBackButtonUnderTheFocus) {
         const char* plain;
         const char* lit;
     };
-    const List lists[2] = {{59, 84, "load_list.png", "load_list_focus.png"}, {66, 100, "log_list.png", "log_list_focus.png"}};
+    const List lists[2] = {{59, 84, "load_list.png", "load_list_focus.png"},
+                           {66, 100, "log_list.png", "log_list_focus.png"}};
     constexpr int kFirst = 100, kEach = 45;
     for (int k = 0; k < 2; ++k) {
         const int at = kFirst + kEach * k;
