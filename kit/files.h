@@ -72,7 +72,8 @@ int removeFileDurably(const char* systemPath);
 void removeDurableLeftover(const char* systemPath);
 
 // The steps of a durable write, for tests that watch their order or make one fail. Each returns 0
-// (write: the bytes written) or -1. rename and syncFolder take system paths; syncFolder opens the
+// (write: the bytes written) or -1. rename, remove and syncFolder take system paths (remove is the
+// removal of removeFileDurably, after its checks; it finds the file as a read does); syncFolder opens the
 // folder that holds the named file and syncs it through syncFolderHandle (0, or -1 with errno telling
 // why), which decides whether the folder's file system syncs folders at all.
 struct DurableFileSteps {
@@ -80,6 +81,7 @@ struct DurableFileSteps {
     int (*flush)(FILE* f);
     int (*sync)(FILE* f);
     int (*rename)(const char* fromSystemPath, const char* toSystemPath);
+    int (*remove)(const char* systemPath);
     int (*syncFolder)(const char* systemPath);
     int (*syncFolderHandle)(int folderDescriptor);
 };

@@ -387,6 +387,7 @@ const DurableFileSteps kRealSteps = {
     .flush = flushStep,
     .sync = syncStep,
     .rename = renameFile,
+    .remove = removeFile,
     .syncFolder = syncFolderStep,
     .syncFolderHandle = syncFolderHandleStep,
 };
@@ -477,7 +478,7 @@ int removeFileDurably(const char* systemPath) {
     HostPath found;
     if (resolveExistingTo(systemPath, found) != 0) return 0;
     struct stat st {};
-    if (stat(found.s, &st) != 0 || S_ISDIR(st.st_mode) || std::remove(found.s) != 0) return -1;
+    if (stat(found.s, &st) != 0 || S_ISDIR(st.st_mode) || durableSteps->remove(systemPath) != 0) return -1;
     return durableSteps->syncFolder(systemPath) == 0 ? 0 : -1;
 }
 

@@ -1,6 +1,6 @@
 // Watches the steps of the kit's durable writes: while a RecordedDurableSteps lives, every write,
-// flush, sync, rename and folder sync is noted in order (renames and folder syncs with the target's
-// system path), then done for real, unless it is the step chosen to fail.
+// flush, sync, rename, durable removal and folder sync is noted in order (renames, removals and folder
+// syncs with the target's system path), then done for real, unless it is the step chosen to fail.
 #pragma once
 
 #include <cerrno>
@@ -18,16 +18,19 @@ public:
         failingTarget() = "";
         failingError() = EIO;
         beforeRename() = nullptr;
+        beforeRemove() = nullptr;
         setDurableFileSteps(&kSteps);
     }
     ~RecordedDurableSteps() {
         setDurableFileSteps(nullptr);
         beforeRename() = nullptr;
+        beforeRemove() = nullptr;
     }
-    // The step to fail from now on: "write", "flush", "sync", "rename", "syncFolder" or
+    // The step to fail from now on: "write", "flush", "sync", "rename", "remove", "syncFolder" or
     // "syncFolderHandle" ("" none). "syncFolderHandle" is the sync of the folder itself inside the real
     // "syncFolder", which then decides what its answer means; it is not noted. The failing step sets
-    // errno to error. A target (a system path) limits the failure of "rename" and "syncFolder" to it.
+    // errno to error. A target (a system path) limits the failure of "rename", "remove" and "syncFolder"
+    // to it.
     void fail(const std::string& step, int error = EIO, const std::string& target = "") {
         failing() = step;
         failingError() = error;
@@ -36,6 +39,8 @@ public:
     // Called with the target's system path before each rename: the moment a killed process would
     // leave its folder as it is then.
     void atRename(std::function<void(const std::string&)> call) { beforeRename() = std::move(call); }
+    // The same before each removal of removeFileDurably, with the removed file's system path.
+    void atRemove(std::function<void(const std::string&)> call) { beforeRemove() = std::move(call); }
     const std::vector<std::string>& seen() const { return events(); }
     void forget() { events().clear(); }
     // The targets whose folder sync was reached, in order: the files that a writer put in place.
@@ -67,6 +72,10 @@ private:
         static std::function<void(const std::string&)> call;
         return call;
     }
+    static std::function<void(const std::string&)>& beforeRemove() {
+        static std::function<void(const std::string&)> call;
+        return call;
+    }
     static bool fails(const std::string& step, const std::string& target = "") {
         if (failing() != step || (!failingTarget().empty() && target != failingTarget())) return false;
         errno = failingError();
@@ -85,6 +94,10 @@ private:
         if (beforeRename()) beforeRename()(to);
         return note("rename", std::string("rename ") + to, to) ? -1 : realDurableFileSteps().rename(from, to);
     }
+    static int remove(const char* path) {
+        if (beforeRemove()) beforeRemove()(path);
+        return note("remove", std::string("remove ") + path, path) ? -1 : realDurableFileSteps().remove(path);
+    }
     static int syncFolder(const char* path) {
         const bool failed = note("syncFolder", std::string("syncFolder ") + path, path);
         return failed ? -1 : realDurableFileSteps().syncFolder(path);
@@ -97,6 +110,7 @@ private:
         .flush = flush,
         .sync = sync,
         .rename = rename,
+        .remove = remove,
         .syncFolder = syncFolder,
         .syncFolderHandle = syncFolderHandle,
     };
