@@ -209,23 +209,21 @@ TEST(ToolRun, SnapshotsInUserAlwaysComeFromOneRun) {
     EXPECT_TRUE(snapshotsIn(dir) == whole);
 }
 
-// A snapshot that cannot take its name (a folder stands there) fails the run: the tool ends with -1
-// and a message that names it, so that a chained runtime does not start; the others are written.
+// A snapshot that cannot take its name (a folder stands there) fails the run before anything of the
+// set moves: the tool ends with -1 and a message that names it, so that a chained runtime does not
+// start, and no snapshot of this run stands beside the folder.
 TEST(ToolRun, ASnapshotNotWrittenFailsTheRun) {
     TempDir dir;
     writeStation(dir);
     std::filesystem::create_directories("user/Vd2023UserU3.bin");
     EXPECT_EQ(run(kTool), 255) << dir.read("out.txt");
     const std::string out = dir.read("out.txt");
-    EXPECT_NE(out.find(utf8(u8"作成できなかったユーザゲームファイルがあります。")), std::string::npos) << out;
-    EXPECT_NE(out.find(utf8(u8"user\\Vd2023UserU3.bin（12:00開始）：以前のファイル user\\Vd2023UserU3.bin を削除できません")),
-              std::string::npos) << out;
-    EXPECT_EQ(out.find(utf8(u8"user\\Vd2023UserU2.bin")), std::string::npos) << out;
-    EXPECT_NE(dir.read("Vd2023Userx.log").find("作成できなかったユーザゲームファイルがあります。"), std::string::npos);
-    const std::vector<std::string> files = snapshotsIn(dir);
-    for (int k : {0, 1, 2, 4, 5, 6}) EXPECT_FALSE(files[k].empty()) << snapshotName(k);
+    EXPECT_NE(out.find(utf8(u8"ユーザゲームファイルを入れ替えられませんでした。")), std::string::npos) << out;
+    EXPECT_NE(out.find(utf8(u8"user\\Vd2023UserU3.bin と同じ名前のフォルダがあります。")), std::string::npos) << out;
+    EXPECT_NE(dir.read("Vd2023Userx.log").find("ユーザゲームファイルを入れ替えられませんでした。"), std::string::npos);
+    for (int k : {0, 1, 2, 4, 5, 6}) EXPECT_FALSE(std::filesystem::exists(snapshotName(k))) << k;
     EXPECT_TRUE(std::filesystem::is_directory("user/Vd2023UserU3.bin")) << "a folder is never removed";
-    EXPECT_FALSE(std::filesystem::exists("user/Vd2023UserU3.new.bin"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
     // The README's chained command stops before the runtime.
     EXPECT_NE(std::system(("cd . && VD_KIT=null '" + kTool + "' </dev/null >/dev/null 2>&1 && touch ran").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists("ran"));

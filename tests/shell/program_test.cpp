@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/csv_station.h"
 #include "tests/support/picture_files.h"
@@ -140,4 +141,42 @@ TEST(Programs, HeadlessWithoutAScriptEndsAtTheTitle) {
     EXPECT_NE(log.find("メニュー画面が閉じられました。"), std::string::npos) << log;
     EXPECT_NE(log.find("プログラムを強制終了しました。"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists("Vd2023z.bin"));
+}
+
+// The tool on a disk that takes no file above 320 KB (the shell's file-size limit, with its signal
+// ignored, so that a write past it fails as on a full disk): the sample day's first start states do
+// not fit. The run fails and names them, and the set of the run before stays byte for byte.
+TEST(Programs, ToolOnADiskTooSmallKeepsTheEarlierStartStatesWhole) {
+    TempDir dir;
+    for (const char* name : {"Vd2023a", "Vd2023b.bin", "Vd2023vDataGen"})
+        std::filesystem::create_symlink(std::filesystem::path(VD_PLAY_DIR) / name, dir.path() + "/" + name);
+    std::filesystem::copy(std::filesystem::path(VD_PLAY_DIR) / "user", "user");
+    std::vector<std::string> earlier;
+    for (int k = 0; k <= 6; ++k) {
+        earlier.push_back(dir.read("user/Vd2023UserU" + std::to_string(k) + ".bin"));
+        ASSERT_FALSE(earlier.back().empty()) << k;
+    }
+    ASSERT_GT(earlier[0].size(), 320u * 1024) << "the first state must not fit the disk";
+    // Another timetable: the last train of the day is gone.
+    std::string trains = dir.read("user/2023UserTrainDB.csv");
+    trains.erase(trains.rfind('\n', trains.size() - 2) + 1);
+    dir.write("user/2023UserTrainDB.csv", trains);
+    const int status = std::system(
+        "bash -c \"ulimit -f 320 && trap '' XFSZ && VD_KIT=null ./Vd2023vDataGen </dev/null >out.txt 2>&1\"");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    for (int k = 0; k <= 6; ++k)
+        EXPECT_TRUE(dir.read("user/Vd2023UserU" + std::to_string(k) + ".bin") == earlier[k]) << "U" << k;
+    const std::string out = dir.read("out.txt");
+    EXPECT_NE(out.find(reinterpret_cast<const char*>(u8"作成できなかったユーザゲームファイルがあります。")), std::string::npos) << out;
+    EXPECT_NE(out.find(reinterpret_cast<const char*>(u8"user\\Vd2023UserU0.bin（始発から）：ユーザゲームファイル：user\\Vd2023UserU0.new.binの書き込みに失敗しました。")),
+              std::string::npos) << out;
+    EXPECT_NE(out.find(reinterpret_cast<const char*>(u8"以前のユーザゲームファイルは元のまま残しています。")), std::string::npos) << out;
+    for (const auto& e : std::filesystem::directory_iterator("user")) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.ends_with(".csv") || name.ends_with(".png") || (name.size() == 16 && name.ends_with(".bin")))
+            << "left behind: " << name;
+    }
+    // With room on the disk the new timetable's states take their places.
+    EXPECT_EQ(run("./Vd2023vDataGen"), 0) << dir.read("out.txt");
+    EXPECT_FALSE(dir.read("user/Vd2023UserU0.bin") == earlier[0]);
 }

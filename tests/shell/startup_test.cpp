@@ -233,8 +233,8 @@ TEST(StartUp, DataGenerationToolEndsOnTrainRowErrors) {
 
 // A snapshot whose write fails (here every write of the kit's durable files) is no success: the tool's
 // day ends with a message box that names each start time left without its snapshot and why, the log
-// keeps it, and the run ends with -1. The set of the run before is gone all the same, so that no
-// snapshot of another timetable stands beside what this run wrote.
+// keeps it, and the run ends with -1. The set of the run before stays as it was, byte for byte, and
+// nothing this run staged is left beside it.
 TEST(StartUp, DataGenerationToolFailsWhenASnapshotCannotBeWritten) {
     TempDir dir;
     writeSplash(dir);
@@ -263,9 +263,10 @@ TEST(StartUp, DataGenerationToolFailsWhenASnapshotCannotBeWritten) {
                                  ".new.binの書き込みに失敗しました。";
         EXPECT_NE(boxes.find(line), std::string::npos) << u << "\n" << boxes;
         EXPECT_NE(log.find(line), std::string::npos) << u;
-        EXPECT_FALSE(std::filesystem::exists("user/Vd2023User" + u + ".bin")) << u;
+        EXPECT_EQ(dir.read("user/Vd2023User" + u + ".bin"), "an earlier timetable") << u;
         EXPECT_FALSE(std::filesystem::exists("user/Vd2023User" + u + ".new.bin")) << u;
     }
+    EXPECT_NE(boxes.find("以前のユーザゲームファイルは元のまま残しています。"), std::string::npos) << boxes;
     selectProfile(Deliverable::Ed2023);
 }
 
