@@ -144,8 +144,7 @@ int removeAside(const SetFiles& f, char* why, size_t size) {
     int stays = 0;
     for (int k = 0; k < kToolSnapshotCount; ++k) {
         if (removeFileDurably(f.aside[k]) == 0) continue;
-        appendText(why, size, "%s以前のファイル %s を削除できません（書き込みが禁止されています）。", stays ? "\n" : "",
-                   f.aside[k]);
+        appendText(why, size, "%s以前のファイル %s を削除できません。", stays ? "\n" : "", f.aside[k]);
         stays = 1;
     }
     return stays ? -1 : 0;
