@@ -208,6 +208,9 @@ void kitMouseMove(int x, int y);  // drawing-surface pixels
 void kitMouseButton(int button, int down, int x, int y);
 void kitReleaseAllKeys();          // the window lost the focus
 void kitResetInput();              // the kit starts or ends
+// Before the window's events are handled: what waited for the end of a read of the click log that is
+// over now comes in.
+void kitSettleInput();
 
 // The one watcher of a running program (end-to-end tests, scripted players, benchmarks), on either
 // backend: called on the main thread right after every clear of the draw screen (kKitScreenCleared: a

@@ -60,9 +60,13 @@ struct NullInputEvent {
     int a, b, c;
 };
 void nullQueueInput(const NullInputEvent& event);
+// The events of one frame arrive together, all between the game's reads of that frame: a press and
+// its release queued for the same frame are a tap that the game never sees held.
 // Reads a script file (host path), one event per line: "<frame> keydown <code>", "<frame> keyup
-// <code>", "<frame> move <x> <y>", "<frame> press <x> <y> [button]", "<frame> release <x> <y> [button]",
-// "<frame> close"; '#' starts a comment. 0, or -1 (nothing queued) for a missing file or a bad line.
+// <code>", "<frame> tap <code>" (down and up in that frame), "<frame> move <x> <y>", "<frame> press <x>
+// <y> [button]", "<frame> release <x> <y> [button]", "<frame> click <x> <y> [button]" (press and
+// release in that frame), "<frame> close"; '#' starts a comment. 0, or -1 (nothing queued) for a
+// missing file or a bad line.
 // The headless kit reads the file named by VD_NULL_INPUT when it first starts.
 int nullLoadInputScript(const char* hostPath);
 // Screens flipped since the program started (or since nullResetBackend).

@@ -226,6 +226,7 @@ int GetDisplayNum() { return activeBackend()->monitorCount(); }
 int ProcessMessage() {
     if (windowClosed) return -1;
     if (!initDone) return 0;
+    kitSettleInput();
     if (activeBackend()->processMessage() != 0) windowClosed = 1;
     return windowClosed ? -1 : 0;
 }

@@ -503,14 +503,14 @@ int nullLoadInputScript(const char* hostPath) {
         }
         if (!(words >> verb)) return -1;
         int ok = 1;
-        if (verb == "keydown" || verb == "keyup") {
-            e.kind = verb == "keydown" ? kNullKeyDown : kNullKeyUp;
+        if (verb == "keydown" || verb == "keyup" || verb == "tap") {
+            e.kind = verb == "keyup" ? kNullKeyUp : kNullKeyDown;
             ok = (bool)(words >> e.a) && e.a > 0 && e.a < 256;
         } else if (verb == "move") {
             e.kind = kNullMouseMove;
             ok = (bool)(words >> e.a >> e.b);
-        } else if (verb == "press" || verb == "release") {
-            e.kind = verb == "press" ? kNullMousePress : kNullMouseRelease;
+        } else if (verb == "press" || verb == "release" || verb == "click") {
+            e.kind = verb == "release" ? kNullMouseRelease : kNullMousePress;
             ok = (bool)(words >> e.a >> e.b);
             if (!(words >> e.c)) e.c = MOUSE_INPUT_LEFT;
         } else if (verb == "close") {
@@ -520,6 +520,11 @@ int nullLoadInputScript(const char* hostPath) {
         }
         if (!ok || e.frame < 0) return -1;
         parsed.push_back(e);
+        // A tap or a click goes down and up again in the same frame, before the game reads it.
+        if (verb == "tap" || verb == "click") {
+            e.kind = verb == "tap" ? kNullKeyUp : kNullMouseRelease;
+            parsed.push_back(e);
+        }
     }
     for (const NullInputEvent& e : parsed) inputQueue.push_back(e);
     return 0;

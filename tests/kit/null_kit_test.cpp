@@ -294,6 +294,8 @@ TEST_F(NullKit, ScriptedInputArrivesFrameByFrame) {
     EXPECT_EQ(button, MOUSE_INPUT_LEFT);
     EXPECT_EQ(type, MOUSE_INPUT_LOG_DOWN);
     EXPECT_EQ(x * 1000 + y, 174602);
+    // The release came with its press: it is in the log from the next read on.
+    EXPECT_EQ(GetMouseInputLog2(&button, &x, &y, &type), -1);
     ASSERT_EQ(GetMouseInputLog2(&button, &x, &y, &type, 0), 0);  // looked at, left in the log
     ASSERT_EQ(GetMouseInputLog2(&button, &x, &y, &type), 0);
     EXPECT_EQ(type, MOUSE_INPUT_LOG_UP);
@@ -310,6 +312,107 @@ TEST_F(NullKit, ScriptedInputArrivesFrameByFrame) {
 
 // The one screen watcher: every clear and flip in order with the flips so far, input can arrive
 // while it is there, its non-zero answer closes the window, and the kit's reset removes it.
+// A key struck with no hold goes down and up between two reads of the keys: it reads down at the read
+// after it and up at the one after that. A key held across reads reads as it is.
+TEST_F(NullKit, AKeyTappedBetweenTwoReadsIsSeenDownOnce) {
+    char keys[256];
+    auto enterAtRead = [&] {
+        GetHitKeyStateAll(keys);
+        return (int)keys[KEY_INPUT_RETURN];
+    };
+    // Down and up in one frame.
+    dir.write("tap.txt", "0 tap 28\n");
+    ASSERT_EQ(nullLoadInputScript("tap.txt"), 0);
+    ProcessMessage();
+    EXPECT_EQ(enterAtRead(), 1);
+    EXPECT_EQ(enterAtRead(), 0);
+    // Down and up in two frames with no read between.
+    nullQueueInput({nullFrameCount(), kNullKeyDown, KEY_INPUT_RETURN, 0, 0});
+    nullQueueInput({nullFrameCount() + 1, kNullKeyUp, KEY_INPUT_RETURN, 0, 0});
+    ProcessMessage();
+    ScreenFlip();
+    WaitTimer(5);
+    EXPECT_EQ(enterAtRead(), 1);
+    EXPECT_EQ(enterAtRead(), 0);
+    // Held across reads, with the repeats a held key sends: up at the first read after its release.
+    nullQueueInput({nullFrameCount(), kNullKeyDown, KEY_INPUT_RETURN, 0, 0});
+    ProcessMessage();
+    EXPECT_EQ(enterAtRead(), 1);
+    EXPECT_EQ(enterAtRead(), 1);
+    nullQueueInput({nullFrameCount(), kNullKeyDown, KEY_INPUT_RETURN, 0, 0});
+    nullQueueInput({nullFrameCount(), kNullKeyUp, KEY_INPUT_RETURN, 0, 0});
+    ProcessMessage();
+    EXPECT_EQ(enterAtRead(), 0);
+    // One key read alone: a tap of another key waits for its own read.
+    nullQueueInput({nullFrameCount(), kNullKeyDown, KEY_INPUT_H, 0, 0});
+    nullQueueInput({nullFrameCount(), kNullKeyUp, KEY_INPUT_H, 0, 0});
+    nullQueueInput({nullFrameCount(), kNullKeyDown, KEY_INPUT_L, 0, 0});
+    nullQueueInput({nullFrameCount(), kNullKeyUp, KEY_INPUT_L, 0, 0});
+    ProcessMessage();
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_H), 1);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_H), 0);
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_L), 1);
+    GetHitKeyStateAll(keys);
+    EXPECT_EQ(keys[KEY_INPUT_L], 0);
+}
+
+// A click whose press and release come between two reads of the click log: the press at the read
+// after it, the release at the next read, and the mouse where it was pressed until then.
+TEST_F(NullKit, AClickBetweenTwoReadsGivesItsPressAndThenItsRelease) {
+    struct Seen {
+        int button, x, y, type;
+        bool operator==(const Seen& o) const {
+            return button == o.button && x == o.x && y == o.y && type == o.type;
+        }
+    };
+    // One read of the log to its end, and where the mouse is after it.
+    auto readLog = [](int* mx, int* my) {
+        std::vector<Seen> seen;
+        Seen e{};
+        while (GetMouseInputLog2(&e.button, &e.x, &e.y, &e.type) == 0) seen.push_back(e);
+        GetMousePoint(mx, my);
+        return seen;
+    };
+    const int L = MOUSE_INPUT_LEFT, R = MOUSE_INPUT_RIGHT, down = MOUSE_INPUT_LOG_DOWN, up = MOUSE_INPUT_LOG_UP;
+    int mx = 0, my = 0;
+    dir.write("click.txt", "0 move 10 10\n0 click 300 640\n0 move 500 500\n0 move 510 520\n");
+    ASSERT_EQ(nullLoadInputScript("click.txt"), 0);
+    ProcessMessage();
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{L, 300, 640, down}}));
+    EXPECT_EQ(mx * 1000 + my, 300640);
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{L, 300, 640, up}}));
+    EXPECT_EQ(mx * 1000 + my, 510520);
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{}));
+
+    // Two taps before a read: one click a read, the second press with the first release. A right
+    // button's tap waits for its own release alone.
+    for (NullInputEvent e : {NullInputEvent{0, kNullMousePress, 1, 1, L}, {0, kNullMouseRelease, 1, 1, L},
+                             {0, kNullMousePress, 2, 2, L}, {0, kNullMouseRelease, 2, 2, L}}) {
+        e.frame = nullFrameCount();
+        nullQueueInput(e);
+    }
+    ProcessMessage();
+    nullQueueInput({nullFrameCount(), kNullMousePress, 7, 7, R});
+    nullQueueInput({nullFrameCount(), kNullMouseRelease, 7, 7, R});
+    ScreenFlip();
+    ProcessMessage();
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{L, 1, 1, down}}));
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{L, 1, 1, up}, {L, 2, 2, down}}));
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{L, 2, 2, up}, {R, 7, 7, down}}));
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{R, 7, 7, up}}));
+
+    // A press held across a read: its release comes at the next read as it is.
+    nullQueueInput({nullFrameCount(), kNullMousePress, 40, 40, L});
+    ProcessMessage();
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{L, 40, 40, down}}));
+    nullQueueInput({nullFrameCount(), kNullMouseRelease, 41, 41, L});
+    nullQueueInput({nullFrameCount(), kNullMouseMove, 60, 60, 0});
+    ProcessMessage();
+    GetMousePoint(&mx, &my);
+    EXPECT_EQ(mx * 1000 + my, 60060);
+    EXPECT_EQ(readLog(&mx, &my), (std::vector<Seen>{{L, 41, 41, up}}));
+}
+
 TEST_F(NullKit, TheScreenWatcherSeesEveryClearAndFlipAndCanCloseTheWindow) {
     std::vector<std::pair<int, int>> seen;
     EXPECT_EQ(InputCanArrive(), 0);  // no script, no watcher: nobody can play
@@ -345,7 +448,7 @@ TEST_F(NullKit, TheScreenWatcherSeesEveryClearAndFlipAndCanCloseTheWindow) {
 
 TEST_F(NullKit, BadScriptsAreRefusedWhole) {
     const char* bad[] = {"0 keydown\n", "0 keydown 300\n", "x keydown 1\n", "0 jump 1\n", "-1 close\n",
-                         "0 move 1\n"};
+                         "0 move 1\n",    "0 tap\n",        "0 click 5\n"};
     for (const char* text : bad) {
         dir.write("bad.txt", std::string("0 keydown 2\n") + text);
         EXPECT_EQ(nullLoadInputScript("bad.txt"), -1) << text;

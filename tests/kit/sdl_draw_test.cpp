@@ -275,6 +275,11 @@ TEST_F(SdlKit, KeysAndClicksArriveInDrawingSurfacePixels) {
     EXPECT_EQ(button, MOUSE_INPUT_LEFT);
     EXPECT_EQ(type, MOUSE_INPUT_LOG_DOWN);
     EXPECT_EQ(x * 1000 + y, 200100);
+    // A release that came with its press waits for the next read of the log, and the mouse stays where
+    // it was pressed until then.
+    GetMousePoint(&x, &y);
+    EXPECT_EQ(x * 1000 + y, 200100);
+    EXPECT_EQ(GetMouseInputLog2(&button, &x, &y, &type), -1);
     ASSERT_EQ(GetMouseInputLog2(&button, &x, &y, &type), 0);
     EXPECT_EQ(type, MOUSE_INPUT_LOG_UP);
     EXPECT_EQ(x, 202);
@@ -289,6 +294,35 @@ TEST_F(SdlKit, KeysAndClicksArriveInDrawingSurfacePixels) {
     SDL_PushEvent(&focus);
     ProcessMessage();
     EXPECT_EQ(CheckHitKey(KEY_INPUT_NUMPADENTER), 0);
+}
+
+// A key struck with no hold comes down and up in one pump of the window's events: it reads down at
+// the next read and up at the one after. A held key's repeats are no new press.
+TEST_F(SdlKit, AKeyTapBetweenTwoReadsReadsDownOnce) {
+    SDL_Event e{};
+    e.key.keysym.scancode = SDL_SCANCODE_TAB;
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        e.type = type;
+        SDL_PushEvent(&e);
+    }
+    ProcessMessage();
+    char keys[256];
+    GetHitKeyStateAll(keys);
+    EXPECT_EQ(keys[KEY_INPUT_TAB], 1);
+    GetHitKeyStateAll(keys);
+    EXPECT_EQ(keys[KEY_INPUT_TAB], 0);
+
+    e.type = SDL_KEYDOWN;
+    SDL_PushEvent(&e);
+    ProcessMessage();
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_TAB), 1);
+    e.key.repeat = 1;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.repeat = 0;
+    SDL_PushEvent(&e);
+    ProcessMessage();
+    EXPECT_EQ(CheckHitKey(KEY_INPUT_TAB), 0);
 }
 
 TEST_F(SdlKit, TheDisplaysAreTheMonitors) {

@@ -68,6 +68,12 @@ protected:
         ProcessMessage();
     }
     static NullInputEvent move(int x, int y) { return {0, kNullMouseMove, x, y, 0}; }
+    // The release of a press that a hit test has read, taken out of the log again.
+    static void letGo(int x, int y) {
+        play({release(x, y)});
+        while (GetMouseInputLog2(nullptr, nullptr, nullptr, nullptr, 1) == 0) {
+        }
+    }
     static NullInputEvent press(int x, int y, int button = MOUSE_INPUT_LEFT) {
         return {0, kNullMousePress, x, y, button};
     }
@@ -174,45 +180,49 @@ TEST_F(InputTest, ALocationKeyBeyondTheKeyboardIsLoggedOnceNotAtEveryPoll) {
 }
 
 TEST_F(InputTest, ClicksOnTheGameScreen) {
+    // The events come between two reads; a release whose press came with it waits for the next read.
     struct Case {
         const char* what;
         int mouseB;
         std::initializer_list<NullInputEvent> events;
-        int expected;
+        int now, next;  // the operation of this read and of the next
     } cases[] = {
-        {"no click", 0, {move(110, 120)}, -1},
-        {"board 0 gives platform 11", 0, {press(1500, 130), release(1500, 130)}, 11},
-        {"board 4", 0, {press(150, 130), release(150, 130)}, 4},
-        {"board edges count", 0, {press(100, 110), release(300, 160)}, 4},
-        {"above board 4", 0, {press(150, 109), release(150, 109)}, -1},
-        {"a platform's own layout is no target", 0, {press(1050, 150), release(1050, 150)}, -1},
-        {"station track 12", 0, {press(400, 330), release(400, 330)}, 12},
-        {"line 23", 0, {press(1020, 680), release(1020, 680)}, 23},
-        {"mute button", 0, {press(1830, 859), release(1856, 885)}, 209},
-        {"speed up", 0, {press(70, 910), release(70, 910)}, 201},
-        {"menu", 0, {press(20, 970), release(20, 970)}, 255},
-        {"hold", 0, {press(1000, 790), release(1000, 790)}, 205},
-        {"cancel", 0, {press(1150, 790), release(1150, 790)}, 206},
-        {"instruction button 0: track 12", 0, {press(900, 790), release(900, 790)}, 12},
-        {"instruction button 1: track 13", 0, {press(1250, 750), release(1250, 750)}, 13},
-        {"instruction button 4: track 16", 0, {press(800, 790), release(800, 790)}, 16},
-        {"instruction button 5: track 17", 0, {press(1350, 800), release(1350, 800)}, 17},
-        {"instruction button 6: track 18", 0, {press(1350, 750), release(1350, 750)}, 18},
-        {"right button", 0, {press(150, 130, MOUSE_INPUT_RIGHT), release(150, 130, MOUSE_INPUT_RIGHT)}, -1},
-        {"press and release in one frame: the release decides", 0, {press(150, 130), release(400, 330)}, 12},
-        {"press alone: the press decides", 1, {press(150, 130), release(400, 330)}, 4},
-        {"press alone: a release alone is no click", 1, {release(400, 330)}, -1},
-        {"press alone: 10 px left of mute", 1, {press(1820, 870)}, 209},
-        {"press alone: 12 px above speed down", 1, {press(20, 889)}, 202},
-        {"press alone: 13 px above speed down", 1, {press(20, 888)}, -1},
-        {"press alone: 10 px left of hold is no hit", 1, {press(984, 790)}, -1},
-        {"both: 10 px left of mute", 0, {press(1820, 870), release(1820, 870)}, -1},
+        {"no click", 0, {move(110, 120)}, -1, -1},
+        {"board 0 gives platform 11", 0, {press(1500, 130), release(1500, 130)}, 11, 11},
+        {"board 4", 0, {press(150, 130), release(150, 130)}, 4, 4},
+        {"board edges count", 0, {press(100, 110), release(300, 160)}, 4, 4},
+        {"above board 4", 0, {press(150, 109), release(150, 109)}, -1, -1},
+        {"a platform's own layout is no target", 0, {press(1050, 150), release(1050, 150)}, -1, -1},
+        {"station track 12", 0, {press(400, 330), release(400, 330)}, 12, 12},
+        {"line 23", 0, {press(1020, 680), release(1020, 680)}, 23, 23},
+        {"mute button", 0, {press(1830, 859), release(1856, 885)}, 209, 209},
+        {"speed up", 0, {press(70, 910), release(70, 910)}, 201, 201},
+        {"menu", 0, {press(20, 970), release(20, 970)}, 255, 255},
+        {"hold", 0, {press(1000, 790), release(1000, 790)}, 205, 205},
+        {"cancel", 0, {press(1150, 790), release(1150, 790)}, 206, 206},
+        {"instruction button 0: track 12", 0, {press(900, 790), release(900, 790)}, 12, 12},
+        {"instruction button 1: track 13", 0, {press(1250, 750), release(1250, 750)}, 13, 13},
+        {"instruction button 4: track 16", 0, {press(800, 790), release(800, 790)}, 16, 16},
+        {"instruction button 5: track 17", 0, {press(1350, 800), release(1350, 800)}, 17, 17},
+        {"instruction button 6: track 18", 0, {press(1350, 750), release(1350, 750)}, 18, 18},
+        {"right button", 0, {press(150, 130, MOUSE_INPUT_RIGHT), release(150, 130, MOUSE_INPUT_RIGHT)}, -1, -1},
+        {"a release of an earlier press and a new press: the last decides", 0,
+         {release(400, 330), press(150, 130)}, 4, -1},
+        {"press and release elsewhere: each at its own read", 0, {press(150, 130), release(400, 330)}, 4, 12},
+        {"press alone: the press decides", 1, {press(150, 130), release(400, 330)}, 4, -1},
+        {"press alone: a release alone is no click", 1, {release(400, 330)}, -1, -1},
+        {"press alone: 10 px left of mute", 1, {press(1820, 870)}, 209, -1},
+        {"press alone: 12 px above speed down", 1, {press(20, 889)}, 202, -1},
+        {"press alone: 13 px above speed down", 1, {press(20, 888)}, -1, -1},
+        {"press alone: 10 px left of hold is no hit", 1, {press(984, 790)}, -1, -1},
+        {"both: 10 px left of mute", 0, {press(1820, 870), release(1820, 870)}, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mouseB = c.mouseB;
         play(c.events);
-        EXPECT_EQ(readMouseOperation(), c.expected);
+        EXPECT_EQ(readMouseOperation(), c.now);
+        EXPECT_EQ(readMouseOperation(), c.next);
         EXPECT_EQ(GetMouseInputLog2(nullptr, nullptr, nullptr, nullptr, 0), -1);  // the log is read empty
     }
 }
@@ -275,10 +285,11 @@ TEST_F(InputTest, MenuButtonsByGroup) {
         selectProfile(c.build);
         applyBuildProfile();
         menuRestriction = c.restriction;
-        if (c.clickX >= 0) play({press(c.clickX, c.clickY), release(c.clickX, c.clickY)});
+        if (c.clickX >= 0) play({press(c.clickX, c.clickY)});
         play({move(c.mouseX, c.mouseY)});
         EXPECT_EQ(hitMenuButton(c.group), c.expected);
         EXPECT_EQ(GetMouseInputLog2(nullptr, nullptr, nullptr, nullptr, 0), -1);
+        if (c.clickX >= 0) letGo(c.clickX, c.clickY);
     }
 }
 
@@ -310,9 +321,10 @@ TEST_F(InputTest, PauseMenuChoices) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.clickX) + "," + std::to_string(c.clickY));
-        if (c.clickX >= 0) play({press(c.clickX, c.clickY), release(c.clickX, c.clickY)});
+        if (c.clickX >= 0) play({press(c.clickX, c.clickY)});
         play({move(c.mouseX, c.mouseY)});
         EXPECT_EQ(hitChoiceButton(), c.expected);
+        if (c.clickX >= 0) letGo(c.clickX, c.clickY);
     }
 }
 
@@ -336,8 +348,9 @@ TEST_F(InputTest, SideButtonsOfTheResultScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         replayState = c.replay;
-        if (c.clickX >= 0) play({press(c.clickX, c.clickY), release(c.clickX, c.clickY)});
+        if (c.clickX >= 0) play({press(c.clickX, c.clickY)});
         play({move(c.mouseX, c.mouseY)});
         EXPECT_EQ(hitSideButton(), c.expected);
+        if (c.clickX >= 0) letGo(c.clickX, c.clickY);
     }
 }

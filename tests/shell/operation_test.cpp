@@ -188,6 +188,30 @@ TEST_F(OperationTest, AClickNeedsPressAndReleaseOnOneTarget) {
     expectRecords({{360, 0, 2}});
 }
 
+// A key struck or a board tapped with no hold goes down and up between two polls: it is seen down at
+// the first and let go at the second, so it acts once, as a press and release a poll apart do.
+TEST_F(OperationTest, AKeyTappedBetweenTwoPollsActsOnce) {
+    gC.runFlg = 3;
+    const int t = standing(3);
+    EXPECT_EQ(poll({down(KEY_INPUT_3), up(KEY_INPUT_3)}), 0);
+    EXPECT_EQ(gD.selection, -1);
+    EXPECT_EQ(poll(), 0);
+    EXPECT_EQ(gD.selection, -100 - t);
+    EXPECT_EQ(poll(), 0);
+    expectRecords({{360, 0, 3}});
+}
+
+TEST_F(OperationTest, ABoardTappedBetweenTwoPollsActsOnce) {
+    gC.runFlg = 3;
+    const int t = standing(2);
+    EXPECT_EQ(poll({press(kBoardX[2] + 50, kBoardY + 30), release(kBoardX[2] + 50, kBoardY + 30)}), 0);
+    EXPECT_EQ(gD.selection, -1);
+    EXPECT_EQ(poll(), 0);
+    EXPECT_EQ(gD.selection, -100 - t);
+    EXPECT_EQ(poll(), 0);
+    expectRecords({{360, 0, 2}});
+}
+
 TEST_F(OperationTest, WithMouseBThePressAloneActs) {
     gC.runFlg = 3;
     mouseB = 1;

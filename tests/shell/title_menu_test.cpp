@@ -428,6 +428,37 @@ TEST_F(TitleMenuRunTest, StartWithTheMouseOnTheFirstFrame) {
     EXPECT_NE(log.find("サウンドファイルのセットアップを開始します。"), std::string::npos) << log;
 }
 
+// Keys struck and clicks made with no hold (a touchpad's tap-to-click) go down and up between two of
+// the menu's frames: each acts once.
+TEST_F(TitleMenuRunTest, KeysAndClicksWithNoHoldActEachTime) {
+    TempDir dir;
+    constexpr int kLenientOption = 64;  // 判定をあまくする, a mark the click turns on and off
+    gC.gameSpeed = 3;
+    const int first = nullFrameCount() + 5;
+    for (int k = 0; k < 3; ++k) {
+        nullQueueInput({first + 3 * k, kNullKeyDown, KEY_INPUT_H, 0, 0});
+        nullQueueInput({first + 3 * k, kNullKeyUp, KEY_INPUT_H, 0, 0});
+    }
+    const int clicks = first + 10;
+    for (int k = 0; k < 10; ++k) {
+        nullQueueInput({clicks + 3 * k, kNullMousePress, 1600, 255, MOUSE_INPUT_LEFT});
+        nullQueueInput({clicks + 3 * k, kNullMouseRelease, 1600, 255, MOUSE_INPUT_LEFT});
+    }
+    nullQueueInput({clicks + 40, kNullClose, 0, 0, 0});
+    int toggles = 0, shown = menuChecked[kLenientOption];
+    kitSetScreenHook([&](int event, int) {
+        if (event == kKitScreenFlipped && menuChecked[kLenientOption] != shown) {
+            shown = menuChecked[kLenientOption];
+            ++toggles;
+        }
+        return 0;
+    });
+    EXPECT_EQ(runTitleMenu(), -1);
+    kitSetScreenHook({});
+    EXPECT_EQ(gC.gameSpeed, 6);
+    EXPECT_EQ(toggles, 10);
+}
+
 TEST_F(TitleMenuRunTest, QuitFadesToTheFarewellAndKeepsTheSettings) {
     TempDir dir;
     queueTitleKeys({KEY_INPUT_H, KEY_INPUT_TAB, KEY_INPUT_TAB, KEY_INPUT_TAB, KEY_INPUT_RETURN}, 1);
