@@ -31,6 +31,34 @@ int softwareInsteadOfOpenGl(const char* renderDriverHint, const char* videoDrive
     return 0;
 }
 
+namespace {
+
+// SDL's drivers without a screen.
+int screenless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+int nonEmpty(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+}  // namespace
+
+int initVideoOnDisplay(Uint32 flags) {
+    // Up to a second in steps of 50 ms: a server that resets takes a few milliseconds, and a display
+    // that stays away (a stale DISPLAY) costs the start that much once.
+    constexpr int kTries = 20, kStepMs = 50;
+    const int fresh = !SDL_WasInit(SDL_INIT_VIDEO);
+    const int displayNamed = !nonEmpty("SDL_VIDEODRIVER") && (nonEmpty("DISPLAY") || nonEmpty("WAYLAND_DISPLAY"));
+    for (int tried = 1;; ++tried) {
+        if (SDL_InitSubSystem(flags) != 0) return -1;
+        if (!fresh || !displayNamed || !screenless(SDL_GetCurrentVideoDriver()) || tried == kTries) return 0;
+        SDL_QuitSubSystem(flags);
+        SDL_Delay(kStepMs);
+    }
+}
+
 }  // namespace sdlkit
 
 using namespace sdlkit;
@@ -131,15 +159,14 @@ const char* glRendererString() {
 
 int ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    if (initVideoOnDisplay(SDL_INIT_VIDEO) != 0) return 0;
     videoForQueries = 1;
     return 1;
 }
 
 // SDL's drivers without a screen: nobody can see a window or answer a message box there.
 int headlessDriver() {
-    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    return screenless(SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER"));
 }
 
 // Nobody sits at a driver without a screen, and this backend takes no input script.
@@ -168,7 +195,7 @@ int mouseBit(Uint8 button) {
 }
 
 int sdlInit(const KitWindowSettings& s, const char* titleUtf8) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (initVideoOnDisplay(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return -1;
     }

@@ -187,6 +187,12 @@ long lastRedrawnPixels();
 long layerRestores();
 }  // namespace retained
 
+// SDL's video (with the subsystems in flags) brought up, as SDL_InitSubSystem does (0, or -1 with SDL's
+// error). When the environment names a display and no driver, and SDL lands on a driver without a
+// screen all the same, the display is tried again for a while: an X server whose last client has just
+// gone (the window of the run before) resets and turns connections away for a moment.
+int initVideoOnDisplay(Uint32 flags);
+
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
 int directInputCode(SDL_Scancode scancode);
 

@@ -327,7 +327,14 @@ SDL_Surface* drawMessageBox(TTF_Font* font, const MessageBoxLayout& l, int press
 }
 
 int runMessageBox(const char* textUtf8, const char* titleUtf8, int errorIcon) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (initVideoOnDisplay(SDL_INIT_VIDEO) != 0) return -1;
+    // A display that could not be opened leaves SDL on a driver without a screen: a box there would
+    // wait for a click that nobody can give.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!watcher && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return -1;
+    }
     if (TTF_Init() != 0) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -266,6 +267,115 @@ TEST_F(SdlOnX11, ATapOnTheMessageBoxsOkDismissesIt) {
     EXPECT_EQ(sdlkit::runMessageBox(U8("続行できません。"), U8("【Vd2023】 霧岬駅2023"), 1), 0);
     sdlkit::setMessageBoxWatcher(nullptr);
     EXPECT_EQ(pressedShown, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An Xvfb that comes up a moment after it is asked for, on a display number free now: a display that
+// turns connections away for a while, as a server that resets does.
+struct LateXServer {
+    pid_t pid = -1;
+    std::string display;
+    LateXServer() {
+        for (int n = 300; n < 400 && display.empty(); ++n) {
+            char lock[64], socket[64], name[16];
+            std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
+            std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
+            std::snprintf(name, sizeof name, ":%d", n);
+            if (access(lock, F_OK) != 0 && access(socket, F_OK) != 0) display = name;
+        }
+        if (display.empty()) return;
+        pid = fork();
+        if (pid == 0) {
+            int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            usleep(150 * 1000);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", (char*)nullptr);
+            _exit(127);
+        }
+    }
+    ~LateXServer() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// The SDL kit chosen on an X display with SDL to pick its driver, as for a player.
+void useSdlOnDisplay(const std::string& display) {
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    useSdlBackendIfPossible();
+    selectBackend(sdlBackendIfLinked());
+}
+
+void leaveSdl() {
+    selectBackend(nullBackend());
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SdlOnX11Runs, ADisplayThatTurnsConnectionsAwayForAMomentIsWaitedFor) {
+    {
+        OwnXServer probe;  // only to know that an Xvfb can be started here
+        if (probe.display.empty()) GTEST_SKIP() << "no Xvfb to start here";
+    }
+    LateXServer server;
+    ASSERT_FALSE(server.display.empty());
+    useSdlOnDisplay(server.display);
+    Win32Rect work{};
+    ASSERT_EQ(getDesktopWorkArea(&work), 1);
+    EXPECT_EQ(work.right - work.left, 1920);
+    SetGraphMode(1920, 1024, 32, 60);
+    ASSERT_EQ(DxLib_Init(), 0);
+    EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    EXPECT_EQ(InputCanArrive(), 1);
+    DxLib_End();
+    leaveSdl();
+}
+
+// Runs of the program one after another on an X server that nobody else is connected to, as a
+// desktop without a window manager is: every run's end leaves the server without clients, and such a
+// server resets and turns connections away for a moment. Each run's kit must open on that display all
+// the same (not on a screen nobody sees, which the start-up would take for a 1024 x 768 desktop and
+// the title for a run with nobody at it), and its window must stay open until the run ends it.
+TEST(SdlOnX11Runs, EachRunAfterTheLastOneEndedOpensItsWindowOnTheDisplay) {
+    OwnXServer server;
+    if (server.display.empty()) GTEST_SKIP() << "no Xvfb to start here";
+    useSdlOnDisplay(server.display);
+    for (int run = 1; run <= 40 && !::testing::Test::HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // The start-up chooses its monitor before the kit starts.
+        Win32Rect work{};
+        ASSERT_EQ(getDesktopWorkArea(&work), 1);
+        EXPECT_EQ(work.right - work.left, 1920);
+        EXPECT_EQ(work.bottom - work.top, 1080);
+        SetGraphMode(1920, 1024, 32, 60);
+        ASSERT_EQ(DxLib_Init(), 0);
+        EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+        EXPECT_EQ(InputCanArrive(), 1);
+        // The title's first frames, and a key struck on it.
+        SDL_Event key{};
+        key.key.keysym.scancode = SDL_SCANCODE_H;
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            key.type = type;
+            SDL_PushEvent(&key);
+        }
+        int seen = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(ProcessMessage(), 0);
+            seen += CheckHitKey(KEY_INPUT_H);
+        }
+        EXPECT_EQ(seen, 1);
+        DxLib_End();
+    }
+    leaveSdl();
 }
 
 }  // namespace
