@@ -275,17 +275,22 @@ namespace {
 
 // An Xvfb that comes up a moment after it is asked for, on a display number free now: a display that
 // turns connections away for a while, as a server that resets does.
+// A display that no server answers on now, "" when none was found.
+std::string freeDisplay() {
+    for (int n = 300; n < 400; ++n) {
+        char lock[64], socket[64], name[16];
+        std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
+        std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
+        std::snprintf(name, sizeof name, ":%d", n);
+        if (access(lock, F_OK) != 0 && access(socket, F_OK) != 0) return name;
+    }
+    return "";
+}
+
 struct LateXServer {
     pid_t pid = -1;
-    std::string display;
+    std::string display = freeDisplay();
     LateXServer() {
-        for (int n = 300; n < 400 && display.empty(); ++n) {
-            char lock[64], socket[64], name[16];
-            std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
-            std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
-            std::snprintf(name, sizeof name, ":%d", n);
-            if (access(lock, F_OK) != 0 && access(socket, F_OK) != 0) display = name;
-        }
         if (display.empty()) return;
         pid = fork();
         if (pid == 0) {
@@ -376,6 +381,32 @@ TEST(SdlOnX11Runs, EachRunAfterTheLastOneEndedOpensItsWindowOnTheDisplay) {
         DxLib_End();
     }
     leaveSdl();
+}
+
+}  // namespace
+
+namespace {
+
+// A message box where the display named cannot be opened: SDL would show it on a driver without a
+// screen, where nobody can click it away. It is not shown (the kit then writes the text out).
+TEST(SdlOnX11Runs, AMessageBoxWithoutAScreenIsNotShown) {
+    const std::string display = freeDisplay();
+    ASSERT_FALSE(display.empty());
+    const pid_t child = fork();
+    if (child == 0) {
+        useSdlOnDisplay(display);
+        _exit(sdlkit::runMessageBox(U8("続行できません。"), U8("【Vd2023】 霧岬駅2023"), 1) == -1 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    for (int waited = 0; waited < 100 && waitpid(child, &status, WNOHANG) == 0; ++waited) usleep(50 * 1000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the box waited for a click";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
