@@ -28,6 +28,11 @@
 #include "tests/e2e/sample_session.h"
 #include "tests/support/sample_run.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's X11 driver opens the session bus (its input methods), whose library keeps a block to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace {
 
 // An Xvfb on a display number of its own choosing, ended with the test.
