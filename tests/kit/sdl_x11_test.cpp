@@ -273,11 +273,11 @@ TEST_F(SdlOnX11, ATapOnTheMessageBoxsOkDismissesIt) {
 
 namespace {
 
-// An Xvfb that comes up a moment after it is asked for, on a display number free now: a display that
-// turns connections away for a while, as a server that resets does.
-// A display that no server answers on now, "" when none was found.
-std::string freeDisplay() {
-    for (int n = 300; n < 400; ++n) {
+// A display that no server answers on now, from first on, "" when none was found. The tests run at
+// once in other processes, so each use takes numbers of its own: a display that one test leaves
+// unanswered must not be one that another test's server comes up on.
+std::string freeDisplay(int first) {
+    for (int n = first; n < first + 50; ++n) {
         char lock[64], socket[64], name[16];
         std::snprintf(lock, sizeof lock, "/tmp/.X%d-lock", n);
         std::snprintf(socket, sizeof socket, "/tmp/.X11-unix/X%d", n);
@@ -287,9 +287,11 @@ std::string freeDisplay() {
     return "";
 }
 
+// An Xvfb that comes up a moment after it is asked for, on a display number free now: a display that
+// turns connections away for a while, as a server that resets does.
 struct LateXServer {
     pid_t pid = -1;
-    std::string display = freeDisplay();
+    std::string display = freeDisplay(300);
     LateXServer() {
         if (display.empty()) return;
         pid = fork();
@@ -390,7 +392,7 @@ namespace {
 // A message box where the display named cannot be opened: SDL would show it on a driver without a
 // screen, where nobody can click it away. It is not shown (the kit then writes the text out).
 TEST(SdlOnX11Runs, AMessageBoxWithoutAScreenIsNotShown) {
-    const std::string display = freeDisplay();
+    const std::string display = freeDisplay(350);
     ASSERT_FALSE(display.empty());
     const pid_t child = fork();
     if (child == 0) {
