@@ -27,6 +27,7 @@
 #include "state/settings.h"
 #include "tests/e2e/sample_session.h"
 #include "tests/support/sample_run.h"
+#include "tests/support/x_server.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // SDL's X11 driver opens the session bus (its input methods), whose library keeps a block to the end.
@@ -34,40 +35,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 #endif
 
 namespace {
-
-// An Xvfb on a display number of its own choosing, ended with the test.
-struct OwnXServer {
-    pid_t pid = -1;
-    std::string display;
-    OwnXServer() {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(ready[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   (char*)nullptr);
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c;
-        while (pid > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        if (!number.empty()) display = ":" + number;
-    }
-    ~OwnXServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
 
 constexpr int kGames = 5;
 
