@@ -31,12 +31,11 @@ int softwareInsteadOfOpenGl(const char* renderDriverHint, const char* videoDrive
     return 0;
 }
 
-namespace {
-
-// SDL's drivers without a screen.
 int screenless(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
+
+namespace {
 
 int nonEmpty(const char* variable) {
     const char* value = std::getenv(variable);

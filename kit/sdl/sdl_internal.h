@@ -192,6 +192,8 @@ long layerRestores();
 // screen all the same, the display is tried again for a while: an X server whose last client has just
 // gone (the window of the run before) resets and turns connections away for a moment.
 int initVideoOnDisplay(Uint32 flags);
+// 1 for SDL's drivers without a screen (offscreen, dummy), where nobody sees a window or a box.
+int screenless(const char* driver);
 
 // Keys (sdl_keys.cpp): the DirectInput code of an SDL scancode, 0 for a key the game has no code for.
 int directInputCode(SDL_Scancode scancode);

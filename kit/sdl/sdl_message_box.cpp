@@ -330,8 +330,7 @@ int runMessageBox(const char* textUtf8, const char* titleUtf8, int errorIcon) {
     if (initVideoOnDisplay(SDL_INIT_VIDEO) != 0) return -1;
     // A display that could not be opened leaves SDL on a driver without a screen: a box there would
     // wait for a click that nobody can give.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!watcher && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (!watcher && screenless(SDL_GetCurrentVideoDriver())) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return -1;
     }
