@@ -33,6 +33,14 @@ __attribute__((format(printf, 3, 4))) void cp932Format(char* out, size_t size, c
     va_end(args);
 }
 
+// A fault that ends the run: the text logged, and shown with the end of the processing.
+void stopWithMessage(const char* text) {
+    writeLogLine(text);
+    char shown[600];
+    std::snprintf(shown, sizeof shown, "%s\n\n処理を中止します。", text);
+    showErrorMessageBox(shown, windowCaption);
+}
+
 }  // namespace
 
 // [SECTION] sources
@@ -139,10 +147,7 @@ int checkCodePage(CsvSource* source) {
     } else {
         return 0;
     }
-    writeLogLine(text);
-    char shown[600];
-    std::snprintf(shown, sizeof shown, "%s\n\n処理を中止します。", text);
-    showErrorMessageBox(shown, windowCaption);
+    stopWithMessage(text);
     return -2;
 }
 
@@ -330,10 +335,7 @@ int endOfSource(CsvSource* source, int records, int mandatory) {
     if (mandatory && records == 0) {
         cp932Format(text, sizeof text, "%s：%s に有効なデータが１件もありません。",
                     source->fromUser ? "必須ユーザファイル" : "必須システムファイル", source->name);
-        writeLogLine(text);
-        char shown[600];
-        std::snprintf(shown, sizeof shown, "%s\n\n処理を中止します。", text);
-        showErrorMessageBox(shown, windowCaption);
+        stopWithMessage(text);
         return -1;
     }
     return 0;

@@ -195,33 +195,28 @@ SwapResult swapSet(const SetFiles& f, const int (&member)[kToolSnapshotCount], c
             failed = 1;
         }
     }
-    for (int k = 0; k < kToolSnapshotCount && !failed; ++k) {
-        if (!member[k]) continue;
-        if (renameFileDurably(f.staged[k], f.place[k]) != 0) {
-            appendText(why, size, "%s を %s に移せません。", f.staged[k], f.place[k]);
-            failed = 1;
-        }
+    if (!failed) {
+        const int r = rollForward(f, member, why, size);
+        if (r >= 0) return r == 0 ? kSwapped : kSwappedEarlierStays;
     }
-    if (!failed && removeFileDurably(f.journal) != 0) {
-        appendText(why, size, "%s を削除できません。", f.journal);
-        failed = 1;
+    appendText(why, size, "%s", "\n");
+    return rollBack(f, member, why, size) == 0 ? kSwapKept : kSwapPending;
+}
+
+// The staged files of this run or of a day that stopped, with the temporary files of their writes.
+void removeStagingFiles(const SetFiles& f) {
+    for (int k = 0; k < kToolSnapshotCount; ++k) {
+        removeFileDurably(f.staged[k]);
+        removeDurableLeftover(f.staged[k]);
     }
-    if (failed) {
-        appendText(why, size, "%s", "\n");
-        return rollBack(f, member, why, size) == 0 ? kSwapKept : kSwapPending;
-    }
-    return removeAside(f, why, size) == 0 ? kSwapped : kSwappedEarlierStays;
 }
 
 // The files that a run left outside a swap: staged files of a day that stopped (and the temporary
 // files of their writes), earlier files whose removal failed or was cut short, a journal's temporary
 // file.
 void removeLeftovers(const SetFiles& f) {
-    for (int k = 0; k < kToolSnapshotCount; ++k) {
-        removeFileDurably(f.staged[k]);
-        removeDurableLeftover(f.staged[k]);
-        removeFileDurably(f.aside[k]);
-    }
+    removeStagingFiles(f);
+    for (int k = 0; k < kToolSnapshotCount; ++k) removeFileDurably(f.aside[k]);
     removeDurableLeftover(f.journal);
 }
 
@@ -253,13 +248,6 @@ int settleEarlierSwap(const SetFiles& f, char* why, size_t size) {
     removeLeftovers(f);
     why[0] = '\0';
     return 0;
-}
-
-void removeStagingFiles(const SetFiles& f) {
-    for (int k = 0; k < kToolSnapshotCount; ++k) {
-        removeFileDurably(f.staged[k]);
-        removeDurableLeftover(f.staged[k]);
-    }
 }
 
 }  // namespace
